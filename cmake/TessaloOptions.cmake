@@ -1,0 +1,26 @@
+# Warnings and sanitizers for the project's own targets. Link `tessalo_warnings` privately.
+add_library(tessalo_warnings INTERFACE)
+target_compile_options(tessalo_warnings INTERFACE -Wall -Wextra -Werror)
+
+if(TESSALO_SANITIZE)
+  list(JOIN TESSALO_SANITIZE "," _tessalo_sanitizers)
+  add_compile_options(-fsanitize=${_tessalo_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_tessalo_sanitizers})
+endif()
+
+if(TESSALO_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "TESSALO_FUZZ needs clang: configure with CC=clang CXX=clang++")
+endif()
+
+# tessalo_add_fuzzer(name source LIBS...): one libFuzzer executable, built only with TESSALO_FUZZ.
+# CI runs every target registered here for a bounded time (see .ci/run).
+function(tessalo_add_fuzzer name source)
+  if(NOT TESSALO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARGN} tessalo_warnings)
+  set_property(GLOBAL APPEND PROPERTY TESSALO_FUZZERS ${name})
+endfunction()

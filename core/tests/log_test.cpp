@@ -1,0 +1,144 @@
+#include "log.h"
+
+#include <gtest/gtest.h>
+
+namespace tessalo::core {
+namespace {
+
+Uuid card_n(int n) {
+  Uuid id = *Uuid::parse("00000000-0000-4000-8000-000000000000");
+  id.bytes[15] = static_cast<std::uint8_t>(n);
+  id.bytes[14] = static_cast<std::uint8_t>(n >> 8);
+  return id;
+}
+
+ReviewEvent answer(int card, std::int64_t at_ms, Rating rating = Rating::Good,
+                   std::uint32_t duration_ms = 1000) {
+  return ReviewEvent::make(card_n(card), at_ms, rating, duration_ms, Uuid::nil());
+}
+
+TEST(ReviewEvent, IdIsVersionFiveOverTheNameText) {
+  // Expected values computed independently with Python's uuid.uuid5.
+  EXPECT_EQ(answer(1, 1700000000000, Rating::Good).id.to_string(),
+            "d56f466e-21c6-5ecf-842d-4f04b025b5d9");
+  auto device = *Uuid::parse("00000000-0000-4000-8000-0000000000aa");
+  EXPECT_EQ(ReviewEvent::make(card_n(1), -5, Rating::Again, 0, device).id.to_string(),
+            "433ed381-56d8-5bb0-bfb7-d93dbc131590");
+}
+
+TEST(ReviewEvent, DurationIsNotPartOfTheId) {
+  EXPECT_EQ(answer(1, 10, Rating::Hard, 1).id, answer(1, 10, Rating::Hard, 99).id);
+  EXPECT_NE(answer(1, 10, Rating::Hard).id, answer(1, 10, Rating::Easy).id);
+}
+
+TEST(Rating, OnlyOneToFourAreRatings) {
+  EXPECT_FALSE(rating_from_byte(0));
+  EXPECT_FALSE(rating_from_byte(5));
+  EXPECT_FALSE(rating_from_byte(-1));
+  EXPECT_EQ(rating_from_byte(4), Rating::Easy);
+}
+
+TEST(ReviewLog, SecondAppendOfTheSameAnswerReplacesItsDuration) {
+  ReviewLog log;
+  EXPECT_TRUE(log.append(answer(1, 10, Rating::Good, 500)));
+  EXPECT_FALSE(log.append(answer(1, 10, Rating::Good, 700)));
+  ASSERT_EQ(log.len(), 1u);
+  EXPECT_EQ(log.iter().begin()->second.duration_ms, 700u);
+  EXPECT_EQ(log.for_card(card_n(1)).front()->duration_ms, 700u);
+}
+
+TEST(ReviewLog, EqualTimesAreOrderedById) {
+  ReviewLog log;
+  ReviewEvent a = answer(1, 10);
+  ReviewEvent b = answer(2, 10);
+  log.append(a);
+  log.append(b);
+  ASSERT_EQ(log.len(), 2u);
+  Uuid first = log.iter().begin()->second.id;
+  EXPECT_EQ(first, std::min(a.id, b.id));
+  EXPECT_LT(first.to_string(), std::max(a.id, b.id).to_string());
+}
+
+TEST(ReviewLog, NegativeTimesSortFirst) {
+  ReviewLog log;
+  log.append(answer(1, 0));
+  log.append(answer(1, -5));
+  EXPECT_EQ(log.iter().begin()->first.at_ms, -5);
+  EXPECT_EQ(log.latest_at_ms(), 0);
+}
+
+TEST(ReviewLog, MergeCountsAddedAndSkipped) {
+  ReviewLog ours;
+  ours.append(answer(1, 10));
+  ours.append(answer(2, 20));
+  ReviewLog theirs;
+  theirs.append(answer(2, 20));
+  theirs.append(answer(3, 30));
+  EXPECT_EQ(ours.merge(theirs), (MergeCounts{2, 1, 1, 3}));
+  EXPECT_EQ(ours.merge(ours.since(0)), (MergeCounts{3, 0, 3, 3}));
+
+  ReviewLog empty;
+  EXPECT_EQ(empty.merge(ours), (MergeCounts{0, 3, 0, 3}));
+}
+
+TEST(ReviewLog, SinceIsInclusiveAndDetached) {
+  ReviewLog log;
+  log.append(answer(1, 99));
+  log.append(answer(1, 100));
+  ReviewLog copy = log.since(100);
+  ASSERT_EQ(copy.len(), 1u);
+  EXPECT_EQ(copy.iter().begin()->first.at_ms, 100);
+  log.append(answer(1, 200));
+  EXPECT_EQ(copy.len(), 1u);
+  EXPECT_EQ(copy.for_card(card_n(1)).size(), 1u);
+}
+
+TEST(ReviewLog, EmptyLog) {
+  ReviewLog log;
+  EXPECT_TRUE(log.is_empty());
+  EXPECT_FALSE(log.latest_at_ms());
+  EXPECT_TRUE(log.card_ids().empty());
+  EXPECT_TRUE(log.for_card(card_n(1)).empty());
+  EXPECT_EQ(log.fingerprint(), 0xcbf29ce484222325ULL);
+}
+
+TEST(ReviewLog, FingerprintFollowsLogOrderNotArrival) {
+  ReviewLog forward;
+  ReviewLog backward;
+  for (int i = 0; i < 5; ++i) forward.append(answer(i, i * 10));
+  for (int i = 4; i >= 0; --i) backward.append(answer(i, i * 10));
+  EXPECT_EQ(forward.fingerprint(), backward.fingerprint());
+  EXPECT_NE(forward.fingerprint(), ReviewLog().fingerprint());
+}
+
+TEST(ReviewLog, CardIdsAreDistinctAndInByteOrder) {
+  ReviewLog log;
+  log.append(answer(300, 1));
+  log.append(answer(2, 2));
+  log.append(answer(300, 3));
+  log.append(answer(1, 4));
+  EXPECT_EQ(log.card_ids(), (std::vector<Uuid>{card_n(1), card_n(2), card_n(300)}));
+}
+
+TEST(ReviewLog, ForCardIsInLogOrderWhateverTheArrivalOrder) {
+  ReviewLog log;
+  for (std::int64_t at : {50, 10, 40, 20, 30}) log.append(answer(7, at));
+  log.append(answer(8, 25));
+  std::vector<std::int64_t> times;
+  for (const ReviewEvent* e : log.for_card(card_n(7))) times.push_back(e->at_ms);
+  EXPECT_EQ(times, (std::vector<std::int64_t>{10, 20, 30, 40, 50}));
+}
+
+TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
+  ReviewLog original;
+  original.append(answer(1, 10));
+  ReviewLog copy = original;
+  original.append(answer(1, 20));
+  ASSERT_EQ(copy.for_card(card_n(1)).size(), 1u);
+  EXPECT_EQ(copy.for_card(card_n(1)).front(), &copy.iter().begin()->second);
+  ReviewLog moved = std::move(original);
+  EXPECT_EQ(moved.for_card(card_n(1)).size(), 2u);
+}
+
+}  // namespace
+}  // namespace tessalo::core
