@@ -669,8 +669,8 @@ Expected<Source, std::string> Source::from_json(std::string_view text) {
     return source;
   } catch (const ReadFailure& failure) {
     auto [line, column] = line_and_column(text, failure.offset);
-    return Unexpected(std::string("The collection could not be read for export (") + failure.detail + " at line " +
-                      std::to_string(line) + " column " + std::to_string(column) + ").");
+    return Unexpected{std::string("The collection could not be read for export (") + failure.detail + " at line " +
+                      std::to_string(line) + " column " + std::to_string(column) + ")."};
   }
 }
 
