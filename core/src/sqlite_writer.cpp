@@ -460,10 +460,12 @@ Expected<std::uint32_t, Error> write_index(Pages& pages, const Index& index, con
     return column < rows[row].values.size() ? rows[row].values[column] : null;
   };
 
+  // Rows come in row id order, so a stable sort on the indexed values alone leaves equal values
+  // in row id order: the order of the full keys, without comparing the row ids.
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    for (std::size_t part = 0; part < key_size; ++part) {
+    for (std::size_t part = 0; part + 1 < key_size; ++part) {
       if (int c = compare_values(key_value(a, part), key_value(b, part)); c != 0) return c < 0;
     }
     return false;
@@ -562,6 +564,14 @@ std::array<std::uint8_t, 100> header(std::uint32_t page_count) {
 }
 
 int compare_values(const Value& a, const Value& b) {
+  // The common cases first: two integers, two texts.
+  if (a.index() == b.index()) {
+    if (const auto* int_a = std::get_if<std::int64_t>(&a)) {
+      const std::int64_t int_b = *std::get_if<std::int64_t>(&b);
+      return *int_a < int_b ? -1 : *int_a > int_b ? 1 : 0;
+    }
+    if (const auto* text_a = std::get_if<std::string>(&a)) return compare_bytes(*text_a, *std::get_if<std::string>(&b));
+  }
   const int rank_a = rank(a), rank_b = rank(b);
   if (rank_a != rank_b) return rank_a < rank_b ? -1 : 1;
   switch (rank_a) {
