@@ -316,15 +316,21 @@ class TreeBuilder {
     return runs;
   }
 
-  Expected<std::vector<Child>, Error> place_leaves(std::span<Cell> cells) {
-    // The root's page is smaller when the tree starts under the file header (page 1); a tree that
-    // overflows only that page must still get two leaves, because a single leaf could not be
-    // its own root.
-    auto runs = plan_leaves(cells, 0);
+  // Plans a level of pages below the root. The root's page is smaller when the tree starts under
+  // the file header (page 1): a level that fits one ordinary page but not the root's must still
+  // be split, or its one page would have to be the root.
+  template <class Plan>
+  Expected<std::vector<Run>, Error> plan_below_root(Plan&& plan) const {
+    auto runs = plan(std::size_t{0});
     if (runs && runs->size() == 1 && root_offset_ > 0) {
-      auto narrower = plan_leaves(cells, root_offset_);
-      if (narrower) runs = std::move(narrower);
+      auto narrower = plan(root_offset_);
+      if (narrower) return narrower;
     }
+    return runs;
+  }
+
+  Expected<std::vector<Child>, Error> place_leaves(std::span<Cell> cells) {
+    auto runs = plan_below_root([&](std::size_t offset) { return plan_leaves(cells, offset); });
     if (!runs) return Unexpected{runs.error()};
     std::vector<Child> children;
     for (const Run& run : *runs) {
@@ -373,6 +379,9 @@ class TreeBuilder {
     return runs;
   }
 
+  // Interior levels until one page holds them all. A single leaf too large for the root's place
+  // under the file header (one schema row of nearly a page) hangs below a root with no cells, as
+  // SQLite itself arranges such a root.
   Expected<Page, Error> build_levels(std::vector<Child> children) {
     while (true) {
       std::vector<Cell> cells;
@@ -381,11 +390,7 @@ class TreeBuilder {
       if (packed_size(cells) <= room(root_offset_, format::btree_interior_header_size)) {
         return page_of(interior_type(kind_), root_offset_, pointers(cells), children.back().page);
       }
-      auto runs = plan_groups(cells, 0);
-      if (runs && runs->size() == 1 && root_offset_ > 0) {
-        auto narrower = plan_groups(cells, root_offset_);
-        if (narrower) runs = std::move(narrower);
-      }
+      auto runs = plan_below_root([&](std::size_t offset) { return plan_groups(cells, offset); });
       if (!runs) return Unexpected{runs.error()};
       std::vector<Child> parents;
       for (const Run& run : *runs) {
@@ -404,17 +409,9 @@ class TreeBuilder {
   std::size_t root_offset_;
 };
 
-// A root that cannot sit under the file header even with one child (a single schema row of nearly
-// a page) ends up with no cells and that child as its right-most pointer, as SQLite itself
-// arranges such a root.
-Expected<Page, Error> build_tree(Pages& pages, Kind kind, std::size_t root_offset, std::vector<Bytes>&& payloads,
-                                 std::span<const std::int64_t> rowids) {
-  return TreeBuilder(pages, kind, root_offset).build(std::move(payloads), rowids);
-}
-
 Expected<std::uint32_t, Error> place_tree(Pages& pages, Kind kind, std::vector<Bytes>&& payloads,
                                           std::span<const std::int64_t> rowids) {
-  auto root = build_tree(pages, kind, 0, std::move(payloads), rowids);
+  auto root = TreeBuilder(pages, kind, 0).build(std::move(payloads), rowids);
   if (!root) return Unexpected{root.error()};
   return pages.place(root->data());
 }
@@ -506,7 +503,7 @@ Expected<std::uint64_t, Error> write_database(std::FILE* file, const std::vector
     payloads.push_back(record(values));
     rowids.push_back(static_cast<std::int64_t>(rowids.size() + 1));
   }
-  auto root = build_tree(pages, Kind::table, format::header_size, std::move(payloads), rowids);
+  auto root = TreeBuilder(pages, Kind::table, format::header_size).build(std::move(payloads), rowids);
   if (!root) return Unexpected{root.error()};
 
   const std::uint32_t page_count = pages.next() - 1;
