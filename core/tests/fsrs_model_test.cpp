@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "fsrs/bounds.h"
@@ -127,16 +128,40 @@ TEST(Model, AtNinetyPercentTheIntervalIsTheStability) {
   EXPECT_GT(model.next_interval(10, 0.8f), 10);
 }
 
-TEST(Model, Sm2RetentionOfOneIsInvalidInput) {
-  auto model = *Model::create({});
-  auto memory = model.memory_state_from_sm2(2.5f, 10, 1.0f);
-  ASSERT_FALSE(memory.has_value());
-  EXPECT_EQ(memory.error(), ErrorKind::InvalidInput);
-  // A zero interval counts as the smallest stability, and difficulty stays in 1..10.
-  auto small = *model.memory_state_from_sm2(0, 0, 0.9f);
-  EXPECT_FLOAT_EQ(small.stability, stability_min);
-  EXPECT_EQ(small.difficulty, difficulty_max);
+struct Sm2Case {
+  const char* name;
+  float ease;
+  float interval;
+  float retention;
+  std::optional<MemoryState> expected;
+};
+
+class Sm2Conversion : public ::testing::TestWithParam<Sm2Case> {};
+
+TEST_P(Sm2Conversion, EdgeInputs) {
+  auto memory = Model::create({})->memory_state_from_sm2(GetParam().ease, GetParam().interval,
+                                                         GetParam().retention);
+  if (!GetParam().expected) {
+    ASSERT_FALSE(memory.has_value());
+    EXPECT_EQ(memory.error(), ErrorKind::InvalidInput);
+    return;
+  }
+  ASSERT_TRUE(memory.has_value());
+  EXPECT_FLOAT_EQ(memory->stability, GetParam().expected->stability);
+  EXPECT_FLOAT_EQ(memory->difficulty, GetParam().expected->difficulty);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Sm2Conversion,
+    ::testing::Values(
+        Sm2Case{"RetentionOfOne", 2.5f, 10, 1.0f, std::nullopt},
+        Sm2Case{"NanEase", nan, 10, 0.9f, std::nullopt},
+        Sm2Case{"InfiniteInterval", 2.5f, inf, 0.9f, std::nullopt},
+        Sm2Case{"ZeroIntervalIsTheSmallestStability", 0, 0, 0.9f, MemoryState{stability_min, 10}},
+        Sm2Case{"NegativeInterval", 2.5f, -5, 0.9f, MemoryState{stability_min, 10}},
+        Sm2Case{"NanIntervalIsTheSmallestStability", 2.5f, nan, 0.9f, MemoryState{stability_min, 10}},
+        Sm2Case{"HugeIntervalKeepsItsStability", 2.5f, 1e30f, 0.9f, MemoryState{1e30f, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The formulas are templates so that training can run them on other number types; in double
 // precision they must give what the float model gives.

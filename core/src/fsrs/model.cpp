@@ -107,9 +107,9 @@ float Model::next_interval(float stability, float desired_retention) const {
 Expected<MemoryState, ErrorKind> Model::memory_state_from_sm2(float ease_factor,
                                                               float interval_days,
                                                               float sm2_retention) const {
-  // fmax, not max: a NaN interval counts as none, as in the reference model.
   // The stability that gives the SM-2 interval at SM-2's retention, and the difficulty at which
-  // a successful review would grow that stability by the SM-2 ease.
+  // a successful review would grow that stability by the SM-2 ease. fmax, not max: a NaN
+  // interval is read as the shortest one, not passed on.
   const float factor = forgetting_factor(w_);
   const float stability = std::fmax(interval_days, stability_min) * factor /
                           (std::pow(sm2_retention, 1.0f / -w_.decay()) - 1.0f);
