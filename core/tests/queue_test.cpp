@@ -103,19 +103,15 @@ TEST_F(QueueTest, CardsFirstAnsweredTodayUseUpTheAllowance) {
   EXPECT_TRUE(queue(with_twelve, 10).empty());
 }
 
-TEST_F(QueueTest, CardAnsweredBeforeTodayIsNotIntroduced) {
-  auto earlier = card_n(1);
-  answer(earlier, noon - day, Rating::Good);  // yesterday, then again today
+TEST_F(QueueTest, CardsAnsweredTodayThatWereNotNewAreNotIntroduced) {
+  auto earlier = card_n(1);  // first answered yesterday, again today
+  answer(earlier, noon - day, Rating::Good);
   answer(earlier, noon - hour, Rating::Good);
-  auto fresh = card_n(2);
-  EXPECT_EQ(ids(queue({earlier, fresh}, 1)), std::vector<Uuid>{fresh.card});
-}
-
-TEST_F(QueueTest, SeededCardAnsweredTodayIsNotIntroduced) {
-  auto seeded = card_n(1);
+  auto seeded = card_n(2);  // imported history, first answered here today
   seeds_[seeded.card] = CardSeed{noon - 30 * day, 4, 0, 10.0f, 5.0f};
   answer(seeded, noon - hour, Rating::Good);
-  auto fresh = card_n(2);
+  auto fresh = card_n(3);
+  EXPECT_EQ(ids(queue({earlier, fresh}, 1)), std::vector<Uuid>{fresh.card});
   EXPECT_EQ(ids(queue({seeded, fresh}, 1)), std::vector<Uuid>{fresh.card});
 }
 
