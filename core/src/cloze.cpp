@@ -88,23 +88,31 @@ std::optional<Opening> opening_at(std::string_view text, std::size_t at) {
   return Opening{static_cast<std::uint16_t>(value), after + kSeparator.size()};
 }
 
-Deletion make_deletion(std::string_view text, std::size_t start, const Opening& opening,
-                       std::size_t close) {
+// A deletion as found, viewing the text it was found in.
+struct Found {
+  std::uint16_t ordinal;
+  std::string_view text;
+  std::optional<std::string_view> hint;
+  std::size_t start;
+  std::size_t end;
+};
+
+Found make_found(std::string_view text, std::size_t start, const Opening& opening,
+                 std::size_t close) {
   const auto body = text.substr(opening.body, close - opening.body);
-  Deletion deletion{opening.ordinal, std::string(body), std::nullopt, start, close + 2};
+  Found found{opening.ordinal, body, std::nullopt, start, close + 2};
   const auto separator = body.find(kSeparator);
   if (separator != std::string_view::npos) {
-    deletion.text = std::string(body.substr(0, separator));
+    found.text = body.substr(0, separator);
     const auto hint = body.substr(separator + kSeparator.size());
-    if (!hint.empty()) deletion.hint = std::string(hint);
+    if (!hint.empty()) found.hint = hint;
   }
-  return deletion;
+  return found;
 }
 
-}  // namespace
-
-std::vector<Deletion> parse(std::string_view text) {
-  std::vector<Deletion> found;
+// Calls `visit` with each deletion in text order until it returns false.
+template <class Visit>
+void scan(std::string_view text, Visit visit) {
   std::optional<Closer> closer;
   // No deletion opens in the last four bytes.
   for (std::size_t at = 0; at + 4 < text.size();) {
@@ -119,17 +127,40 @@ std::vector<Deletion> parse(std::string_view text) {
       ++at;
       continue;
     }
-    found.push_back(make_deletion(text, at, *opening, close));
-    at = found.back().end;
+    const auto found = make_found(text, at, *opening, close);
+    if (!visit(found)) return;
+    at = found.end;
   }
-  return found;
 }
 
-bool is_cloze(std::string_view text) { return !parse(text).empty(); }
+}  // namespace
+
+std::vector<Deletion> parse(std::string_view text) {
+  std::vector<Deletion> deletions;
+  scan(text, [&](const Found& found) {
+    deletions.push_back({found.ordinal, std::string(found.text),
+                         found.hint ? std::optional<std::string>(*found.hint) : std::nullopt,
+                         found.start, found.end});
+    return true;
+  });
+  return deletions;
+}
+
+bool is_cloze(std::string_view text) {
+  bool any = false;
+  scan(text, [&](const Found&) {
+    any = true;
+    return false;  // one is enough
+  });
+  return any;
+}
 
 std::vector<std::uint16_t> ordinals(std::string_view text) {
   std::vector<std::uint16_t> numbers;
-  for (const auto& deletion : parse(text)) numbers.push_back(deletion.ordinal);
+  scan(text, [&](const Found& found) {
+    numbers.push_back(found.ordinal);
+    return true;
+  });
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -139,23 +170,27 @@ Rendered render(std::string_view text, std::uint16_t ordinal) {
   Rendered card;
   card.question.reserve(text.size());
   card.answer.reserve(text.size());
+  auto add = [&](std::string_view question, std::string_view answer) {
+    card.question += question;
+    card.answer += answer;
+  };
   std::size_t copied = 0;
-  for (const auto& deletion : parse(text)) {
-    const auto before = text.substr(copied, deletion.start - copied);
-    card.question += before;
-    card.answer += before;
-    if (deletion.ordinal == ordinal) {
+  scan(text, [&](const Found& found) {
+    const auto before = text.substr(copied, found.start - copied);
+    add(before, before);
+    if (found.ordinal == ordinal) {
       card.present = true;
-      card.question += deletion.hint ? "[" + *deletion.hint + "]" : "[...]";
-      card.answer += "[" + deletion.text + "]";
+      add("[", "[");
+      add(found.hint.value_or("..."), found.text);
+      add("]", "]");
     } else {
-      card.question += deletion.text;
-      card.answer += deletion.text;
+      add(found.text, found.text);
     }
-    copied = deletion.end;
-  }
-  card.question += text.substr(copied);
-  card.answer += text.substr(copied);
+    copied = found.end;
+    return true;
+  });
+  const auto rest = text.substr(copied);
+  add(rest, rest);
   return card;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -73,7 +74,7 @@ struct Candidate {
 };
 
 struct Token {
-  std::string symbol;
+  std::string_view symbol;  // views the key, the text or a constant
   const Entry* entry;  // null for a character the key does not explain
   bool mark;
 };
@@ -94,14 +95,20 @@ class Reader {
       std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
         return unicode::scalar_count(a.entry->symbol) > unicode::scalar_count(b.entry->symbol);
       });
-      candidates_.push_back(std::move(candidates));
+      // Filed by first byte, in the same order, so each step tries only the few that can fit.
+      ByFirstByte filed;
+      for (const auto& candidate : candidates) {
+        filed[static_cast<unsigned char>(candidate.entry->symbol.front())].push_back(candidate);
+      }
+      candidates_.push_back(std::move(filed));
     }
   }
 
   const Key& key() const { return key_; }
 
-  std::vector<Token> read(std::string_view text, std::size_t language) const {
-    std::vector<Token> tokens;
+  // Calls `visit` with each token of `text` read with the language at `language`.
+  template <class Visit>
+  void read(std::string_view text, std::size_t language, Visit visit) const {
     for (std::size_t at = 0; at < text.size();) {
       const auto rest = text.substr(at);
       const auto c = unicode::decode_at(text, at);
@@ -109,23 +116,29 @@ class Reader {
           (c.value < 0x80 && kFraming.find(static_cast<char>(c.value)) != std::string_view::npos)) {
         at += c.length;
       } else if (rest.starts_with(kBlankTyped)) {
-        tokens.push_back({std::string(kBlankSymbol), blank_, true});
+        visit(Token{kBlankSymbol, blank_, true});
         at += kBlankTyped.size();
       } else if (const auto* candidate = first_prefix(rest, language)) {
-        tokens.push_back({candidate->entry->symbol, candidate->entry, candidate->mark});
+        visit(Token{candidate->entry->symbol, candidate->entry, candidate->mark});
         at += candidate->entry->symbol.size();
       } else {
-        const auto symbol = c.well_formed ? rest.substr(0, c.length) : kReplacementCharacter;
-        tokens.push_back({std::string(symbol), nullptr, false});
+        visit(Token{c.well_formed ? rest.substr(0, c.length) : kReplacementCharacter, nullptr,
+                    false});
         at += c.length;
       }
     }
-    return tokens;
+  }
+
+  std::size_t unexplained(std::string_view text, std::size_t language) const {
+    std::size_t count = 0;
+    read(text, language, [&](const Token& token) { count += token.entry == nullptr; });
+    return count;
   }
 
  private:
   const Candidate* first_prefix(std::string_view rest, std::size_t language) const {
-    for (const auto& candidate : candidates_[language]) {
+    const auto first = static_cast<unsigned char>(rest.front());
+    for (const auto& candidate : candidates_[language][first]) {
       if (rest.starts_with(candidate.entry->symbol)) return &candidate;
     }
     return nullptr;
@@ -133,18 +146,14 @@ class Reader {
 
   Key key_;
   const Entry* blank_ = nullptr;
-  std::vector<std::vector<Candidate>> candidates_;
+  using ByFirstByte = std::array<std::vector<Candidate>, 256>;
+  std::vector<ByFirstByte> candidates_;
 };
 
 const Reader& reader() {
   // Initialised once, on first use; concurrent first callers wait for it.
   static const Reader built_in(parse_key(tessalo_embedded_ipa_key()));
   return built_in;
-}
-
-std::size_t unexplained(const std::vector<Token>& tokens) {
-  return static_cast<std::size_t>(std::count_if(
-      tokens.begin(), tokens.end(), [](const Token& token) { return token.entry == nullptr; }));
 }
 
 std::optional<std::size_t> language_of_code(const Key& key, std::string_view code) {
@@ -155,18 +164,17 @@ std::optional<std::size_t> language_of_code(const Key& key, std::string_view cod
   return std::nullopt;
 }
 
-struct Reading {
-  std::size_t language;
-  std::vector<Token> tokens;
-};
-
-// The reading in the language that leaves the fewest characters unexplained; the earlier
-// language wins a tie.
-Reading best_reading(const Reader& built_in, std::string_view text) {
-  Reading best{0, built_in.read(text, 0)};
+// The language that leaves the fewest characters of `text` unexplained; the earlier language
+// wins a tie.
+std::size_t best_language(const Reader& built_in, std::string_view text) {
+  std::size_t best = 0;
+  std::size_t fewest = built_in.unexplained(text, 0);
   for (std::size_t index = 1; index < built_in.key().languages.size(); ++index) {
-    auto tokens = built_in.read(text, index);
-    if (unexplained(tokens) < unexplained(best.tokens)) best = {index, std::move(tokens)};
+    const auto count = built_in.unexplained(text, index);
+    if (count < fewest) {
+      best = index;
+      fewest = count;
+    }
   }
   return best;
 }
@@ -190,23 +198,22 @@ const Key& key() { return reader().key(); }
 Guide guide(std::string_view text, std::optional<std::string_view> language) {
   const auto& built_in = reader();
   const auto code = language ? language_of_code(built_in.key(), *language) : std::nullopt;
-  const auto reading =
-      code ? Reading{*code, built_in.read(text, *code)} : best_reading(built_in, text);
+  const auto chosen = code ? *code : best_language(built_in, text);
   std::vector<GuideEntry> sounds;
   std::vector<GuideEntry> marks;
-  std::unordered_set<std::string> seen_sounds;
-  std::unordered_set<std::string> seen_marks;
-  for (const auto& token : reading.tokens) {
+  std::unordered_set<std::string_view> seen_sounds;
+  std::unordered_set<std::string_view> seen_marks;
+  built_in.read(text, chosen, [&](const Token& token) {
     auto& seen = token.mark ? seen_marks : seen_sounds;
-    if (!seen.insert(token.symbol).second) continue;
-    GuideEntry row{token.symbol, std::nullopt, std::nullopt, token.mark};
+    if (!seen.insert(token.symbol).second) return;
+    GuideEntry row{std::string(token.symbol), std::nullopt, std::nullopt, token.mark};
     if (token.entry) {
       row.sounds_like = token.entry->sounds_like;
       row.example = token.entry->example;
     }
     (token.mark ? marks : sounds).push_back(std::move(row));
-  }
-  Guide result{built_in.key().languages[reading.language].name, std::move(sounds)};
+  });
+  Guide result{built_in.key().languages[chosen].name, std::move(sounds)};
   result.entries.insert(result.entries.end(), std::make_move_iterator(marks.begin()),
                         std::make_move_iterator(marks.end()));
   return result;
