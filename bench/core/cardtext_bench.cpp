@@ -42,7 +42,8 @@ void BM_EmphasizePhrase(benchmark::State& state) {
 BENCHMARK(BM_EmphasizePhrase)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_GuideWithoutLanguage(benchmark::State& state) {
-  const auto text = repeated("/ˈtʃokolate/ [ˌɹiˈæktʃən] ... ", static_cast<std::size_t>(state.range(0)));
+  const auto text =
+      repeated("/ˈtʃokolate/ [ˌɹiˈæktʃən] ... ", static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(pronounce::guide(text, std::nullopt));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

@@ -16,13 +16,12 @@ constexpr std::array<std::string_view, 11> kStemSuffixes = {
 
 // What may follow a base in an inflected form.
 constexpr std::array<std::string_view, 61> kWordEndings = {
-    "",      "s",     "es",    "e",     "ed",     "d",      "ing",   "er",    "ers",  "est",
-    "ly",    "ness",  "ment",  "ments", "ance",   "ances",  "ence",  "ences", "ant",  "ants",
-    "ent",   "ents",  "ion",   "ions",  "ation",  "ations", "ive",   "ively", "al",   "ally",
-    "ity",   "ize",   "izes",  "ized",  "izing",  "ise",    "ises",  "ised",  "ising", "able",
-    "ably",  "ible",  "ful",   "fully", "y",      "ies",    "ied",   "ier",   "iest", "ily",
-    "iness", "ous",   "ously", "ic",    "ics",    "ical",   "ically", "or",   "ors",  "ry",
-    "ery"};
+    "",     "s",      "es",    "e",      "ed",    "d",     "ing",   "er",   "ers",   "est", "ly",
+    "ness", "ment",   "ments", "ance",   "ances", "ence",  "ences", "ant",  "ants",  "ent", "ents",
+    "ion",  "ions",   "ation", "ations", "ive",   "ively", "al",    "ally", "ity",   "ize", "izes",
+    "ized", "izing",  "ise",   "ises",   "ised",  "ising", "able",  "ably", "ible",  "ful", "fully",
+    "y",    "ies",    "ied",   "ier",    "iest",  "ily",   "iness", "ous",  "ously", "ic",  "ics",
+    "ical", "ically", "or",    "ors",    "ry",    "ery"};
 
 bool is_word_ending(std::string_view rest) {
   return std::find(kWordEndings.begin(), kWordEndings.end(), rest) != kWordEndings.end();
@@ -187,8 +186,8 @@ Stem Stem::of(std::string_view lower_word) {
   }
   if (lower_word.ends_with('s')) {
     const auto shorter = without_suffix(lower_word, 1);
-    if (unicode::scalar_count(shorter) >= 4 && !shorter.ends_with('s') &&
-        !shorter.ends_with('i') && !shorter.ends_with('u')) {
+    if (unicode::scalar_count(shorter) >= 4 && !shorter.ends_with('s') && !shorter.ends_with('i') &&
+        !shorter.ends_with('u')) {
       stem.base = std::string(shorter);
       return stem;
     }
@@ -222,8 +221,8 @@ std::vector<Span> emphasize(std::string_view text, std::optional<std::string_vie
   if (key_words.empty() || key_words.size() > 3) return styled;
   std::vector<Stem> stems;
   for (const auto& word : key_words) {
-    stems.push_back(
-        Stem::of(unicode::to_lower(std::string_view(key_text).substr(word.begin, word.end - word.begin))));
+    stems.push_back(Stem::of(
+        unicode::to_lower(std::string_view(key_text).substr(word.begin, word.end - word.begin))));
   }
   std::vector<Span> result;
   for (const auto& span : styled) {

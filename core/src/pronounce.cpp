@@ -1,9 +1,8 @@
 #include "pronounce.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -75,7 +74,7 @@ struct Candidate {
 
 struct Token {
   std::string_view symbol;  // views the key, the text or a constant
-  const Entry* entry;  // null for a character the key does not explain
+  const Entry* entry;       // null for a character the key does not explain
   bool mark;
 };
 

@@ -41,9 +41,9 @@ inline std::vector<Deletion> parse(std::string_view text) {
     while (after < text.size() && text[after] >= '0' && text[after] <= '9') ++after;
     const auto digits = text.substr(at + 3, after - at - 3);
     const auto significant = digits.find_first_not_of('0');
-    const bool in_range =
-        significant != std::string_view::npos && digits.size() - significant <= 5 &&
-        std::stoul(std::string(digits.substr(significant))) <= 65535;
+    const bool in_range = significant != std::string_view::npos &&
+                          digits.size() - significant <= 5 &&
+                          std::stoul(std::string(digits.substr(significant))) <= 65535;
     if (!in_range || text.substr(after, 2) != "::") {
       ++at;
       continue;

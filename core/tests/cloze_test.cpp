@@ -47,32 +47,35 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty_text", "{{c1::}}", {{1, "", std::nullopt, 0, 8}}},
         ParseCase{"largest_ordinal", "{{c65535::x}}", {{65535, "x", std::nullopt, 0, 13}}},
         ParseCase{"leading_zeros", "{{c007::x}}", {{7, "x", std::nullopt, 0, 11}}},
-        ParseCase{"many_leading_zeros", "{{c000000000000000000001::x}}",
-                  {{1, "x", std::nullopt, 0, 29}}},
+        ParseCase{
+            "many_leading_zeros", "{{c000000000000000000001::x}}", {{1, "x", std::nullopt, 0, 29}}},
         ParseCase{"zero_ordinal", "{{c0::x}}", {}},
         ParseCase{"ordinal_too_large", "{{c65536::x}}", {}},
         ParseCase{"huge_ordinal", "{{c99999999999999999999999::x}}", {}},
-        ParseCase{"no_digits", "{{c::x}}", {}},
-        ParseCase{"upper_case_c", "{{C1::x}}", {}},
-        ParseCase{"single_colon", "{{c1:x}}", {}},
-        ParseCase{"unclosed", "{{c1::x", {}},
+        ParseCase{"no_digits", "{{c::x}}", {}}, ParseCase{"upper_case_c", "{{C1::x}}", {}},
+        ParseCase{"single_colon", "{{c1:x}}", {}}, ParseCase{"unclosed", "{{c1::x", {}},
         ParseCase{"one_closing_brace", "{{c1::x}", {}},
-        ParseCase{"digits_reach_the_end", "{{c12345", {}},
-        ParseCase{"empty", "", {}},
+        ParseCase{"digits_reach_the_end", "{{c12345", {}}, ParseCase{"empty", "", {}},
         ParseCase{"extra_opening_brace", "{{{c1::x}}", {{1, "x", std::nullopt, 1, 10}}},
         ParseCase{"extra_closing_brace", "{{c1::x}}}", {{1, "x", std::nullopt, 0, 9}}},
-        ParseCase{"nested_braces_in_body", "{{c1::a {{b}} c}}", {{1, "a {{b}} c", std::nullopt, 0, 17}}},
+        ParseCase{
+            "nested_braces_in_body", "{{c1::a {{b}} c}}", {{1, "a {{b}} c", std::nullopt, 0, 17}}},
         // The inner deletion is body text, and its "::" is the body's first separator.
-        ParseCase{"deletion_inside_body_is_body", "{{c1::a {{c2::b}} c}}",
+        ParseCase{"deletion_inside_body_is_body",
+                  "{{c1::a {{c2::b}} c}}",
                   {{1, "a {{c2", "b}} c", 0, 21}}},
-        ParseCase{"unclosed_outer_then_inner", "{{c1::a {{c2::b}}", {{2, "b", std::nullopt, 8, 17}}},
+        ParseCase{
+            "unclosed_outer_then_inner", "{{c1::a {{c2::b}}", {{2, "b", std::nullopt, 8, 17}}},
         ParseCase{"lone_brace_pairs_with_nothing", "{{c1::{}}}", {{1, "{", std::nullopt, 0, 9}}},
         ParseCase{"odd_brace_run_in_body", "{{c1::{{{x}}}}", {{1, "{{{x}}", std::nullopt, 0, 14}}},
         ParseCase{"close_right_after_separator", "{{c1::}}}}", {{1, "", std::nullopt, 0, 8}}},
-        ParseCase{"multibyte_text_and_hint", "{{c1::日本::にほん}}",
-                  {{1, "日本", "にほん", 0, 25}}},
-        ParseCase{"ill_formed_bytes_in_body", "\xff{{c3::\xfe\xe2}}", {{3, "\xfe\xe2", std::nullopt, 1, 11}}},
-        ParseCase{"neighbours_share_an_ordinal", "{{c1::x}}{{c1::y}}",
+        ParseCase{
+            "multibyte_text_and_hint", "{{c1::日本::にほん}}", {{1, "日本", "にほん", 0, 25}}},
+        ParseCase{"ill_formed_bytes_in_body",
+                  "\xff{{c3::\xfe\xe2}}",
+                  {{3, "\xfe\xe2", std::nullopt, 1, 11}}},
+        ParseCase{"neighbours_share_an_ordinal",
+                  "{{c1::x}}{{c1::y}}",
                   {{1, "x", std::nullopt, 0, 9}, {1, "y", std::nullopt, 9, 18}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -84,14 +87,17 @@ struct OrdinalsCase {
 
 class Ordinals : public testing::TestWithParam<OrdinalsCase> {};
 
-TEST_P(Ordinals, AreDistinctAndAscending) { EXPECT_EQ(ordinals(GetParam().text), GetParam().ordinals); }
+TEST_P(Ordinals, AreDistinctAndAscending) {
+  EXPECT_EQ(ordinals(GetParam().text), GetParam().ordinals);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, Ordinals,
-    testing::Values(OrdinalsCase{"repeated_and_out_of_order", "{{c2::x}} {{c1::y}} {{c2::z}}", {1, 2}},
-                    OrdinalsCase{"none", "no gaps here", {}},
-                    OrdinalsCase{"nested_deletion_not_counted", "{{c1::a {{c2::b}} c}}", {1}},
-                    OrdinalsCase{"extremes", "{{c65535::a}}{{c1::b}}", {1, 65535}}),
+    testing::Values(
+        OrdinalsCase{"repeated_and_out_of_order", "{{c2::x}} {{c1::y}} {{c2::z}}", {1, 2}},
+        OrdinalsCase{"none", "no gaps here", {}},
+        OrdinalsCase{"nested_deletion_not_counted", "{{c1::a {{c2::b}} c}}", {1}},
+        OrdinalsCase{"extremes", "{{c65535::a}}{{c1::b}}", {1, 65535}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RenderCase {
@@ -111,21 +117,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, Render,
     testing::Values(
         RenderCase{"masked", "{{c1::France}} is big", 1, {"[...] is big", "[France] is big", true}},
-        RenderCase{"other_ordinal_shows_text", "{{c1::France}} is big", 2,
+        RenderCase{"other_ordinal_shows_text",
+                   "{{c1::France}} is big",
+                   2,
                    {"France is big", "France is big", false}},
         RenderCase{"hint_in_question", "{{c1::Paris::a city}}", 1, {"[a city]", "[Paris]", true}},
         RenderCase{"empty_hint_masked_plainly", "{{c1::Paris::}}", 1, {"[...]", "[Paris]", true}},
         RenderCase{"empty_text", "{{c1::}}", 1, {"[...]", "[]", true}},
-        RenderCase{"repeated_ordinal_all_masked", "{{c1::a}} {{c2::b}} {{c1::c::h}}", 1,
+        RenderCase{"repeated_ordinal_all_masked",
+                   "{{c1::a}} {{c2::b}} {{c1::c::h}}",
+                   1,
                    {"[...] b [h]", "[a] b [c]", true}},
-        RenderCase{"other_deletions_unbracketed", "{{c1::a}} {{c2::b}} {{c1::c}}", 2,
+        RenderCase{"other_deletions_unbracketed",
+                   "{{c1::a}} {{c2::b}} {{c1::c}}",
+                   2,
                    {"a [...] c", "a [b] c", true}},
         RenderCase{"bold_markers_copied", "**{{c1::x}}**", 1, {"**[...]**", "**[x]**", true}},
         RenderCase{"no_deletion", "plain text", 1, {"plain text", "plain text", false}},
         RenderCase{"ordinal_zero_matches_nothing", "{{c1::x}}", 0, {"x", "x", false}},
-        RenderCase{"rejected_syntax_copied", "{{c0::x}} {{c1::y}}", 1,
+        RenderCase{"rejected_syntax_copied",
+                   "{{c0::x}} {{c1::y}}",
+                   1,
                    {"{{c0::x}} [...]", "{{c0::x}} [y]", true}},
-        RenderCase{"ill_formed_bytes_copied", "\xff{{c1::\xfe}}\xe2", 1,
+        RenderCase{"ill_formed_bytes_copied",
+                   "\xff{{c1::\xfe}}\xe2",
+                   1,
                    {"\xff[...]\xe2", "\xff[\xfe]\xe2", true}}),
     [](const auto& info) { return std::string(info.param.name); });
 

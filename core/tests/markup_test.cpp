@@ -44,27 +44,25 @@ TEST_P(Spans, PairMarkersFromTheLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Markers, Spans,
-    testing::Values(
-        SpansCase{"no_marker", "abc", "abc", "abc"},
-        SpansCase{"empty", "", "", ""},
-        SpansCase{"bold_middle", "a**b**c", "a<b>b</b>c", "abc"},
-        SpansCase{"unpaired_marker", "a**b", "a**b", "a**b"},
-        SpansCase{"whole_text_bold", "**b**", "<b>b</b>", "b"},
-        SpansCase{"empty_pair_is_literal", "a****b", "a****b", "a****b"},
-        SpansCase{"third_marker_unpaired", "a**b**c**d", "a<b>b</b>c**d", "abc**d"},
-        SpansCase{"leading_marker_alone", "**a", "**a", "**a"},
-        SpansCase{"trailing_marker_alone", "a**", "a**", "a**"},
-        SpansCase{"only_a_marker", "**", "**", "**"},
-        SpansCase{"only_an_empty_pair", "****", "****", "****"},
-        SpansCase{"three_markers_side_by_side", "******", "******", "******"},
-        SpansCase{"spaced_bold", "x **y** z", "x <b>y</b> z", "x y z"},
-        // An empty plain piece between two bold ones joins them into one span.
-        SpansCase{"bold_runs_touching", "a**b****c**d", "a<b>bc</b>d", "abcd"},
-        SpansCase{"odd_asterisks", "a***b***c", "a<b>*b</b>*c", "a*b*c"},
-        SpansCase{"multibyte_at_both_edges", "é**ñ**ü", "é<b>ñ</b>ü", "éñü"},
-        SpansCase{"multibyte_run_at_start", "**日本**語", "<b>日本</b>語", "日本語"},
-        SpansCase{"ill_formed_bytes_kept", "\xff**\xfe\xe2\x82**", "\xff<b>\xfe\xe2\x82</b>",
-                  "\xff\xfe\xe2\x82"}),
+    testing::Values(SpansCase{"no_marker", "abc", "abc", "abc"}, SpansCase{"empty", "", "", ""},
+                    SpansCase{"bold_middle", "a**b**c", "a<b>b</b>c", "abc"},
+                    SpansCase{"unpaired_marker", "a**b", "a**b", "a**b"},
+                    SpansCase{"whole_text_bold", "**b**", "<b>b</b>", "b"},
+                    SpansCase{"empty_pair_is_literal", "a****b", "a****b", "a****b"},
+                    SpansCase{"third_marker_unpaired", "a**b**c**d", "a<b>b</b>c**d", "abc**d"},
+                    SpansCase{"leading_marker_alone", "**a", "**a", "**a"},
+                    SpansCase{"trailing_marker_alone", "a**", "a**", "a**"},
+                    SpansCase{"only_a_marker", "**", "**", "**"},
+                    SpansCase{"only_an_empty_pair", "****", "****", "****"},
+                    SpansCase{"three_markers_side_by_side", "******", "******", "******"},
+                    SpansCase{"spaced_bold", "x **y** z", "x <b>y</b> z", "x y z"},
+                    // An empty plain piece between two bold ones joins them into one span.
+                    SpansCase{"bold_runs_touching", "a**b****c**d", "a<b>bc</b>d", "abcd"},
+                    SpansCase{"odd_asterisks", "a***b***c", "a<b>*b</b>*c", "a*b*c"},
+                    SpansCase{"multibyte_at_both_edges", "é**ñ**ü", "é<b>ñ</b>ü", "éñü"},
+                    SpansCase{"multibyte_run_at_start", "**日本**語", "<b>日本</b>語", "日本語"},
+                    SpansCase{"ill_formed_bytes_kept", "\xff**\xfe\xe2\x82**",
+                              "\xff<b>\xfe\xe2\x82</b>", "\xff\xfe\xe2\x82"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WordsCase {
@@ -78,7 +76,8 @@ class Words : public testing::TestWithParam<WordsCase> {};
 TEST_P(Words, RunOverLettersDigitsAndInnerJoiners) {
   const auto& text = GetParam().text;
   std::vector<std::string> found;
-  for (const auto& word : words(text)) found.push_back(text.substr(word.begin, word.end - word.begin));
+  for (const auto& word : words(text))
+    found.push_back(text.substr(word.begin, word.end - word.begin));
   EXPECT_EQ(found, GetParam().words);
 }
 
@@ -96,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"alphabetic_combining_marks_stay_inside", "यह किताब", {"यह", "किताब"}},
         // A combining acute accent is not alphanumeric, so it ends the word before it.
         WordsCase{"non_alphabetic_combining_mark_splits", "cafe\u0301 noir", {"cafe", "noir"}},
-        WordsCase{"ill_formed_byte_splits", "ab\xff" "cd", {"ab", "cd"}},
+        WordsCase{"ill_formed_byte_splits",
+                  "ab\xff"
+                  "cd",
+                  {"ab", "cd"}},
         WordsCase{"joiner_before_ill_formed_byte", "a'\xff", {"a"}},
         WordsCase{"truncated_sequence_at_end", "ab\xe2\x82", {"ab"}},
         WordsCase{"no_words", " ,.!? ", {}}),
@@ -110,27 +112,22 @@ struct StemCase {
 
 class Stems : public testing::TestWithParam<StemCase> {};
 
-TEST_P(Stems, RemoveAtMostOneSuffix) {
-  EXPECT_EQ(Stem::of(GetParam().word).base, GetParam().base);
-}
+TEST_P(Stems, RemoveAtMostOneSuffix) { EXPECT_EQ(Stem::of(GetParam().word).base, GetParam().base); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bases, Stems,
-    testing::Values(StemCase{"short_word_has_no_base", "run", std::nullopt},
-                    StemCase{"three_multibyte_characters_have_no_base", "ñoñ", std::nullopt},
-                    StemCase{"ies_before_y", "studies", "stud"},
-                    StemCase{"y_removed", "study", "stud"},
-                    StemCase{"nothing_to_remove", "stop", "stop"},
-                    StemCase{"ing_removed", "running", "runn"},
-                    StemCase{"ness_removed", "happiness", "happi"},
-                    StemCase{"suffix_left_when_too_little_remains", "nation", "nation"},
-                    StemCase{"plural_s_removed", "walks", "walk"},
-                    StemCase{"double_s_kept", "glass", "glass"},
-                    StemCase{"us_kept", "bonus", "bonus"},
-                    StemCase{"short_plural_kept", "cats", "cats"},
-                    // Four characters but five bytes: too short once "s" is gone.
-                    StemCase{"characters_counted_not_bytes", "ñoes", "ñoes"},
-                    StemCase{"multibyte_base", "ñandúes", "ñandú"}),
+    testing::Values(
+        StemCase{"short_word_has_no_base", "run", std::nullopt},
+        StemCase{"three_multibyte_characters_have_no_base", "ñoñ", std::nullopt},
+        StemCase{"ies_before_y", "studies", "stud"}, StemCase{"y_removed", "study", "stud"},
+        StemCase{"nothing_to_remove", "stop", "stop"}, StemCase{"ing_removed", "running", "runn"},
+        StemCase{"ness_removed", "happiness", "happi"},
+        StemCase{"suffix_left_when_too_little_remains", "nation", "nation"},
+        StemCase{"plural_s_removed", "walks", "walk"}, StemCase{"double_s_kept", "glass", "glass"},
+        StemCase{"us_kept", "bonus", "bonus"}, StemCase{"short_plural_kept", "cats", "cats"},
+        // Four characters but five bytes: too short once "s" is gone.
+        StemCase{"characters_counted_not_bytes", "ñoes", "ñoes"},
+        StemCase{"multibyte_base", "ñandúes", "ñandú"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EmphasisCase {
@@ -144,8 +141,8 @@ class Emphasis : public testing::TestWithParam<EmphasisCase> {};
 
 TEST_P(Emphasis, BoldensTheKeysForms) {
   const auto& param = GetParam();
-  const auto result = emphasize(param.text, param.key ? std::optional<std::string_view>(*param.key)
-                                                      : std::nullopt);
+  const auto result =
+      emphasize(param.text, param.key ? std::optional<std::string_view>(*param.key) : std::nullopt);
   expect_well_formed(result);
   EXPECT_EQ(tagged(result), param.spans);
 }
@@ -172,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmphasisCase{"empty_key_ignored", "**x** run", "", "<b>x</b> run"},
         EmphasisCase{"key_without_words_ignored", "**x** !!", "!!", "<b>x</b> !!"},
         EmphasisCase{"key_markup_stripped", "runs", "**run**", "<b>runs</b>"},
-        EmphasisCase{"bold_text_not_reexamined", "**runs** runs", "run",
-                     "<b>runs</b> <b>runs</b>"},
+        EmphasisCase{"bold_text_not_reexamined", "**runs** runs", "run", "<b>runs</b> <b>runs</b>"},
         EmphasisCase{"match_joins_touching_bold", "**re**runs", "run", "<b>reruns</b>"},
         EmphasisCase{"match_never_crosses_a_span", "make **x** up", "make up", "make <b>x</b> up"},
         EmphasisCase{"multibyte_letters_around_match", "Él corrió; ÉL CORRIÓ.", "corrió",

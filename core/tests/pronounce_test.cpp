@@ -53,8 +53,7 @@ TEST(BuiltInKey, HoldsEveryEntryOfTheKey) {
   EXPECT_EQ(spanish.symbols[10].symbol, "\u0261");
   EXPECT_EQ(spanish.symbols[21], (Entry{"tʃ", "The \"ch\" in church.", "noche"}));
   EXPECT_EQ(spanish.symbols[31],
-            (Entry{"z",
-                   "The \"z\" in zoo, heard when an s comes just before b, d, g, l, m or n.",
+            (Entry{"z", "The \"z\" in zoo, heard when an s comes just before b, d, g, l, m or n.",
                    "mismo"}));
   EXPECT_EQ(english.symbols[2], (Entry{"eɪ", "The \"ay\" in say.", std::nullopt}));
   EXPECT_EQ(english.symbols[8],
@@ -104,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDocumentCase{"no_languages", R"({"marks": [], "languages": []})",
                         "the key has a language"},
         KeyDocumentCase{"languages_missing", R"({"marks": []})", kInvalid},
-        KeyDocumentCase{"description_missing",
-                        R"({"marks": [{"symbol": "ˈ"}], "languages": []})", kInvalid},
+        KeyDocumentCase{"description_missing", R"({"marks": [{"symbol": "ˈ"}], "languages": []})",
+                        kInvalid},
         KeyDocumentCase{"empty_symbol",
                         R"({"marks": [{"symbol": "", "sounds_like": "x"}], "languages": []})",
                         kInvalid},
@@ -135,8 +134,8 @@ struct GuideCase {
   const char* name;
   std::string text;
   std::optional<std::string> language;
-  std::string chosen;      // the guide's language
-  std::vector<Row> rows;   // in order
+  std::string chosen;     // the guide's language
+  std::vector<Row> rows;  // in order
 };
 
 class Guides : public testing::TestWithParam<GuideCase> {};
@@ -144,9 +143,8 @@ class Guides : public testing::TestWithParam<GuideCase> {};
 // Each explained row must carry its own entry's texts from the chosen language or the marks.
 TEST_P(Guides, ListEachSymbolOnceSoundsBeforeMarks) {
   const auto& param = GetParam();
-  const auto result =
-      guide(param.text, param.language ? std::optional<std::string_view>(*param.language)
-                                       : std::nullopt);
+  const auto result = guide(
+      param.text, param.language ? std::optional<std::string_view>(*param.language) : std::nullopt);
   EXPECT_EQ(result.language, param.chosen);
   std::vector<GuideEntry> expected;
   const auto& language = language_named(param.chosen == "Spanish" ? "es" : "en");
@@ -171,43 +169,79 @@ constexpr Kind kUnexplained = Kind::kUnexplained;
 INSTANTIATE_TEST_SUITE_P(
     Transcriptions, Guides,
     testing::Values(
-        GuideCase{"slashes_and_stress", "/ˈkasa/", "es", "Spanish",
-                  {{"k"}, {"a"}, {"s"}, {"ˈ", kMark}}},
+        GuideCase{
+            "slashes_and_stress", "/ˈkasa/", "es", "Spanish", {{"k"}, {"a"}, {"s"}, {"ˈ", kMark}}},
         GuideCase{"longest_symbol_first", "tʃ", "en", "American English", {{"tʃ"}}},
-        GuideCase{"longest_symbol_in_spanish", "ˈnotʃe", "es", "Spanish",
+        GuideCase{"longest_symbol_in_spanish",
+                  "ˈnotʃe",
+                  "es",
+                  "Spanish",
                   {{"n"}, {"o"}, {"tʃ"}, {"e"}, {"ˈ", kMark}}},
         GuideCase{"diphthong_before_vowel", "seɪ", "en", "American English", {{"s"}, {"eɪ"}}},
-        GuideCase{"both_stress_marks", "ˌɹiˈænd", "en", "American English",
+        GuideCase{"both_stress_marks",
+                  "ˌɹiˈænd",
+                  "en",
+                  "American English",
                   {{"ɹ"}, {"i"}, {"æ"}, {"n"}, {"d"}, {"ˌ", kMark}, {"ˈ", kMark}}},
-        GuideCase{"three_stops_are_the_blank", "la ... kasa", "es", "Spanish",
+        GuideCase{"three_stops_are_the_blank",
+                  "la ... kasa",
+                  "es",
+                  "Spanish",
                   {{"l"}, {"a"}, {"k"}, {"s"}, {"…", kMark}}},
-        GuideCase{"four_stops_are_blank_and_break", "a....", "es", "Spanish",
+        GuideCase{"four_stops_are_blank_and_break",
+                  "a....",
+                  "es",
+                  "Spanish",
                   {{"a"}, {"…", kMark}, {".", kMark}}},
-        GuideCase{"one_stop_is_a_syllable_break", "ka.sa", "es", "Spanish",
+        GuideCase{"one_stop_is_a_syllable_break",
+                  "ka.sa",
+                  "es",
+                  "Spanish",
                   {{"k"}, {"a"}, {"s"}, {".", kMark}}},
         GuideCase{"length_mark", "kaː", "es", "Spanish", {{"k"}, {"a"}, {"ː", kMark}}},
-        GuideCase{"unknown_symbol_among_sounds", "qasa", "es", "Spanish",
+        GuideCase{"unknown_symbol_among_sounds",
+                  "qasa",
+                  "es",
+                  "Spanish",
                   {{"q", kUnexplained}, {"a"}, {"s"}}},
         GuideCase{"script_g_and_latin_g_differ", "gɡ", "es", "Spanish", {{"g"}, {"\u0261"}}},
-        GuideCase{"no_language_fewest_unexplained", "ɹæt", std::nullopt, "American English",
+        GuideCase{"no_language_fewest_unexplained",
+                  "ɹæt",
+                  std::nullopt,
+                  "American English",
                   {{"ɹ"}, {"æ"}, {"t"}}},
-        GuideCase{"no_language_tie_goes_to_spanish", "q", std::nullopt, "Spanish",
-                  {{"q", kUnexplained}}},
+        GuideCase{
+            "no_language_tie_goes_to_spanish", "q", std::nullopt, "Spanish", {{"q", kUnexplained}}},
         GuideCase{"empty_text", "", std::nullopt, "Spanish", {}},
-        GuideCase{"unknown_code_treated_as_absent", "ɹæt", "fr", "American English",
+        GuideCase{"unknown_code_treated_as_absent",
+                  "ɹæt",
+                  "fr",
+                  "American English",
                   {{"ɹ"}, {"æ"}, {"t"}}},
-        GuideCase{"region_after_hyphen", "ɹæt", "es-MX", "Spanish",
+        GuideCase{"region_after_hyphen",
+                  "ɹæt",
+                  "es-MX",
+                  "Spanish",
                   {{"ɹ", kUnexplained}, {"æ", kUnexplained}, {"t"}}},
         GuideCase{"code_case_and_underscore", "kasa", "ES_es", "Spanish", {{"k"}, {"a"}, {"s"}}},
-        GuideCase{"english_by_code", "kasa", "en-US", "American English",
-                  {{"k"}, {"a"}, {"s"}}},
-        GuideCase{"framing_and_white_space_skipped", "[ˈka,\tsa] (sa)\u00A0/sa/\u3000", "es",
-                  "Spanish", {{"k"}, {"a"}, {"s"}, {"ˈ", kMark}}},
+        GuideCase{"english_by_code", "kasa", "en-US", "American English", {{"k"}, {"a"}, {"s"}}},
+        GuideCase{"framing_and_white_space_skipped",
+                  "[ˈka,\tsa] (sa)\u00A0/sa/\u3000",
+                  "es",
+                  "Spanish",
+                  {{"k"}, {"a"}, {"s"}, {"ˈ", kMark}}},
         GuideCase{"repeated_symbol_once", "a a a", "es", "Spanish", {{"a"}}},
         // A combining tilde is a character of its own, not part of the vowel before it.
-        GuideCase{"combining_mark_is_its_own_symbol", "ka\u0303", "es", "Spanish",
+        GuideCase{"combining_mark_is_its_own_symbol",
+                  "ka\u0303",
+                  "es",
+                  "Spanish",
                   {{"k"}, {"a"}, {"\u0303", kUnexplained}}},
-        GuideCase{"ill_formed_bytes_read_as_replacement", "\xff" "a\xe2\x82", "es", "Spanish",
+        GuideCase{"ill_formed_bytes_read_as_replacement",
+                  "\xff"
+                  "a\xe2\x82",
+                  "es",
+                  "Spanish",
                   {{"\uFFFD", kUnexplained}, {"a"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LowerCase, IsTheFullContextualMapping) {
   EXPECT_EQ(to_lower("ÉCOLE"), "école");
-  EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");  // final sigma
+  EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");    // final sigma
   EXPECT_EQ(to_lower("İ"), "i\u0307");    // one character becomes two
   EXPECT_EQ(to_lower("A\xff"), "a\xff");  // ill-formed bytes kept
 }
