@@ -56,3 +56,34 @@ std::string to_lower(std::string_view text) {
 }
 
 }  // namespace tessalo::core::unicode
+
+namespace tessalo::core {
+namespace {
+
+// The width in bytes of the white-space character that ends `text`, or 0. Decodes through a
+// window of at most four bytes, so any text length is safe for ICU's 32-bit offsets.
+std::size_t white_space_width_at_back(std::string_view text) {
+  const std::size_t window = std::min<std::size_t>(text.size(), 4);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + text.size() - window);
+  auto offset = static_cast<std::int32_t>(window);
+  UChar32 c = 0;
+  U8_PREV(bytes, 0, offset, c);
+  if (c < 0 || !unicode::is_white_space(static_cast<char32_t>(c))) return 0;
+  return window - static_cast<std::size_t>(offset);
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+  while (!text.empty()) {
+    const auto c = unicode::decode_at(text, 0);
+    if (!c.well_formed || !unicode::is_white_space(c.value)) break;
+    text.remove_prefix(c.length);
+  }
+  while (const auto width = text.empty() ? 0 : white_space_width_at_back(text)) {
+    text.remove_suffix(width);
+  }
+  return text;
+}
+
+}  // namespace tessalo::core

@@ -1,6 +1,7 @@
-// The Unicode character rules of card text, taken from ICU. Text is UTF-8 of any origin: an
-// ill-formed sequence reads as one U+FFFD per maximal ill-formed subpart, so every byte string
-// has one defined reading and no read passes its end. Pure functions, safe from any thread.
+// Unicode rules over UTF-8 text, taken from ICU. Text may come from anywhere: an ill-formed
+// sequence reads as one U+FFFD per maximal ill-formed subpart (and is never white space), so
+// every byte string has one defined reading and no read passes its end. Pure functions, safe
+// from any thread.
 #pragma once
 
 #include <cstddef>
@@ -36,3 +37,11 @@ std::size_t scalar_count(std::string_view text);
 std::string to_lower(std::string_view text);
 
 }  // namespace tessalo::core::unicode
+
+namespace tessalo::core {
+
+// `text` without the Unicode white space (the White_Space property, line breaks included) at
+// either end. Bytes that are not valid UTF-8 are never white space and stay.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace tessalo::core
