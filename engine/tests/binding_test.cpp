@@ -48,6 +48,8 @@ struct MalformedResult {
   BindingError::Case expected;
 };
 
+void PrintTo(const MalformedResult& row, std::ostream* out) { *out << row.name; }
+
 class MalformedResults : public testing::TestWithParam<MalformedResult> {};
 
 TEST_P(MalformedResults, RaiseTheirBindingError) {
@@ -173,6 +175,8 @@ struct LoadCase {
   LoadOutcome outcome;
   int reads;
 };
+
+void PrintTo(const LoadCase& row, std::ostream* out) { *out << row.name; }
 
 class LoadChecks : public testing::TestWithParam<LoadCase> {};
 
