@@ -10,6 +10,9 @@ namespace tessalo::core {
 
 template <class E>
 struct Unexpected {
+  // A constructor, not aggregate initialisation: clang 14 (the fuzz build) cannot
+  // parenthesise-initialise aggregates.
+  explicit Unexpected(E value) : error(std::move(value)) {}
   E error;
 };
 
