@@ -4,9 +4,11 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <variant>
 
 #include "event.h"
 #include "fsrs/error.h"
+#include "optimize.h"
 
 namespace tessalo::core {
 namespace {
@@ -30,10 +32,6 @@ std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards)
 }
 
 Uuid device_or_nil(std::string_view device_id) { return Uuid::parse(device_id).value_or(Uuid::nil()); }
-
-[[noreturn]] void not_available(const char* operation) {
-  throw std::logic_error(std::string(operation) + " is not available in this build of the engine yet");
-}
 
 }  // namespace
 
@@ -269,6 +267,24 @@ api::DeckGlance Engine::deck_glance(const std::vector<std::string>& card_ids) co
   return {glance.mastery, glance.last_studied_ms};
 }
 
-api::Fit Engine::fit() const { not_available("fit"); }
+api::Fit Engine::fit() const {
+  ReviewLog copy;
+  {
+    Locked<const Engine> locked(*this);
+    copy = locked.inner().log;
+  }
+  // Training takes seconds: it runs on the copy, so answers recorded meanwhile wait for nothing.
+  const std::uint32_t events = low_32_bits(copy.len());
+  optimize::Outcome outcome = optimize::train(copy, scheduler_.config());
+  const auto needed = static_cast<std::uint32_t>(optimize::min_events);
+  if (auto* trained = std::get_if<optimize::Training>(&outcome)) {
+    return {std::move(trained->parameters), events, low_32_bits(trained->cards_used), events, needed,
+            std::nullopt};
+  }
+  if (auto* short_of = std::get_if<optimize::NotEnough>(&outcome)) {
+    return {{}, 0, 0, low_32_bits(short_of->have), low_32_bits(short_of->need), std::nullopt};
+  }
+  return {{}, 0, 0, events, needed, std::get<optimize::Failed>(outcome).message};
+}
 
 }  // namespace tessalo::core
