@@ -135,6 +135,7 @@ inline void write(Writer& w, std::uint64_t v) { w.big_endian(v); }
 inline void write(Writer& w, std::int64_t v) { w.big_endian(v); }
 inline void write(Writer& w, float v) { w.big_endian(std::bit_cast<std::uint32_t>(v)); }
 inline void write(Writer& w, bool v) { w.big_endian(static_cast<std::uint8_t>(v ? 1 : 0)); }
+void write(Writer& w, const char* v) = delete;  // would pass as a bool
 
 // Counts beyond the i32 range saturate; no operation comes near them.
 inline void write_count(Writer& w, std::size_t count) {
