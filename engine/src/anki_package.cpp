@@ -4,15 +4,6 @@
 
 namespace tessalo {
 
-using binding::call;
-using binding::can_fail;
-using binding::cannot_fail;
-using binding::infallible;
-using binding::lift;
-using binding::lift_string;
-using binding::lower;
-using binding::lower_string;
-
 AnkiPackage::AnkiPackage(std::uint64_t handle) : EngineHandle(handle, tessalo_apple_fn_free_ankipackage) {}
 
 AnkiPackage AnkiPackage::open(const std::string& path, const std::string& scratchDir) {

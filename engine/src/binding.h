@@ -108,3 +108,14 @@ inline constexpr bool can_fail = true;
 inline constexpr bool cannot_fail = false;
 
 }  // namespace tessalo::binding
+
+namespace tessalo {
+using binding::call;
+using binding::can_fail;
+using binding::cannot_fail;
+using binding::infallible;
+using binding::lift;
+using binding::lift_string;
+using binding::lower;
+using binding::lower_string;
+}  // namespace tessalo

@@ -4,15 +4,6 @@
 
 namespace tessalo {
 
-using binding::call;
-using binding::can_fail;
-using binding::cannot_fail;
-using binding::infallible;
-using binding::lift;
-using binding::lift_string;
-using binding::lower;
-using binding::lower_string;
-
 EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
   if (this != &other) {
     EngineHandle released(std::move(*this));

@@ -32,14 +32,11 @@ Result unavailable_method(uint64_t handle, CallStatus* status, const char* opera
 }  // namespace
 
 uint64_t tessalo_apple_fn_clone_ankipackage(uint64_t handle, CallStatus* status) {
-  return serve<uint64_t>(status, [&] {
-    clone_reference(handle, ObjectKind::anki_package);
-    return handle;
-  });
+  return clone_entry(handle, ObjectKind::anki_package, status);
 }
 
 void tessalo_apple_fn_free_ankipackage(uint64_t handle, CallStatus* status) {
-  serve<void>(status, [&] { release_reference(handle, ObjectKind::anki_package); });
+  free_entry(handle, ObjectKind::anki_package, status);
 }
 
 uint64_t tessalo_apple_fn_constructor_ankipackage_open(ByteBuffer path, ByteBuffer scratch_dir,

@@ -22,14 +22,11 @@ struct EngineCall : TakenReference {
 }  // namespace
 
 uint64_t tessalo_apple_fn_clone_engine(uint64_t handle, CallStatus* status) {
-  return serve<uint64_t>(status, [&] {
-    clone_reference(handle, ObjectKind::engine);
-    return handle;
-  });
+  return clone_entry(handle, ObjectKind::engine, status);
 }
 
 void tessalo_apple_fn_free_engine(uint64_t handle, CallStatus* status) {
-  serve<void>(status, [&] { release_reference(handle, ObjectKind::engine); });
+  free_entry(handle, ObjectKind::engine, status);
 }
 
 uint64_t tessalo_apple_fn_constructor_engine_new(float desired_retention, int64_t day_start_offset_min,

@@ -64,6 +64,17 @@ void release_reference(std::uint64_t handle, ObjectKind kind) {
   }
 }
 
+std::uint64_t clone_entry(std::uint64_t handle, ObjectKind kind, CallStatus* status) noexcept {
+  return serve<std::uint64_t>(status, [&] {
+    clone_reference(handle, kind);
+    return handle;
+  });
+}
+
+void free_entry(std::uint64_t handle, ObjectKind kind, CallStatus* status) noexcept {
+  serve<void>(status, [&] { release_reference(handle, kind); });
+}
+
 TakenReference::TakenReference(std::uint64_t handle, ObjectKind kind) : handle_(handle), kind_(kind) {
   Table& t = table();
   std::lock_guard hold(t.mutex);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "tessalo_engine.h"
+
 namespace tessalo::ffi {
 
 enum class ObjectKind { engine, anki_package };
@@ -14,6 +16,10 @@ enum class ObjectKind { engine, anki_package };
 std::uint64_t adopt(ObjectKind kind, std::shared_ptr<void> object);
 void clone_reference(std::uint64_t handle, ObjectKind kind);
 void release_reference(std::uint64_t handle, ObjectKind kind);
+
+// The clone and free entry points of either kind of object.
+std::uint64_t clone_entry(std::uint64_t handle, ObjectKind kind, CallStatus* status) noexcept;
+void free_entry(std::uint64_t handle, ObjectKind kind, CallStatus* status) noexcept;
 
 // The reference a method call's handle carries, taken over for the call and released when the
 // call ends, whatever its outcome.
