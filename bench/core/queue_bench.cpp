@@ -3,52 +3,40 @@
 // the deck's own events (about half the log) or the whole log per card.
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <string>
 
 #include "mastery.h"
 #include "queue.h"
+#include "simulated_log.h"
 
 namespace tessalo::core {
 namespace {
 
 constexpr std::size_t deck_size = 20'000;
-constexpr std::size_t event_count = 1'000'000;
-constexpr std::int64_t day_ms = 86'400'000;
-constexpr std::int64_t start_ms = 1'700'000'000'000;
-constexpr std::int64_t span_days = 3 * 365;
+constexpr std::size_t new_cards = 500;
 
 struct Collection {
   ReviewLog log;
-  std::vector<SessionCard> deck;  // the cards of the deck, with new cards at the end
+  std::vector<SessionCard> deck;  // answered cards of the deck, then its new cards
   std::vector<std::string> deck_ids;
   std::size_t deck_events = 0;
-  std::int64_t now_ms = start_ms + span_days * day_ms;
+  std::int64_t now_ms = 0;
 };
 
 const Collection& collection() {
   static const Collection built = [] {
     Collection c;
-    std::mt19937_64 random(7);
-    std::vector<Uuid> cards(2 * deck_size);
-    for (auto& id : cards) {
-      for (auto& b : id.bytes) b = static_cast<std::uint8_t>(random());
-    }
-    // Answers spread over three years; a card's answers keep to its own share of the log.
-    for (std::size_t i = 0; i < event_count; ++i) {
-      std::size_t card = random() % cards.size();
-      std::int64_t at = start_ms + static_cast<std::int64_t>(random() % (span_days * day_ms));
-      auto rating = static_cast<Rating>(random() % 10 == 0 ? 1 : 2 + random() % 3);
-      c.log.append(ReviewEvent::make(cards[card], at, rating, 4000, Uuid::nil()));
-    }
-    for (std::size_t i = 0; i < deck_size; ++i) {
+    for (const auto& event : simulated_events(1'000'000, 2 * deck_size)) c.log.append(event);
+    c.now_ms = *c.log.latest_at_ms() + 86'400'000;
+    std::vector<Uuid> answered = c.log.card_ids();
+    for (std::size_t i = 0; i < deck_size && i < answered.size(); ++i) {
       // One note in four has two cards.
-      Uuid note = cards[i - i % (i % 4 == 1 ? 2 : 1)];
-      c.deck.push_back({cards[i], note});
-      c.deck_events += c.log.for_card(cards[i]).size();
+      const Uuid& note = answered[i % 4 == 1 ? i - 1 : i];
+      c.deck.push_back({answered[i], note});
+      c.deck_events += c.log.for_card(answered[i]).size();
     }
-    for (int i = 0; i < 500; ++i) {
-      Uuid fresh;
-      for (auto& b : fresh.bytes) b = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 0; i < new_cards; ++i) {
+      Uuid fresh = Uuid::name_based_v5(Uuid::nil(), std::to_string(i));
       c.deck.push_back({fresh, fresh});
     }
     for (const auto& card : c.deck) c.deck_ids.push_back(card.card.to_string());

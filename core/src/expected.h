@@ -10,9 +10,7 @@ namespace tessalo::core {
 
 template <class E>
 struct Unexpected {
-  // A constructor, not aggregate initialisation: clang 14 (the fuzz build) cannot
-  // parenthesise-initialise aggregates.
-  explicit Unexpected(E value) : error(std::move(value)) {}
+  explicit Unexpected(E e) : error(std::move(e)) {}
   E error;
 };
 
