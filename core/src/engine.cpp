@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <stdexcept>
 #include <variant>
 
@@ -46,33 +45,6 @@ std::string EngineError::message() const {
   return text;
 }
 
-// Holds the engine's lock for one operation. Leaving the scope by an exception marks the lock
-// poisoned, since the state it guards may then be half changed.
-template <class Owner>
-class Engine::Locked {
- public:
-  explicit Locked(Owner& owner)
-      : owner_(owner), hold_(owner.mutex_), unwinding_(std::uncaught_exceptions()) {
-    if (owner.poisoned_) {
-      throw std::runtime_error(
-          "the engine's lock is poisoned: an earlier call failed while holding it, so the engine "
-          "must be created again");
-    }
-  }
-  ~Locked() {
-    if (std::uncaught_exceptions() > unwinding_) owner_.poisoned_ = true;
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
-  auto& inner() { return owner_.inner_; }
-
- private:
-  Owner& owner_;
-  std::unique_lock<std::mutex> hold_;
-  int unwinding_;
-};
-
 Expected<std::unique_ptr<Engine>, EngineError> Engine::create(
     float desired_retention, std::int64_t day_start_offset_min,
     const std::optional<std::vector<float>>& parameters) {
@@ -95,16 +67,12 @@ Expected<api::Review, EngineError> Engine::answer(std::string_view card_id, std:
   ReviewEvent event = ReviewEvent::make(*card, at_ms, *checked_rating, duration_ms, device_or_nil(device_id));
   api::Review review = review_record(event);
   review.card_id = std::string(card_id);
-  {
-    Locked<Engine> locked(*this);
-    locked.inner().log.append(event);
-  }
+  inner_.lock()->log.append(event);
   return review;
 }
 
 std::uint32_t Engine::count() const {
-  Locked<const Engine> locked(*this);
-  return low_32_bits(locked.inner().log.len());
+  return low_32_bits(inner_.lock()->log.len());
 }
 
 std::uint32_t Engine::merge(const std::vector<api::Review>& events) {
@@ -116,13 +84,12 @@ std::uint32_t Engine::merge(const std::vector<api::Review>& events) {
     batch.append(ReviewEvent::make(*card, record.at_ms, *rating, record.duration_ms,
                                    device_or_nil(record.device_id)));
   }
-  Locked<Engine> locked(*this);
-  return low_32_bits(locked.inner().log.merge(batch).added);
+  return low_32_bits(inner_.lock()->log.merge(batch).added);
 }
 
 std::vector<api::Review> Engine::events_since(std::int64_t since_ms) const {
-  Locked<const Engine> locked(*this);
-  const auto& events = locked.inner().log.iter();
+  auto locked = inner_.lock();
+  const auto& events = locked->log.iter();
   std::vector<api::Review> result;
   for (auto at = events.lower_bound(EventKey{since_ms, Uuid::nil()}); at != events.end(); ++at) {
     result.push_back(review_record(at->second));
@@ -131,24 +98,19 @@ std::vector<api::Review> Engine::events_since(std::int64_t since_ms) const {
 }
 
 std::optional<std::int64_t> Engine::latest_at_ms() const {
-  Locked<const Engine> locked(*this);
-  return locked.inner().log.latest_at_ms();
+  return inner_.lock()->log.latest_at_ms();
 }
 
 std::string Engine::fingerprint() const {
-  std::uint64_t value = 0;
-  {
-    Locked<const Engine> locked(*this);
-    value = locked.inner().log.fingerprint();
-  }
+  std::uint64_t value = inner_.lock()->log.fingerprint();
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
   return text;
 }
 
 std::uint32_t Engine::load_seeds(const std::vector<api::Seed>& seeds) {
-  Locked<Engine> locked(*this);
-  Inner& inner = locked.inner();
+  auto locked = inner_.lock();
+  auto& inner = *locked;
   std::uint64_t stored = 0;
   for (const api::Seed& record : seeds) {
     auto card = Uuid::parse(record.card_id);
@@ -190,8 +152,8 @@ std::vector<api::CardStatus> Engine::queue(const std::vector<api::StudyCard>& ca
                                            std::int64_t now_ms,
                                            std::optional<std::uint32_t> new_limit) const {
   std::vector<SessionCard> parsed = session_cards(cards);
-  Locked<const Engine> locked(*this);
-  const Inner& inner = locked.inner();
+  auto locked = inner_.lock();
+  auto& inner = *locked;
   return statuses(queue_cards(scheduler_, inner.log, inner.seeds, parsed, now_ms, new_limit), now_ms);
 }
 
@@ -202,8 +164,8 @@ std::vector<api::CardStatus> Engine::queue_groups(const std::vector<api::Priorit
   for (const api::PriorityGroup& group : groups) {
     parsed.push_back(StudyGroup{session_cards(group.cards), group.new_limit, group.tier});
   }
-  Locked<const Engine> locked(*this);
-  const Inner& inner = locked.inner();
+  auto locked = inner_.lock();
+  auto& inner = *locked;
   return statuses(core::queue_groups(scheduler_, inner.log, inner.seeds, parsed, now_ms), now_ms);
 }
 
@@ -219,15 +181,15 @@ Expected<api::CardStatus, EngineError> Engine::status(std::string_view card_id,
                                                       std::int64_t now_ms) const {
   auto card = Uuid::parse(card_id);
   if (!card) return Unexpected(EngineError::bad_id(std::string(card_id)));
-  Locked<const Engine> locked(*this);
-  const Inner& inner = locked.inner();
+  auto locked = inner_.lock();
+  auto& inner = *locked;
   return status_of(scheduler_.derive_from(*card, inner.log, seed_of(inner, *card)), now_ms);
 }
 
 std::vector<std::optional<std::uint32_t>> Engine::intervals_after(
     const std::vector<api::EventKey>& keys) const {
-  Locked<const Engine> locked(*this);
-  const Inner& inner = locked.inner();
+  auto locked = inner_.lock();
+  auto& inner = *locked;
   std::vector<std::optional<std::uint32_t>> intervals;
   intervals.reserve(keys.size());
   for (const api::EventKey& key : keys) {
@@ -261,18 +223,13 @@ api::SessionStep Engine::session_next(const std::vector<api::StudyCard>& first,
 }
 
 api::DeckGlance Engine::deck_glance(const std::vector<std::string>& card_ids) const {
-  Locked<const Engine> locked(*this);
-  const Inner& inner = locked.inner();
-  DeckGlance glance = mastery::deck_glance(inner.log, inner.seed_intervals, card_ids);
+  auto locked = inner_.lock();
+  DeckGlance glance = mastery::deck_glance(locked->log, locked->seed_intervals, card_ids);
   return {glance.mastery, glance.last_studied_ms};
 }
 
 api::Fit Engine::fit() const {
-  ReviewLog copy;
-  {
-    Locked<const Engine> locked(*this);
-    copy = locked.inner().log;
-  }
+  ReviewLog copy = inner_.lock()->log;
   // Training takes seconds: it runs on the copy, so answers recorded meanwhile wait for nothing.
   const std::uint32_t events = low_32_bits(copy.len());
   optimize::Outcome outcome = optimize::train(copy, scheduler_.config());

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "engine_records.h"
 #include "expected.h"
+#include "guarded.h"
 #include "log.h"
 #include "mastery.h"
 #include "queue.h"
@@ -75,8 +75,6 @@ class Engine {
     SeedIntervals seed_intervals;
     ReviewLog log;
   };
-  template <class Owner>
-  class Locked;
 
   explicit Engine(Scheduler scheduler) : scheduler_(std::move(scheduler)) {}
 
@@ -86,9 +84,7 @@ class Engine {
                                         std::int64_t now_ms) const;
 
   const Scheduler scheduler_;
-  mutable std::mutex mutex_;
-  mutable bool poisoned_ = false;  // guarded by mutex_
-  Inner inner_;                    // guarded by mutex_
+  Guarded<Inner> inner_;
 };
 
 }  // namespace tessalo::core
