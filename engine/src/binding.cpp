@@ -117,9 +117,13 @@ LoadCheck check_library(std::uint32_t (*contract_version)(),
   return {};
 }
 
+void enforce(const LoadCheck& check) {
+  if (check.outcome != LoadOutcome::passed) fatal(check.message);
+}
+
 void ensure_loaded() {
   static const LoadCheck outcome = check_library(tessalo_apple_contract_version, library_checksums());
-  if (outcome.outcome != LoadOutcome::passed) fatal(outcome.message);
+  enforce(outcome);
 }
 
 void ResultPolicy::overflow(std::size_t, std::size_t) {

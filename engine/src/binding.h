@@ -38,6 +38,9 @@ std::span<const LibraryChecksum> library_checksums();
 LoadCheck check_library(std::uint32_t (*contract_version)(),
                         std::span<const LibraryChecksum> checksums);
 
+// Stops the program with the check's message unless it passed.
+void enforce(const LoadCheck& check);
+
 // Runs check_library once per process (concurrent first callers wait for it) and stops the
 // program on a mismatch; every call through the binding begins here.
 void ensure_loaded();

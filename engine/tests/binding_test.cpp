@@ -147,14 +147,6 @@ TEST(CallStatusHandlingDeathTest, CancelledStopsTheProgram) {
   EXPECT_DEATH(raise_for_status(status, can_fail), "Cancellation not supported yet");
 }
 
-TEST(EngineErrorText, RendersCaseAndField) {
-  EXPECT_STREQ(EngineError::BadId("abc").what(), "EngineError.BadId(value: \"abc\")");
-  EXPECT_STREQ(EngineError::Scheduler("InvalidParameters").what(),
-               "EngineError.Scheduler(reason: \"InvalidParameters\")");
-  EXPECT_NE(EngineError::Import("x"), EngineError::Export("x"));
-  EXPECT_EQ(std::hash<EngineError>{}(EngineError::Import("x")), std::hash<EngineError>{}(EngineError::Import("x")));
-}
-
 // A fake library whose answers the load check reads.
 std::uint32_t fake_version = TESSALO_CONTRACT_VERSION;
 std::uint32_t version_of_fake() { return fake_version; }
@@ -166,6 +158,29 @@ std::uint16_t right_checksum_for_answer() {
 std::uint16_t wrong_checksum() {
   ++checksum_reads;
   return static_cast<std::uint16_t>(wire::checksum_of("count") + 1);
+}
+
+TEST(CallStatusHandlingDeathTest, ErrorOfAnInfallibleOperationStopsTheProgram) {
+  EXPECT_DEATH(infallible([] {
+                 CallStatus status = status_with(TESSALO_CALL_ERROR, {0, 0, 0, 2, 7});
+                 raise_for_status(status, cannot_fail);
+                 return 0;
+               }),
+               "CALL_ERROR but no errorClass specified");
+}
+
+TEST(LoadCheckDeathTest, MismatchStopsTheProgramWithItsMessage) {
+  fake_version = 31;
+  LoadCheck check = check_library(version_of_fake, {});
+  EXPECT_DEATH(enforce(check), "contract version 31.*Clean the project and rebuild it");
+}
+
+TEST(EngineErrorText, RendersCaseAndField) {
+  EXPECT_STREQ(EngineError::BadId("abc").what(), "EngineError.BadId(value: \"abc\")");
+  EXPECT_STREQ(EngineError::Scheduler("InvalidParameters").what(),
+               "EngineError.Scheduler(reason: \"InvalidParameters\")");
+  EXPECT_NE(EngineError::Import("x"), EngineError::Export("x"));
+  EXPECT_EQ(std::hash<EngineError>{}(EngineError::Import("x")), std::hash<EngineError>{}(EngineError::Import("x")));
 }
 
 struct LoadCase {
