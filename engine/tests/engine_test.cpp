@@ -197,6 +197,15 @@ TEST(EngineGlance, EmptyAndNeverStudiedDecks) {
   EXPECT_EQ(engine.deckGlance({card_a, card_b}).lastStudiedMs, noon);
 }
 
+TEST(EngineGlance, SeedIntervalCountsForACardWithoutAnswers) {
+  Engine engine = fresh_engine();
+  engine.loadSeeds({Seed{card_b, 2.5f, 60, noon - day_ms, 6, 0}});
+  DeckGlance glance = engine.deckGlance({card_b});
+  ASSERT_TRUE(glance.mastery.has_value());
+  EXPECT_GT(*glance.mastery, 0);
+  EXPECT_EQ(glance.lastStudiedMs, std::nullopt);
+}
+
 TEST(EngineHandles, CloneOutlivesTheObjectThatMadeIt) {
   std::uint64_t clone = 0;
   {

@@ -49,10 +49,10 @@ void hash_field(std::size_t& seed, const T& value) {
   } else if constexpr (requires { value.begin(); } && !std::is_same_v<T, std::string>) {
     hash_into(seed, value.size());
     for (const auto& item : value) hash_field(seed, item);
-  } else if constexpr (requires { std::hash<T>{}(value); }) {
-    hash_into(seed, std::hash<T>{}(value));
+  } else if constexpr (requires { hash_value(value); }) {
+    hash_into(seed, hash_value(value));  // a record
   } else {
-    hash_into(seed, hash_value(value));
+    hash_into(seed, std::hash<T>{}(value));
   }
 }
 
