@@ -1,8 +1,6 @@
 #include "engine.h"
 
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
 #include <variant>
 
 #include "event.h"
