@@ -262,6 +262,8 @@ QCoro::Task<Server::SignUpStart> Server::signUpStart(QUrl baseURL) {
 QCoro::Task<void> Server::revoke(Credentials credentials) {
   QNetworkRequest request = requestFor(credentials.baseURL, QStringLiteral("api/v1/sign_out"));
   request.setRawHeader("Authorization", "Bearer " + credentials.token.toUtf8());
+  // No body and no type, but a length, or the service would wait for a body that never comes.
+  request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
   const Outgoing outgoing{"POST", {}};
   const HttpReply reply = co_await deliver(request, outgoing, options().requestTimeout);
   const int status = httpStatus(reply);
