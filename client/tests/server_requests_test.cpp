@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"Prefix", "/svc/v2", "/svc/v2", "/svc/v2/api/v1/collection"},
                       AddressCase{"PrefixWithSlash", "/svc/v2", "/svc/v2/", "/svc/v2/api/v1/collection"},
                       AddressCase{"EncodedPrefix", "/my%20svc", "/my%20svc/", "/my%20svc/api/v1/collection"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rowName<AddressCase>);
 
 struct IdCase {
   const char* name;
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"Empty", QString(), ""},
                       IdCase{"Dot", QStringLiteral("."), ""},
                       IdCase{"DotDot", QStringLiteral(".."), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rowName<IdCase>);
 
 TEST_F(ServerTest, ImportIdIsWrittenInPlainDecimal) {
   EXPECT_EQ(thrown<Server::Failure>(server.importRecord(-42)).status(), 404);
