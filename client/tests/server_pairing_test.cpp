@@ -66,9 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
     rowName<FailureCase>);
 
-TEST_F(Pairing, PairingAnswerOfTheWrongShapeIsADecodingError) {
-  service.inject({"POST", "/api/v1/pair", 200, R"({"device_id":"d"})"});
-  EXPECT_THROW(await(pairAda(server)), DecodeError);
+TEST_F(Pairing, PairingAnswerOfTheWrongShapeOrWithAnUnusableTokenIsADecodingError) {
+  for (const char* body : {R"({"device_id":"d"})", R"({"device_id":"d","token":""})",
+                           R"({"device_id":"d","token":"a\r\nX-Injected: 1"})"}) {
+    service.clearFaults();
+    service.inject({"POST", "/api/v1/pair", 200, body});
+    EXPECT_THROW(await(pairAda(server)), DecodeError) << body;
+  }
+  await(server.account());  // the held credentials are untouched
+  EXPECT_EQ(service.requests().back().authorization, "Bearer " + token);
 }
 
 class SignUp : public ServerTest {

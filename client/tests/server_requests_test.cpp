@@ -125,6 +125,12 @@ TEST_F(ServerTest, AuthorisedGetCarriesTheBearerTokenAndJsonContentType) {
   EXPECT_EQ(request.headers.count("cookie"), 0u);
 }
 
+TEST_F(ServerTest, TokenThatCouldBreakTheHeaderLineIsNeverSent) {
+  server.use(Server::Credentials{base(), QStringLiteral("d"), qs(token) + QStringLiteral("\r\nX-Injected: 1"), {}});
+  EXPECT_EQ(thrown<Server::Failure>(server.collection()).kind(), Kind::notPaired);
+  EXPECT_TRUE(service.requests().empty());
+}
+
 TEST_F(ServerTest, RevokedTokenGivesNotPaired) {
   service.revoke(token);
   EXPECT_EQ(thrown<Server::Failure>(server.account()).kind(), Kind::notPaired);
