@@ -50,7 +50,8 @@ QString Build::name() {
 
 std::optional<QDateTime> Build::parseInstant(const QString& text) {
   static const QRegularExpression form(
-      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"),
+      QRegularExpression::anchoredPattern(
+          QStringLiteral("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})")),
       QRegularExpression::CaseInsensitiveOption);
   if (!form.match(text).hasMatch()) return std::nullopt;
   const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);

@@ -1,6 +1,9 @@
 #include "SafeFile.h"
 
+#include "DescribedError.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -29,20 +32,29 @@ std::optional<QString> makeFolder(const QString& path) {
   return std::nullopt;
 }
 
+QByteArray readWholeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw FileError(QStringLiteral("The file %1 could not be read (%2).")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+  }
+  return file.readAll();
+}
+
 std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    return QStringLiteral("%1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   if (file.write(bytes) != bytes.size()) {
     const QString reason = file.errorString();
     file.cancelWriting();
-    return QStringLiteral("%1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
   }
   if (const auto& hook = beforeReplaceHook()) hook();
   if (!file.commit()) {
-    return QStringLiteral("%1 could not be replaced (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+    return QStringLiteral("The file %1 could not be replaced (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
   }
   return std::nullopt;
 }

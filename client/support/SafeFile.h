@@ -19,6 +19,9 @@ std::optional<QString> makeFolder(const QString& path);
 // is then as it was.
 std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes);
 
+// The file's bytes; throws FileError.
+QByteArray readWholeFile(const QString& path);
+
 // Tests only: runs between writing the temporary file and renaming it into place, so a test can
 // end the process there and show what a crash at that moment leaves behind.
 void setBeforeReplaceHook(std::function<void()> hook);

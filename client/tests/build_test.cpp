@@ -15,6 +15,7 @@ struct StampCase {
   const char* name;
   QByteArray bytes;
   bool fallback;
+  friend void PrintTo(const StampCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class StampDecoding : public ::testing::TestWithParam<StampCase> {};
@@ -55,6 +56,7 @@ TEST(Build, InstantsParseOnlyAsInternetDateTimesWithoutFractions) {
             QDateTime(QDate(2026, 12, 11), QTime(9, 15), Qt::UTC));
   EXPECT_FALSE(Build::parseInstant(QStringLiteral("2026-12-11T09:15:00.250Z")));
   EXPECT_FALSE(Build::parseInstant(QStringLiteral("2026-12-11")));
+  EXPECT_FALSE(Build::parseInstant(QStringLiteral("2026-12-11T09:15:00Z\n")));
   EXPECT_FALSE(Build::parseInstant(QString()));
 }
 

@@ -61,6 +61,7 @@ struct LogCase {
   const char* kind;
   const char* category;
   const char* message;
+  friend void PrintTo(const LogCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class SystemLogLine : public ::testing::TestWithParam<LogCase> {};
@@ -169,6 +170,7 @@ struct TrimCase {
   const char* name;
   QByteArray before;
   QByteArray after;  // empty: the file must be left byte for byte as it was
+  friend void PrintTo(const TrimCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class FlightRecorderTrim : public FlightRecorderTest, public ::testing::WithParamInterface<TrimCase> {};

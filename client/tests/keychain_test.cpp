@@ -12,6 +12,7 @@ struct ServiceCase {
   const char* name;
   const char* identity;
   const char* service;
+  friend void PrintTo(const ServiceCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class KeychainService : public ::testing::TestWithParam<ServiceCase> {};
