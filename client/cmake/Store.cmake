@@ -14,3 +14,7 @@ if(TARGET tessalo-standin)
             $<TARGET_FILE:tessalo-driver> $<TARGET_FILE:tessalo-standin>)
   set_tests_properties(client.driver PROPERTIES LABELS client TIMEOUT 120)
 endif()
+
+if(TARGET tessalo_client_tests)
+  target_sources(tessalo_client_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/StoreFixture.cpp)
+endif()
