@@ -808,8 +808,12 @@ QCoro::Task<void> Store::signIn(QString server, QString email, QString password,
 
   Server::Credentials paired;
   try {
-    paired = creating ? co_await server_.signUp(base, email, password, *creating, deviceName)
-                      : co_await server_.pair(base, email, password, deviceName);
+    // Two awaits in one conditional expression are miscompiled by some compilers: keep them apart.
+    if (creating) {
+      paired = co_await server_.signUp(base, email, password, *creating, deviceName);
+    } else {
+      paired = co_await server_.pair(base, email, password, deviceName);
+    }
   } catch (const std::exception& error) {
     if (self) failSignIn(describe(error));
     co_return;
