@@ -37,14 +37,15 @@ inline std::string shell_word(const std::string& text) {
 }
 
 // Python's view of a ZIP archive: {"bad": the first member whose CRC fails or null, "members":
-// [[name, method, [y, m, d, H, M, S], size, flags, extra length], ...], "contents": {name: text}}.
+// [[name, method, [y, m, d, H, M, S], size, flags, extra length], ...], "contents": {name: the
+// member's bytes in lower-case hex}} (the collection's bytes left out).
 inline nlohmann::json python_zip_listing(const std::filesystem::path& archive) {
   static const std::string script =
       "import json, sys, zipfile\n"
       "z = zipfile.ZipFile(sys.argv[1])\n"
       "members = [[i.filename, i.compress_type, list(i.date_time), i.file_size, i.flag_bits, len(i.extra)]\n"
       "           for i in z.infolist()]\n"
-      "contents = {i.filename: z.read(i).decode('latin-1') for i in z.infolist() if i.filename != 'collection.anki2'}\n"
+      "contents = {i.filename: z.read(i).hex() for i in z.infolist() if i.filename != 'collection.anki2'}\n"
       "print(json.dumps({'bad': z.testzip(), 'members': members, 'contents': contents}))\n";
   const CommandResult result = run("python3 -c " + shell_word(script) + " " + shell_word(archive.string()));
   if (result.status != 0) return nullptr;

@@ -75,6 +75,7 @@ TEST_F(ZipWriterTest, MembersKeepTheirOrderMethodsAndDateForStandardReaders) {
                                                  {"1", 0, date, 0, 0, 0},
                                                  {"media", 8, date, 0, 0, 0}}));
   EXPECT_EQ(listing["contents"]["media"], "");
+  EXPECT_EQ(listing["contents"]["1"], "");
 
   std::filesystem::path out = folder_ / "out";
   ASSERT_TRUE(testing_tools::unzip_member(path_, "collection.anki2", out));
