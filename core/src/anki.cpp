@@ -84,6 +84,13 @@ Writer memory_writer(std::vector<std::uint8_t>& into) {
   };
 }
 
+// A chunk buffer left uninitialised: it is always written before it is read, and zeroing 1 MiB
+// per use shows up in every small read.
+struct Chunk {
+  std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(copy_chunk);
+  std::span<std::uint8_t> all() { return {bytes.get(), copy_chunk}; }
+};
+
 Reader memory_reader(std::span<const std::uint8_t> bytes) {
   return [bytes](std::span<std::uint8_t> into) mutable -> std::int64_t {
     const std::size_t n = std::min(into.size(), bytes.size());
@@ -113,17 +120,18 @@ struct DCtxFree {
 // A buffered view of a Reader that lets the decoder look ahead at a frame header.
 class Buffered {
  public:
-  explicit Buffered(const Reader& read) : read_(read), buffer_(copy_chunk) {}
+  explicit Buffered(const Reader& read) : read_(read) {}
 
   // Makes at least `wanted` bytes available unless the input ends first; false on a read error.
   bool fill(std::size_t wanted) {
     if (available() >= wanted || ended_) return true;
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    const std::span<std::uint8_t> buffer = buffer_.all();
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(start_),
+              buffer.begin() + static_cast<std::ptrdiff_t>(end_), buffer.begin());
     end_ -= start_;
     start_ = 0;
-    while (end_ < wanted && end_ < buffer_.size()) {
-      const std::int64_t got = read_(std::span(buffer_).subspan(end_));
+    while (end_ < wanted && end_ < buffer.size()) {
+      const std::int64_t got = read_(buffer.subspan(end_));
       if (got < 0) return false;
       if (got == 0) {
         ended_ = true;
@@ -134,12 +142,12 @@ class Buffered {
     return true;
   }
   std::size_t available() const { return end_ - start_; }
-  const std::uint8_t* data() const { return buffer_.data() + start_; }
+  const std::uint8_t* data() const { return buffer_.bytes.get() + start_; }
   void consume(std::size_t n) { start_ += n; }
 
  private:
   const Reader& read_;
-  std::vector<std::uint8_t> buffer_;
+  Chunk buffer_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
@@ -154,32 +162,32 @@ bool is_frame_header_error(std::size_t code) {
 // Decodes the frame at the start of `input` into `write`, failing past `cap` output bytes.
 Expected<std::uint64_t, Error> inflate_frame(Buffered& input, ZSTD_DCtx* context, const Writer& write,
                                              std::uint64_t cap) {
-  if (!input.fill(ZSTD_FRAMEHEADERSIZE_MAX)) return Unexpected(unreadable());
+  if (!input.fill(ZSTD_FRAMEHEADERSIZE_MAX)) return Unexpected{unreadable()};
   ZSTD_frameHeader header{};
   const std::size_t needed = ZSTD_getFrameHeader(&header, input.data(), input.available());
-  if (ZSTD_isError(needed)) return Unexpected(undecodable(ZSTD_getErrorName(needed)));
-  if (needed > 0) return Unexpected(undecodable("the input ends inside a frame header"));
+  if (ZSTD_isError(needed)) return Unexpected{undecodable(ZSTD_getErrorName(needed))};
+  if (needed > 0) return Unexpected{undecodable("the input ends inside a frame header")};
 
   ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
-  std::vector<std::uint8_t> out(copy_chunk);
+  Chunk out;
   std::uint64_t total = 0;
   while (true) {
     if (input.available() == 0) {
-      if (!input.fill(copy_chunk)) return Unexpected(unreadable());
-      if (input.available() == 0) return Unexpected(unreadable());  // the frame is cut short
+      if (!input.fill(copy_chunk)) return Unexpected{unreadable()};
+      if (input.available() == 0) return Unexpected{unreadable()};  // the frame is cut short
     }
     ZSTD_inBuffer in{input.data(), input.available(), 0};
-    ZSTD_outBuffer produced{out.data(), out.size(), 0};
+    ZSTD_outBuffer produced{out.bytes.get(), copy_chunk, 0};
     const std::size_t result = ZSTD_decompressStream(context, &produced, &in);
     input.consume(in.pos);
     if (ZSTD_isError(result)) {
-      if (is_frame_header_error(result)) return Unexpected(undecodable(ZSTD_getErrorName(result)));
-      return Unexpected(unreadable());
+      if (is_frame_header_error(result)) return Unexpected{undecodable(ZSTD_getErrorName(result))};
+      return Unexpected{unreadable()};
     }
     if (produced.pos > 0) {
       total += produced.pos;
-      if (total > cap) return Unexpected(too_large());
-      if (auto failure = write(std::span(out).first(produced.pos))) return Unexpected(std::move(*failure));
+      if (total > cap) return Unexpected{too_large()};
+      if (auto failure = write(out.all().first(produced.pos))) return Unexpected{std::move(*failure)};
     }
     if (result == 0) return total;
   }
@@ -521,12 +529,12 @@ void Package::Close::operator()(::zip* archive) const { zip_discard(archive); }
 
 Expected<Package, Error> Package::open(int fd) {
   const int own = ::dup(fd);
-  if (own < 0) return Unexpected(unreadable());
+  if (own < 0) return Unexpected{unreadable()};
   int error = 0;
   zip_t* archive = zip_fdopen(own, ZIP_RDONLY, &error);
   if (!archive) {
     ::close(own);
-    return Unexpected(unreadable());
+    return Unexpected{unreadable()};
   }
   return Package(archive);
 }
@@ -566,50 +574,50 @@ Expected<std::string, Error> Package::extract_collection(int out) const {
 
 Expected<std::string, Error> Package::extract_collection_capped(int out, std::uint64_t cap) const {
   const auto member = collection_file();
-  if (!member) return Unexpected(no_collection());
+  if (!member) return Unexpected{no_collection()};
   const zip_int64_t index = zip_name_locate(archive_.get(), member->c_str(), 0);
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (index < 0 || zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
-    return Unexpected(unreadable());
+    return Unexpected{unreadable()};
   }
   const ZipFile file(zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
-  if (!file) return Unexpected(unreadable());
+  if (!file) return Unexpected{unreadable()};
   if (member->ends_with('b')) {
     auto inflated = inflate_zstd(zip_reader(file.get()), file_writer(out), cap);
-    if (!inflated) return Unexpected(inflated.error());
+    if (!inflated) return Unexpected{inflated.error()};
     return *member;
   }
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > cap) return Unexpected(too_large());
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > cap) return Unexpected{too_large()};
   auto copied = copy_capped(zip_reader(file.get()), file_writer(out), cap);
-  if (!copied) return Unexpected(copied.error());
+  if (!copied) return Unexpected{copied.error()};
   return *member;
 }
 
 // --- streams ---
 
 Expected<std::uint64_t, Error> copy_capped(const Reader& read, const Writer& write, std::uint64_t cap) {
-  std::vector<std::uint8_t> chunk(copy_chunk);
+  Chunk chunk;
   std::uint64_t total = 0;
   while (true) {
-    const std::int64_t got = read(chunk);
-    if (got < 0) return Unexpected(unreadable());
+    const std::int64_t got = read(chunk.all());
+    if (got < 0) return Unexpected{unreadable()};
     if (got == 0) return total;
     total += static_cast<std::uint64_t>(got);
-    if (total > cap) return Unexpected(too_large());
-    if (auto failure = write(std::span(chunk).first(static_cast<std::size_t>(got)))) {
-      return Unexpected(std::move(*failure));
+    if (total > cap) return Unexpected{too_large()};
+    if (auto failure = write(chunk.all().first(static_cast<std::size_t>(got)))) {
+      return Unexpected{std::move(*failure)};
     }
   }
 }
 
 Expected<std::uint64_t, Error> inflate_zstd(const Reader& read, const Writer& write, std::uint64_t cap) {
   const std::unique_ptr<ZSTD_DCtx, DCtxFree> context(ZSTD_createDCtx());
-  if (!context) return Unexpected(unreadable());
+  if (!context) return Unexpected{unreadable()};
   Buffered input(read);
   std::uint64_t total = 0;
   while (true) {
-    if (!input.fill(1)) return Unexpected(unreadable());
+    if (!input.fill(1)) return Unexpected{unreadable()};
     if (input.available() == 0) return total;
     auto frame = inflate_frame(input, context.get(), write, cap - total);
     if (!frame) return frame;
@@ -634,13 +642,13 @@ std::optional<MediaMap> parse_media_map(std::span<const std::uint8_t> bytes) {
 
 Expected<Collection, Error> read_collection(int fd) {
   const int own = ::dup(fd);
-  if (own < 0) return Unexpected(Error{os_error_text(errno)});
+  if (own < 0) return Unexpected{Error{os_error_text(errno)}};
   auto database = sqlite::Database::open(own);
-  if (!database) return Unexpected(damaged_collection());
+  if (!database) return Unexpected{damaged_collection()};
   auto tables = database->tables();
-  if (!tables) return Unexpected(damaged_collection());
+  if (!tables) return Unexpected{damaged_collection()};
   const sqlite::Table* col = find_table(*tables, "col");
-  if (!col) return Unexpected(no_col_table());
+  if (!col) return Unexpected{no_col_table()};
 
   Collection collection;
   try {
@@ -660,17 +668,17 @@ Expected<Collection, Error> read_collection(int fd) {
     collection.cards = cards_of(*database, *tables);
     std::tie(collection.reviews, collection.history) = reviews_of(*database, *tables);
   } catch (const sqlite::Error&) {
-    return Unexpected(damaged_collection());
+    return Unexpected{damaged_collection()};
   }
   return collection;
 }
 
 Expected<Collection, Error> read_package(int input, int scratch, std::uint64_t cap) {
   auto package = Package::open(input);
-  if (!package) return Unexpected(package.error());
+  if (!package) return Unexpected{package.error()};
   auto member = package->extract_collection_capped(scratch, cap);
-  if (!member) return Unexpected(member.error());
-  if (::lseek(scratch, 0, SEEK_SET) < 0) return Unexpected(Error{os_error_text(errno)});
+  if (!member) return Unexpected{member.error()};
+  if (::lseek(scratch, 0, SEEK_SET) < 0) return Unexpected{Error{os_error_text(errno)}};
   auto collection = read_collection(scratch);
   if (!collection) return collection;
   collection->member = std::move(*member);

@@ -573,13 +573,13 @@ struct FileCloser {
 Expected<Database, Error> Database::open(int fd) {
   FileCloser closer{fd};
   const off_t end = ::lseek(fd, 0, SEEK_END);
-  if (end < 0 || ::lseek(fd, 0, SEEK_SET) < 0) return Unexpected(Error{os_error_text(errno)});
+  if (end < 0 || ::lseek(fd, 0, SEEK_SET) < 0) return Unexpected{Error{os_error_text(errno)}};
 
   std::array<std::uint8_t, fmt::header_size> header{};
   if (static_cast<std::uint64_t>(end) < fmt::header_size ||
       read_at(fd, header.data(), header.size(), 0) != header.size() ||
       std::memcmp(header.data(), fmt::magic.data(), fmt::magic.size()) != 0) {
-    return Unexpected(Error{"file is not a database"});
+    return Unexpected{Error{"file is not a database"}};
   }
   try {
     const std::uint16_t stored_size = be16(header, fmt::offset_page_size);
@@ -613,7 +613,7 @@ Expected<Database, Error> Database::open(int fd) {
     closer.fd = -1;
     return Database(fd, page_size, usable_size, static_cast<std::uint32_t>(page_count), encoding);
   } catch (const Damaged& damaged) {
-    return Unexpected(Error{damaged.message});
+    return Unexpected{Error{damaged.message}};
   }
 }
 
@@ -655,6 +655,10 @@ std::vector<std::uint8_t> Database::payload(const Page& cell_page, std::size_t o
   const std::uint32_t share = usable_size_ - 4;
   while (bytes.size() < size) {
     if (next == 0 || followed >= page_count_) corrupt("overflow chain ends early");
+    // In a sound file every overflow page belongs to one cell, so one walk reads each at most
+    // once; cells that share a chain would otherwise make the work grow with their square.
+    if (overflow_budget_ == 0) corrupt("a page is reached twice");
+    --overflow_budget_;
     const Page overflow = page(next);
     const std::uint64_t take = std::min<std::uint64_t>(share, size - bytes.size());
     if (overflow->size() < fmt::overflow_offset_data + take) corrupt("overflow page");
@@ -727,6 +731,7 @@ void Database::walk(const Table& table, const std::function<void(Row&&)>& visit)
     std::optional<PendingPayload> record;
   };
   std::vector<Entry> stack{{table.root_page, std::nullopt}};
+  overflow_budget_ = page_count_;
   std::unordered_set<std::uint32_t> visited;
   RecordDecoder decoder(encoding_);
   std::vector<PendingPayload> records;
@@ -817,7 +822,7 @@ std::optional<Error> Database::each_row(const Table& table, const std::function<
 Expected<std::vector<Row>, Error> Database::rows(const Table& table) {
   std::vector<Row> all;
   if (auto failure = each_row(table, [&](Row&& row) { all.push_back(std::move(row)); })) {
-    return Unexpected(std::move(*failure));
+    return Unexpected{std::move(*failure)};
   }
   return all;
 }
@@ -834,7 +839,7 @@ Expected<std::vector<Row>, Error> Database::select(const Table& table,
     }
     all.push_back(std::move(picked));
   });
-  if (failure) return Unexpected(std::move(*failure));
+  if (failure) return Unexpected{std::move(*failure)};
   return all;
 }
 
@@ -850,7 +855,7 @@ Expected<std::vector<Table>, Error> Database::tables() {
       found.push_back(std::move(*table));
     }
   });
-  if (failure) return Unexpected(std::move(*failure));
+  if (failure) return Unexpected{std::move(*failure)};
   tables_ = found;
   return found;
 }

@@ -104,6 +104,7 @@ class Database {
   std::uint32_t usable_size_ = 0;
   int fd_ = -1;
   std::uint32_t page_count_ = 0;
+  std::uint32_t overflow_budget_ = 0;  // overflow pages the current walk may still read
   Encoding encoding_ = Encoding::Utf8;
 };
 

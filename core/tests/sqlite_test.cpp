@@ -20,19 +20,27 @@ namespace {
 namespace fs = std::filesystem;
 namespace fmt = sqlite_format;
 
-// The databases are made by the real sqlite3 once per test run, with a dump of every table as
-// sqlite3 itself reads it.
+// The databases are made by the real sqlite3, with a dump of every table as sqlite3 itself reads
+// it. ctest runs each test in a process of its own, so they are made once into a folder named
+// after the generator's content and shared; a half-made folder is never seen (it is renamed
+// into place when complete).
 const fs::path& fixtures() {
   static const fs::path dir = [] {
-    fs::path made = fs::temp_directory_path() / ("tessalo-sqlite-" + std::to_string(::getpid()));
-    fs::create_directories(made);
-    const std::string command = "python3 '" TESSALO_TESTING_DIR "/fixtures/make_sqlite_fixtures.py' '" +
-                                made.string() + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "fixture generator failed";
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(fs::temp_directory_path() / ("tessalo-sqlite-" + std::to_string(::getpid())), ignored);
-    });
+    const fs::path script = TESSALO_TESTING_DIR "/fixtures/make_sqlite_fixtures.py";
+    std::ifstream in(script, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const fs::path made = fs::temp_directory_path() /
+                          ("tessalo-sqlite-fixtures-" + std::to_string(std::hash<std::string>{}(text)));
+    if (fs::exists(made)) return made;
+    const fs::path making = made.string() + ".making-" + std::to_string(::getpid());
+    const std::string command = "python3 '" + script.string() + "' '" + making.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      ADD_FAILURE() << "fixture generator failed: " << command;
+      return making;
+    }
+    std::error_code lost_race;
+    fs::rename(making, made, lost_race);
+    if (lost_race) fs::remove_all(making, lost_race);
     return made;
   }();
   return dir;
@@ -270,6 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                  put32(b, fmt::offset_page_count, first);
                },
                "the database is damaged (overflow chain ends early)"},
+        Damage{"CellsShareAnOverflowChain",
+               [](auto& b) {
+                 // Seven cells of table big point at its one cell, so its chain is read seven
+                 // times: more overflow pages than the file holds.
+                 const std::size_t header = page_offset(3);
+                 put16(b, header + 3, 7);
+                 for (std::size_t i = 1; i < 7; ++i) {
+                   b[header + 8 + 2 * i] = b[header + 8];
+                   b[header + 9 + 2 * i] = b[header + 9];
+                 }
+               },
+               "the database is damaged (a page is reached twice)"},
         Damage{"OverflowChainBeyondFile",
                [](auto& b) { put32(b, overflow_pointer(b), 70000); },
                "the database is damaged (page number out of range)"}),
