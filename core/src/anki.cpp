@@ -414,8 +414,28 @@ std::vector<std::string> split_fields(const std::string& text) {
   return parts;
 }
 
-std::vector<Deck> decks_of(const std::string& decks_json, sqlite::Database& database,
-                           const std::vector<sqlite::Table>& tables) {
+// The collection database with its tables; a reader error while selecting unwinds as
+// sqlite::Error to read_collection.
+class CollectionTables {
+ public:
+  CollectionTables(sqlite::Database& database, const std::vector<sqlite::Table>& tables)
+      : database_(database), tables_(tables) {}
+
+  // The rows of table `name` (ignoring ASCII case) with `columns`; none without such a table.
+  std::optional<std::vector<sqlite::Row>> select(std::string_view name, const std::vector<std::string>& columns) {
+    const sqlite::Table* table = find_table(tables_, name);
+    if (!table) return std::nullopt;
+    auto rows = database_.select(*table, columns);
+    if (!rows) throw rows.error();
+    return std::move(*rows);
+  }
+
+ private:
+  sqlite::Database& database_;
+  const std::vector<sqlite::Table>& tables_;
+};
+
+std::vector<Deck> decks_of(const std::string& decks_json, CollectionTables& tables) {
   std::vector<Deck> decks;
   if (const auto object = json_object(decks_json); object && !object->empty()) {
     for (const auto& [key, entry] : object->items()) {
@@ -424,9 +444,7 @@ std::vector<Deck> decks_of(const std::string& decks_json, sqlite::Database& data
     }
     return decks;
   }
-  if (const sqlite::Table* table = find_table(tables, "decks")) {
-    auto rows = database.select(*table, {"id", "name"});
-    if (!rows) throw rows.error();
+  if (const auto rows = tables.select("decks", {"id", "name"})) {
     for (const sqlite::Row& row : *rows) {
       std::string name;
       const std::vector<std::string> parts = split_fields(row[1].as_text());
@@ -437,8 +455,7 @@ std::vector<Deck> decks_of(const std::string& decks_json, sqlite::Database& data
   return decks;
 }
 
-std::vector<NoteType> note_types_of(const std::string& models_json, sqlite::Database& database,
-                                    const std::vector<sqlite::Table>& tables) {
+std::vector<NoteType> note_types_of(const std::string& models_json, CollectionTables& tables) {
   std::vector<NoteType> types;
   if (const auto object = json_object(models_json); object && !object->empty()) {
     for (const auto& [key, entry] : object->items()) {
@@ -458,9 +475,7 @@ std::vector<NoteType> note_types_of(const std::string& models_json, sqlite::Data
     }
     return types;
   }
-  if (const sqlite::Table* table = find_table(tables, "fields")) {
-    auto rows = database.select(*table, {"ntid", "ord", "name"});
-    if (!rows) throw rows.error();
+  if (const auto rows = tables.select("fields", {"ntid", "ord", "name"})) {
     std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> fields;
     for (const sqlite::Row& row : *rows) fields.emplace_back(row[0].as_i64(), row[1].as_i64(), row[2].as_text());
     std::sort(fields.begin(), fields.end());
@@ -472,12 +487,10 @@ std::vector<NoteType> note_types_of(const std::string& models_json, sqlite::Data
   return types;
 }
 
-std::vector<Note> notes_of(sqlite::Database& database, const std::vector<sqlite::Table>& tables) {
+std::vector<Note> notes_of(CollectionTables& tables) {
   std::vector<Note> notes;
-  const sqlite::Table* table = find_table(tables, "notes");
-  if (!table) return notes;
-  auto rows = database.select(*table, {"id", "guid", "mid", "tags", "flds"});
-  if (!rows) throw rows.error();
+  const auto rows = tables.select("notes", {"id", "guid", "mid", "tags", "flds"});
+  if (!rows) return notes;
   notes.reserve(rows->size());
   for (const sqlite::Row& row : *rows) {
     notes.push_back({row[1].as_text(), std::string(trim(row[3].as_text())), split_fields(row[4].as_text()),
@@ -486,13 +499,11 @@ std::vector<Note> notes_of(sqlite::Database& database, const std::vector<sqlite:
   return notes;
 }
 
-std::vector<Card> cards_of(sqlite::Database& database, const std::vector<sqlite::Table>& tables) {
+std::vector<Card> cards_of(CollectionTables& tables) {
   std::vector<Card> cards;
-  const sqlite::Table* table = find_table(tables, "cards");
-  if (!table) return cards;
-  auto rows = database.select(*table, {"id", "nid", "did", "ord", "type", "queue", "due", "ivl",
-                                       "factor", "reps", "lapses"});
-  if (!rows) throw rows.error();
+  const auto rows = tables.select("cards", {"id", "nid", "did", "ord", "type", "queue", "due", "ivl",
+                                            "factor", "reps", "lapses"});
+  if (!rows) return cards;
   cards.reserve(rows->size());
   for (const sqlite::Row& row : *rows) {
     const std::int64_t factor = row[8].as_i64();
@@ -505,13 +516,10 @@ std::vector<Card> cards_of(sqlite::Database& database, const std::vector<sqlite:
 }
 
 // The reviews with a rating, and whether the review log has any row at all.
-std::pair<std::vector<Review>, bool> reviews_of(sqlite::Database& database,
-                                                const std::vector<sqlite::Table>& tables) {
+std::pair<std::vector<Review>, bool> reviews_of(CollectionTables& tables) {
   std::vector<Review> reviews;
-  const sqlite::Table* table = find_table(tables, "revlog");
-  if (!table) return {reviews, false};
-  auto rows = database.select(*table, {"id", "cid", "ease", "time"});
-  if (!rows) throw rows.error();
+  const auto rows = tables.select("revlog", {"id", "cid", "ease", "time"});
+  if (!rows) return {reviews, false};
   for (const sqlite::Row& row : *rows) {
     const std::int64_t rating = row[2].as_i64();
     if (rating < 1 || rating > 4) continue;
@@ -647,13 +655,12 @@ Expected<Collection, Error> read_collection(int fd) {
   if (!database) return Unexpected{damaged_collection()};
   auto tables = database->tables();
   if (!tables) return Unexpected{damaged_collection()};
-  const sqlite::Table* col = find_table(*tables, "col");
-  if (!col) return Unexpected{no_col_table()};
+  if (!find_table(*tables, "col")) return Unexpected{no_col_table()};
 
   Collection collection;
+  CollectionTables collection_tables(*database, *tables);
   try {
-    auto header = database->select(*col, {"crt", "ver", "decks", "models"});
-    if (!header) throw header.error();
+    const auto header = collection_tables.select("col", {"crt", "ver", "decks", "models"});
     std::string decks_json, models_json;
     if (!header->empty()) {
       const sqlite::Row& row = header->front();
@@ -662,11 +669,11 @@ Expected<Collection, Error> read_collection(int fd) {
       decks_json = row[2].as_text();
       models_json = row[3].as_text();
     }
-    collection.decks = decks_of(decks_json, *database, *tables);
-    collection.note_types = note_types_of(models_json, *database, *tables);
-    collection.notes = notes_of(*database, *tables);
-    collection.cards = cards_of(*database, *tables);
-    std::tie(collection.reviews, collection.history) = reviews_of(*database, *tables);
+    collection.decks = decks_of(decks_json, collection_tables);
+    collection.note_types = note_types_of(models_json, collection_tables);
+    collection.notes = notes_of(collection_tables);
+    collection.cards = cards_of(collection_tables);
+    std::tie(collection.reviews, collection.history) = reviews_of(collection_tables);
   } catch (const sqlite::Error&) {
     return Unexpected{damaged_collection()};
   }
