@@ -2,20 +2,22 @@
 // construction, so one model may be read from several threads at once.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "expected.h"
 #include "fsrs/error.h"
+#include "fsrs/weights.h"
 
 namespace tessalo::core::fsrs {
 
-inline constexpr std::size_t parameter_count = 21;
-using Parameters = std::array<float, parameter_count>;
-
 const Parameters& default_parameters();
+
+// The 21 parameters a list stands for: empty gives the defaults; 17 values (FSRS-4.5) and 19
+// values (FSRS-5) are converted; 21 are taken as they are. Any other length, or a value that is
+// not finite, gives InvalidParameters. The result is clipped into the parameter bounds.
+Expected<Parameters, ErrorKind> checked_parameters(std::span<const float> parameters);
 
 struct MemoryState {
   float stability = 0;
@@ -33,7 +35,8 @@ struct ItemState {
 // The outcomes of the four ratings, in rating order (Again, Hard, Good, Easy).
 struct NextStates {
   ItemState again, hard, good, easy;
-  const ItemState& for_rating(int rating) const;  // 1..4
+  // Null for a rating outside 1..4.
+  const ItemState* for_rating(int rating) const;
 };
 
 class Model {
@@ -42,19 +45,27 @@ class Model {
   // InvalidParameters.
   static Expected<Model, ErrorKind> create(std::span<const float> parameters);
 
+  // InvalidInput when the current state or an outcome is not finite.
   Expected<NextStates, ErrorKind> next_states(std::optional<MemoryState> current,
                                               float desired_retention,
                                               std::uint32_t days_elapsed) const;
+  // The outcome of one rating (1..4) alone: what next_states gives for it, at a quarter of the
+  // cost. InvalidInput also for a rating outside 1..4.
+  Expected<ItemState, ErrorKind> next_state(std::optional<MemoryState> current,
+                                            float desired_retention, std::uint32_t days_elapsed,
+                                            int rating) const;
   // The interval, in days, after which recall falls to the desired retention.
   float next_interval(float stability, float desired_retention) const;
+  // The memory state an SM-2 card with this ease and interval most likely has; InvalidInput when
+  // it is not finite (a retention of 1, for one).
   Expected<MemoryState, ErrorKind> memory_state_from_sm2(float ease_factor, float interval_days,
                                                          float sm2_retention) const;
 
-  const Parameters& parameters() const { return w_; }
+  const Parameters& parameters() const { return w_.values(); }
 
  private:
   explicit Model(const Parameters& w) : w_(w) {}
-  Parameters w_;
+  Weights<float> w_;
 };
 
 }  // namespace tessalo::core::fsrs
