@@ -1,7 +1,6 @@
 #include "anki.h"
 
 #include <unistd.h>
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <zip.h>
 #define ZSTD_STATIC_LINKING_ONLY  // frame header inspection
@@ -18,6 +17,7 @@
 #include "numeric.h"
 #include "os_error.h"
 #include "sqlite.h"
+#include "unicode.h"
 
 namespace tessalo::core::anki {
 
@@ -201,27 +201,8 @@ std::optional<Json> parse_json(std::string_view text) {
   return value;
 }
 
-// Decodes the code point at `i`, moves `i` past it and tells whether it is white space.
-bool white_space_at(std::string_view text, std::int32_t& i) {
-  UChar32 c = 0;
-  U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
-  return c >= 0 && u_isUWhiteSpace(c);
-}
-
-std::string_view trim(std::string_view text) {
-  std::int32_t i = 0;
-  std::size_t start = text.size(), end = 0;
-  while (static_cast<std::size_t>(i) < text.size()) {
-    const auto at = static_cast<std::size_t>(i);
-    if (white_space_at(text, i)) continue;
-    start = std::min(start, at);
-    end = static_cast<std::size_t>(i);
-  }
-  return start < end ? text.substr(start, end - start) : std::string_view();
-}
-
 std::optional<Json> json_object(std::string_view text) {
-  text = trim(text);
+  text = trim_white_space(text);
   if (text.empty() || text == "{}") return std::nullopt;
   auto value = parse_json(text);
   if (!value || !value->is_object()) return std::nullopt;
@@ -493,7 +474,7 @@ std::vector<Note> notes_of(CollectionTables& tables) {
   if (!rows) return notes;
   notes.reserve(rows->size());
   for (const sqlite::Row& row : *rows) {
-    notes.push_back({row[1].as_text(), std::string(trim(row[3].as_text())), split_fields(row[4].as_text()),
+    notes.push_back({row[1].as_text(), std::string(trim_white_space(row[3].as_text())), split_fields(row[4].as_text()),
                      row[0].as_i64(), row[2].as_i64()});
   }
   return notes;

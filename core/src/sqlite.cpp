@@ -1,6 +1,5 @@
 #include "sqlite.h"
 
-#include <unicode/uchar.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "numeric.h"
 #include "os_error.h"
 #include "sqlite_format.h"
+#include "unicode.h"
 
 namespace tessalo::core::sqlite {
 
@@ -154,19 +154,6 @@ std::string utf16_lossy(Bytes bytes, bool little_endian) {
   }
   return out;
 }
-
-// Decodes one UTF-8 code point at `i` of valid UTF-8 text, moving `i` past it.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<std::uint8_t>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (i + length > text.size()) length = text.size() - i;
-  char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-  for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<std::uint8_t>(text[i + k]) & 0x3F);
-  i += length;
-  return value;
-}
-
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 bool is_ascii_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -421,12 +408,9 @@ std::optional<std::size_t> Table::column(std::string_view wanted) const {
 }
 
 std::int64_t leading_integer(std::string_view text) {
+  // White space after the digits ends the number anyway, so trimming both ends is the same.
+  text = trim_white_space(text);
   std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t next = i;
-    if (!is_white_space(next_code_point(text, next))) break;
-    i = next;
-  }
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
