@@ -11,10 +11,6 @@ endif()
 if(TESSALO_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "TESSALO_FUZZ needs clang: configure with CC=clang CXX=clang++")
 endif()
-if(TESSALO_FUZZ)
-  # Coverage feedback from the libraries under test too, not only from the fuzz entry points.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
 
 # tessalo_add_fuzzer(name source LIBS...): one libFuzzer executable, built only with TESSALO_FUZZ.
 # CI runs every target registered here for a bounded time (see .ci/run).
