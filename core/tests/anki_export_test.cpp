@@ -1,5 +1,7 @@
 #include "anki_export.h"
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "anki.h"
 #include "digest.h"
 #include "package_tools.h"
 
@@ -438,6 +441,50 @@ TEST_F(ExportTest, IndependentReaderSeesTheSourceCollection) {
     EXPECT_EQ(seen["media"], (json{{"tessalo-m-png.png", png_bytes.size()},
                                    {"tessalo-m-jpg.jpg", jpeg_bytes.size()},
                                    {"dog.png", dog_bytes.size()}}));
+  }
+}
+
+// Our own package reader previews what the export says it wrote; without review history the
+// seeds come back as they went out, to the day.
+TEST_F(ExportTest, OwnReaderPreviewsTheWrittenCounts) {
+  Source source = fixture_source();
+  for (const bool with_history : {true, false}) {
+    SCOPED_TRACE(with_history ? "with review history" : "seeds only");
+    if (!with_history) source.reviews.clear();
+    MemoryMedia media = fixture_media();
+    auto summary = export_package(source, std::nullopt, media, with_history ? "history" : "seeds");
+    ASSERT_TRUE(summary) << summary.error().message;
+
+    const int input = ::open(package_.c_str(), O_RDONLY);
+    const int scratch = ::open((folder_ / "scratch").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    auto collection = anki::read_package(input, scratch);
+    ::close(input);
+    ::close(scratch);
+    ASSERT_TRUE(collection) << collection.error().message;
+    EXPECT_EQ(collection->member, "collection.anki2");
+    EXPECT_EQ(collection->version, 11);
+    EXPECT_EQ(collection->notes.size(), summary->notes);
+    EXPECT_EQ(collection->cards.size(), summary->cards);
+    EXPECT_EQ(collection->reviews.size(), summary->reviews);
+    EXPECT_EQ(collection->media.size(), summary->media);
+    EXPECT_FALSE(collection->media_unreadable);
+    EXPECT_EQ(collection->history, with_history);
+    std::vector<std::string> decks;
+    for (const anki::Deck& deck : collection->decks) decks.push_back(deck.name);
+    std::sort(decks.begin(), decks.end());
+    EXPECT_EQ(decks, (std::vector<std::string>{"Default", "Languages", french, verbs, "Other"}));
+    if (with_history) {
+      EXPECT_TRUE(collection->seeds().empty());
+    } else {
+      // c-rev1's seed, last reviewed on 2023-11-09, comes back at the start of that day (crt-based).
+      ASSERT_EQ(collection->seeds().size(), 1u);
+      const anki::SeedSource seed = collection->seeds()[0];
+      EXPECT_DOUBLE_EQ(seed.ease_factor, 2.35);
+      EXPECT_EQ(seed.interval_days, 4);
+      EXPECT_EQ(seed.reps, 3);
+      EXPECT_EQ(seed.lapses, 1);
+      EXPECT_EQ(seed.last_reviewed_ms, 1'698'894'000'000 + 7 * 86'400'000);
+    }
   }
 }
 
