@@ -266,7 +266,9 @@ Writer::Writer(const Source& source, const std::optional<std::string>& deck_id)
       whole_collection_(!deck_id),
       decks_(source, deck_id),
       media_files_(source),
-      created_s_(anki_collection::creation_time(source)) {}
+      created_s_(anki_collection::creation_time(source)) {
+  for (const auto& [source_id, deck] : decks_.decks()) deck_row_ids_.try_emplace(source_id, deck.id);
+}
 
 void Writer::write_notes(MediaSource& media) {
   const Lookups lookups(source_);
@@ -470,8 +472,9 @@ void Writer::emit_note(const SourceNote& note, const Built& built, const Lookups
 }
 
 std::int64_t Writer::deck_row_id(const SourceNote& note, const SourceCard& card) const {
-  if (const AnkiDeck* deck = decks_.find(card.deck_id)) return deck->id;
-  if (const AnkiDeck* deck = decks_.find(note.deck_id)) return deck->id;
+  for (const std::string& deck_id : {card.deck_id, note.deck_id}) {
+    if (auto found = deck_row_ids_.find(deck_id); found != deck_row_ids_.end()) return found->second;
+  }
   return default_deck_id;
 }
 

@@ -56,6 +56,7 @@ class Writer {
   bool whole_collection_;
   DeckPlan decks_;
   MediaFiles media_files_;
+  std::unordered_map<std::string_view, std::int64_t> deck_row_ids_;  // source deck id -> Anki id
   anki_collection::NoteTypes note_types_;
   std::int64_t created_s_;
   anki_collection::Rows rows_;
