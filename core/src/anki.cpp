@@ -244,11 +244,14 @@ MediaMap media_map_of(std::vector<std::pair<std::string, std::string>> entries) 
   return map;
 }
 
-std::optional<MediaMap> media_map_from_json(std::span<const std::uint8_t> bytes) {
-  auto value = parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!value || !value->is_object()) return std::nullopt;
+std::optional<Json> parse_json(std::span<const std::uint8_t> bytes) {
+  return parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<MediaMap> media_map_from_json(const Json& value) {
+  if (!value.is_object()) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> entries;
-  for (const auto& [key, file] : value->items()) entries.emplace_back(key, json_to_s(file));
+  for (const auto& [key, file] : value.items()) entries.emplace_back(key, json_to_s(file));
   return media_map_of(std::move(entries));
 }
 
@@ -617,13 +620,11 @@ Expected<std::uint64_t, Error> inflate_zstd(const Reader& read, const Writer& wr
 // --- reading ---
 
 std::optional<MediaMap> parse_media_map(std::span<const std::uint8_t> bytes) {
-  if (parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    return media_map_from_json(bytes);
-  }
+  if (const auto value = parse_json(bytes)) return media_map_from_json(*value);
   std::vector<std::uint8_t> inflated;
   if (!inflate_zstd(memory_reader(bytes), memory_writer(inflated), media_inflated_cap)) return std::nullopt;
-  if (parse_json(std::string_view(reinterpret_cast<const char*>(inflated.data()), inflated.size()))) {
-    if (auto map = media_map_from_json(inflated)) return map;
+  if (const auto value = parse_json(std::span<const std::uint8_t>(inflated))) {
+    if (auto map = media_map_from_json(*value)) return map;
   }
   // Current packages carry the map as a MediaEntries protobuf message.
   return media_map_from_protobuf(inflated);

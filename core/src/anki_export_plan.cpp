@@ -6,6 +6,7 @@
 #include <set>
 
 #include "digest.h"
+#include "unicode.h"
 
 namespace tessalo::core {
 namespace {
@@ -14,14 +15,6 @@ constexpr std::int64_t default_deck_id = 1;
 constexpr std::int64_t deck_id_base = 1'500'000'000'000;
 constexpr std::int64_t deck_id_span = 900'000'000'000;
 constexpr std::size_t sniff_length = 16;
-
-bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The first `count` characters (code points) of UTF-8 text.
 std::string_view first_characters(std::string_view text, std::size_t count) {
@@ -146,7 +139,7 @@ std::string_view extension_for(std::string_view content_type) {
       {"image/png", ".png"},   {"image/jpeg", ".jpg"}, {"image/gif", ".gif"}, {"image/webp", ".webp"},
       {"audio/mpeg", ".mp3"}, {"audio/mp4", ".m4a"},  {"audio/ogg", ".ogg"},
   };
-  const std::string_view essence = trim(content_type.substr(0, content_type.find(';')));
+  const std::string_view essence = trim_white_space(content_type.substr(0, content_type.find(';')));
   for (const auto& [type, extension] : known) {
     if (type == essence) return extension;
   }
@@ -195,7 +188,7 @@ std::optional<std::string> MediaFiles::file_name(std::string_view media_id, std:
   if (!types_.contains(id)) return std::nullopt;
   const std::string id_prefix = "tessalo-" + std::string(first_characters(id, 16));
 
-  std::string name = own_name ? safe_media_name(trim(*own_name)) : std::string();
+  std::string name = own_name ? safe_media_name(trim_white_space(*own_name)) : std::string();
   if (name.empty()) name = safe_media_name(id_prefix + std::string(extension_for(content_type(id, media))));
   if (name.empty()) name = "tessalo" + std::string(extension_for(content_type(id, media)));
 

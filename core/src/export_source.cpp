@@ -127,8 +127,8 @@ class Cursor {
     throw ReadFailure{offset, std::move(detail)};
   }
 
-  [[noreturn]] void malformed(std::string_view what) {
-    peek();
+  // Callers have skipped white space where the grammar allows it.
+  [[noreturn]] void malformed(std::string_view what) const {
     if (at_end()) fail("malformed JSON: unexpected end of text");
     fail("malformed JSON: " + std::string(what));
   }
@@ -147,7 +147,8 @@ class Cursor {
 
   // Reports the value that starts here as the wrong kind of value.
   [[noreturn]] void wrong_type(std::string_view expected) {
-    if (peek(), at_end()) malformed("");
+    peek();
+    if (at_end()) malformed("");
     std::size_t start = at_;
     std::string found;
     switch (text_[start]) {
@@ -192,7 +193,8 @@ class Cursor {
 
   // Scans a number with JSON's grammar and leaves the cursor after it.
   NumberToken scan_number() {
-    std::size_t start = (peek(), at_);
+    peek();
+    const std::size_t start = at_;
     auto digits = [&] {
       std::size_t first = at_;
       while (at_ < text_.size() && is_digit(text_[at_])) ++at_;

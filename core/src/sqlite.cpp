@@ -815,11 +815,20 @@ Expected<std::vector<Row>, Error> Database::select(const Table& table,
                                                    const std::vector<std::string>& names) {
   std::vector<std::optional<std::size_t>> wanted;
   for (const std::string& name : names) wanted.push_back(table.column(name));
+  // A column named twice is copied to its first places and moved to its last.
+  std::vector<bool> last_use(wanted.size(), true);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    for (std::size_t j = i + 1; j < wanted.size() && wanted[i]; ++j) {
+      if (wanted[j] == wanted[i]) last_use[i] = false;
+    }
+  }
   std::vector<Row> all;
   auto failure = each_row(table, [&](Row&& row) {
     Row picked(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-      if (wanted[i]) picked[i] = std::move(row[*wanted[i]]);
+      if (!wanted[i]) continue;
+      Value& value = row[*wanted[i]];
+      picked[i] = last_use[i] ? std::move(value) : value;
     }
     all.push_back(std::move(picked));
   });

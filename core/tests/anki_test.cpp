@@ -213,6 +213,65 @@ TEST(AnkiPackage, CorruptedMemberDataIsUnreadable) {
   EXPECT_EQ(collection.error().message, unreadable_message);
 }
 
+// --- Zstandard streams ---
+
+// Frames made by the zstd command (with checksums) of "hello" and of "world".
+const std::vector<std::uint8_t> hello_frame = {0x28, 0xb5, 0x2f, 0xfd, 0x04, 0x58, 0x29, 0x00, 0x00,
+                                               0x68, 0x65, 0x6c, 0x6c, 0x6f, 0xa3, 0x6d, 0x9f, 0x88};
+const std::vector<std::uint8_t> world_frame = {0x28, 0xb5, 0x2f, 0xfd, 0x04, 0x58, 0x29, 0x00, 0x00,
+                                               0x77, 0x6f, 0x72, 0x6c, 0x64, 0xef, 0x51, 0xee, 0x66};
+
+std::vector<std::uint8_t> joined(std::initializer_list<std::vector<std::uint8_t>> parts) {
+  std::vector<std::uint8_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct Stream {
+  const char* name;
+  std::vector<std::uint8_t> input;
+  std::uint64_t cap;
+  std::string expected;  // the output, or the error message
+};
+
+class ZstdStream : public testing::TestWithParam<Stream> {};
+
+TEST_P(ZstdStream, InflatesOrFailsWithItsMessage) {
+  std::span<const std::uint8_t> rest(GetParam().input);
+  const Reader read = [&](std::span<std::uint8_t> into) -> std::int64_t {
+    const std::size_t n = std::min<std::size_t>({into.size(), rest.size(), 5});  // short reads
+    std::copy_n(rest.begin(), n, into.begin());
+    rest = rest.subspan(n);
+    return static_cast<std::int64_t>(n);
+  };
+  std::string out;
+  const Writer write = [&](std::span<const std::uint8_t> bytes) -> std::optional<Error> {
+    out.append(bytes.begin(), bytes.end());
+    return std::nullopt;
+  };
+  auto total = inflate_zstd(read, write, GetParam().cap);
+  if (total) {
+    EXPECT_EQ(out, GetParam().expected);
+    EXPECT_EQ(*total, out.size());
+  } else {
+    EXPECT_EQ(total.error().message, GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ZstdStream,
+    testing::Values(
+        Stream{"Empty", {}, 100, ""},
+        Stream{"OneFrame", hello_frame, 100, "hello"},
+        Stream{"TwoFrames", joined({hello_frame, world_frame}), 100, "helloworld"},
+        Stream{"ExactlyTheCap", joined({hello_frame, world_frame}), 10, "helloworld"},
+        Stream{"SecondFrameCrossesTheCap", joined({hello_frame, world_frame}), 9, too_large_message},
+        Stream{"CutInsideAFrame", {hello_frame.begin(), hello_frame.end() - 6}, 100, unreadable_message},
+        Stream{"BadChecksum", joined({{hello_frame.begin(), hello_frame.end() - 1}, {0}}), 100, unreadable_message},
+        Stream{"TrailingGarbage", joined({hello_frame, {1, 2, 3, 4, 5, 6, 7, 8}}), 100,
+               "This package's collection could not be decompressed (Unknown frame descriptor)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- media maps ---
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }

@@ -159,6 +159,17 @@ TEST(SqliteReader, SelectFindsColumnsIgnoringCaseAndNullsUnknownNames) {
   EXPECT_TRUE(rows->back()[1].is_null());
 }
 
+TEST(SqliteReader, SelectGivesAColumnNamedTwiceInBothPlaces) {
+  auto database = open_path(fixtures() / "shapes.db");
+  ASSERT_TRUE(database);
+  auto tables = database->tables();
+  ASSERT_TRUE(tables);
+  auto rows = database->select(*find_table(*tables, "altered"), {"a", "A"});
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->front()[0].as_text(), "old 0");
+  EXPECT_EQ(rows->front()[1].as_text(), "old 0");
+}
+
 // --- damaged files: change one thing in a good file and check the exact message ---
 
 std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
