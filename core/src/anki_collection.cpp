@@ -350,11 +350,11 @@ std::vector<sqlite_writer::Table> tables(const Source& source, const DeckPlan& d
 }
 
 std::vector<sqlite_writer::Index> indexes() {
-  struct Spec {
+  struct Definition {
     std::string_view name, table, columns;
     std::vector<std::size_t> positions;
   };
-  const Spec specs[] = {
+  const Definition definitions[] = {
       {"ix_notes_usn", "notes", "usn", {4}},
       {"ix_cards_usn", "cards", "usn", {5}},
       {"ix_revlog_usn", "revlog", "usn", {2}},
@@ -364,9 +364,9 @@ std::vector<sqlite_writer::Index> indexes() {
       {"ix_notes_csum", "notes", "csum", {8}},
   };
   std::vector<sqlite_writer::Index> result;
-  for (const Spec& spec : specs) {
-    result.push_back({std::string(spec.name), std::string(spec.table), index_sql(spec.name, spec.table, spec.columns),
-                      spec.positions});
+  for (const Definition& index : definitions) {
+    result.push_back({std::string(index.name), std::string(index.table),
+                      index_sql(index.name, index.table, index.columns), index.positions});
   }
   return result;
 }
