@@ -60,6 +60,12 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
   out.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
+    // Runs of ASCII, most stored text, are copied whole.
+    std::size_t ascii = at;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text.substr(at, ascii - at));
+    at = ascii;
+    if (at == text.size()) break;
     std::size_t prefix = 0;
     if (const std::size_t length = utf8_sequence(text, at, prefix)) {
       out.append(text.substr(at, length));
