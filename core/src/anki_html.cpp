@@ -1,12 +1,11 @@
 #include "anki_html.h"
 
-#include <unicode/utf8.h>
-
 #include <array>
 #include <charconv>
 #include <optional>
 
 #include "markup.h"
+#include "utf8.h"
 
 namespace tessalo::core::anki_html {
 namespace {
@@ -21,13 +20,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  char bytes[U8_MAX_LENGTH];
-  std::size_t length = 0;
-  U8_APPEND_UNSAFE(bytes, length, c);
-  out.append(bytes, length);
 }
 
 // The character a reference's name stands for, if it names one.
