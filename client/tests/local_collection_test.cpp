@@ -336,7 +336,7 @@ TEST_F(LocalCollectionTest, UploadGroupsCardsIntoNotes) {
   basic.front = QStringLiteral("aller");
   basic.pronunciation = QStringLiteral("");
   basic.reversed = true;
-  Server::Card imported = card("b2", "d2", "anki-type");
+  Server::Card imported = card("b2", "d2", "imported-type");
   imported.back = QStringLiteral("back only");
   imported.pronunciation = QStringLiteral("/a.le/");
 
