@@ -257,6 +257,21 @@ TEST_F(ServerTest, SlowAnswerWithinTheTimeoutSucceeds) {
   EXPECT_NO_THROW(await(server.collection()));
 }
 
+TEST_F(ServerTest, UntrustedCertificateIsNeverAcceptedAndNothingIsSent) {
+  StandIn secure({"", 0, true});
+  secure.addAccount("a@example.com", "pw");
+  const std::string secureToken = secure.addDevice("a@example.com");
+  server.use(Server::Credentials{QUrl(qs(secure.baseUrl())), QStringLiteral("d"), qs(secureToken), {}});
+  const auto failure = thrown<Server::Failure>(server.collection());
+  EXPECT_EQ(failure.kind(), Kind::transport);
+  EXPECT_EQ(failure.description(), u"A secure connection to the server could not be made.");
+  EXPECT_TRUE(secure.requests().empty());
+  const auto pairing = thrown<Server::Failure>(
+      server.pair(QUrl(qs(secure.baseUrl())), QStringLiteral("a@example.com"), QStringLiteral("pw"), QStringLiteral("Desk")));
+  EXPECT_EQ(pairing.kind(), Kind::transport);
+  EXPECT_TRUE(secure.requests().empty());
+}
+
 TEST_F(ServerTest, RedirectToAnotherOriginIsNotFollowedWithTheToken) {
   testing::RawPort elsewhere(testing::RawPort::Behaviour::answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
   testing::RawPort redirecting(testing::RawPort::Behaviour::answer,
