@@ -174,6 +174,11 @@ Store::Store(StoreServices services, QObject* parent)
 
 Store::~Store() = default;
 
+Store& Store::shared() {
+  static Store* store = new Store(StoreServices::standard());
+  return *store;
+}
+
 // ---- small state helpers
 
 template <class T>
@@ -442,27 +447,25 @@ quint32 Store::durationMs(double seconds) {
   return static_cast<quint32>(ms);
 }
 
+bool Store::refuseAnswer(const QString& reason) {
+  record(QStringLiteral("answer.not-recorded"), reason, true);
+  assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + reason),
+         &Store::saveErrorChanged);
+  return false;
+}
+
 bool Store::answer(const QString& cardID, int rating, double duration) {
   if (!engine_) return false;
   const QString device = deviceID();
-  if (device.isEmpty()) {
-    // An answer without its device could never be told apart from another device's.
-    const QString reason = QStringLiteral("this device's sign-in could not be read.");
-    record(QStringLiteral("answer.not-recorded"), reason, true);
-    assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + reason),
-           &Store::saveErrorChanged);
-    return false;
-  }
+  // An answer without its device could never be told apart from another device's.
+  if (device.isEmpty()) return refuseAnswer(QStringLiteral("this device's sign-in could not be read."));
+  if (rating < 0 || rating > 255) return refuseAnswer(QStringLiteral("The rating %1 is not one of 1 to 4.").arg(rating));
   Review event;
   try {
-    if (rating < 0 || rating > 255) throw EngineError::BadRating(255);
     event = engine_->answer(cardID.toStdString(), static_cast<std::uint8_t>(rating), durationMs(duration),
                             device.toStdString(), services_.nowMs());
   } catch (const std::exception& error) {
-    record(QStringLiteral("answer.not-recorded"), describe(error), true);
-    assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + describe(error)),
-           &Store::saveErrorChanged);
-    return false;
+    return refuseAnswer(describe(error));
   }
   const Server::Review review = fromEngine(event);
   if (mode_ == Mode::paired) {

@@ -180,6 +180,44 @@ TEST_F(SignInTest, RevocationThatFailsAtSignOutIsSentAtTheNextStart) {
   EXPECT_TRUE(service.revoked(token));
 }
 
+// Notes the order in which the keychain is changed.
+class LedgerKeychain final : public Keychain {
+ public:
+  using Keychain::Keychain;
+  std::optional<QByteArray> read(const QString& account) override {
+    return items.contains(account) ? std::optional(items.value(account)) : std::nullopt;
+  }
+  void remove(const QString& account) override {
+    items.remove(account);
+    ledger.append(QStringLiteral("remove ") + account);
+  }
+  QMap<QString, QByteArray> items;
+  QStringList ledger;
+
+ protected:
+  int store(const QByteArray& data, const QString& account) override {
+    items.insert(account, data);
+    ledger.append(QStringLiteral("write ") + account);
+    return 0;
+  }
+};
+
+TEST_F(SignInTest, SignOutPutsTheTokenUpForRevocationBeforeForgettingTheSignIn) {
+  LedgerKeychain ledger(recorder_);
+  pairDirectly();
+  ledger.items = keychain.items;
+  StoreServices services;
+  services.keychain = &ledger;
+  services.storage = storage_;
+  auto store = std::make_unique<Store>(services);
+  await(store->load());
+  store->signOut();
+  EXPECT_EQ(ledger.ledger.mid(0, 2),
+            (QStringList{QStringLiteral("write pending-revocation"), QStringLiteral("remove current")}));
+  waitUntil([&] { return !ledger.items.contains(QStringLiteral("pending-revocation")); });
+  EXPECT_TRUE(service.revoked(token));
+}
+
 TEST_F(SignInTest, FailedHandOverLeavesThisComputerSignedOut) {
   writeLocalCollection();
   service.inject({.method = "POST", .path = "/api/v1/collection", .status = 500});
