@@ -10,6 +10,7 @@ namespace tessalo::core {
 
 template <class E>
 struct Unexpected {
+  explicit Unexpected(E e) : error(std::move(e)) {}
   E error;
 };
 

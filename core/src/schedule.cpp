@@ -97,9 +97,9 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
     std::int64_t day = config_.day_index(event->at_ms);
     std::uint32_t elapsed = replay.memory ? days_between(replay.last_day, day) : 0;
     ++replay.reviews;
-    auto next = model_.next_states(replay.memory, config_.desired_retention, elapsed);
-    if (!next) continue;
-    const fsrs::ItemState* outcome = next->for_rating(static_cast<int>(event->rating));
+    // Only the outcome of the rating given is needed; the model computes it alone.
+    auto outcome = model_.next_state(replay.memory, config_.desired_retention, elapsed,
+                                     static_cast<int>(event->rating));
     if (!outcome) continue;
     if (event->rating == Rating::Again && replay.memory) ++replay.lapses;
     replay.memory = outcome->memory;

@@ -76,20 +76,28 @@ Expected<Model, ErrorKind> Model::create(std::span<const float> parameters) {
 Expected<NextStates, ErrorKind> Model::next_states(std::optional<MemoryState> current,
                                                    float desired_retention,
                                                    std::uint32_t days_elapsed) const {
-  if (current && !is_finite(*current)) return Unexpected(ErrorKind::InvalidInput);
-  const float elapsed = static_cast<float>(days_elapsed);
   NextStates states;
   ItemState* slots[] = {&states.again, &states.hard, &states.good, &states.easy};
   for (int rating = 1; rating <= 4; ++rating) {
-    Memory<float> next =
-        current ? next_memory(w_, Memory<float>{current->stability, current->difficulty}, elapsed,
-                              rating)
-                : initial_memory(w_, rating);
-    MemoryState memory{next.stability, next.difficulty};
-    if (!is_finite(memory)) return Unexpected(ErrorKind::InvalidInput);
-    *slots[rating - 1] = {memory, next_interval(memory.stability, desired_retention)};
+    auto outcome = next_state(current, desired_retention, days_elapsed, rating);
+    if (!outcome) return Unexpected(outcome.error());
+    *slots[rating - 1] = *outcome;
   }
   return states;
+}
+
+Expected<ItemState, ErrorKind> Model::next_state(std::optional<MemoryState> current,
+                                                 float desired_retention,
+                                                 std::uint32_t days_elapsed, int rating) const {
+  if (rating < 1 || rating > 4) return Unexpected(ErrorKind::InvalidInput);
+  if (current && !is_finite(*current)) return Unexpected(ErrorKind::InvalidInput);
+  Memory<float> next =
+      current ? next_memory(w_, Memory<float>{current->stability, current->difficulty},
+                            static_cast<float>(days_elapsed), rating)
+              : initial_memory(w_, rating);
+  MemoryState memory{next.stability, next.difficulty};
+  if (!is_finite(memory)) return Unexpected(ErrorKind::InvalidInput);
+  return ItemState{memory, next_interval(memory.stability, desired_retention)};
 }
 
 float Model::next_interval(float stability, float desired_retention) const {
@@ -99,9 +107,9 @@ float Model::next_interval(float stability, float desired_retention) const {
 Expected<MemoryState, ErrorKind> Model::memory_state_from_sm2(float ease_factor,
                                                               float interval_days,
                                                               float sm2_retention) const {
-  // fmax, not max: a NaN interval counts as none, as in the reference model.
   // The stability that gives the SM-2 interval at SM-2's retention, and the difficulty at which
-  // a successful review would grow that stability by the SM-2 ease.
+  // a successful review would grow that stability by the SM-2 ease. fmax, not max: a NaN
+  // interval is read as the shortest one, not passed on.
   const float factor = forgetting_factor(w_);
   const float stability = std::fmax(interval_days, stability_min) * factor /
                           (std::pow(sm2_retention, 1.0f / -w_.decay()) - 1.0f);

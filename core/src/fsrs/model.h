@@ -49,6 +49,11 @@ class Model {
   Expected<NextStates, ErrorKind> next_states(std::optional<MemoryState> current,
                                               float desired_retention,
                                               std::uint32_t days_elapsed) const;
+  // The outcome of one rating (1..4) alone: what next_states gives for it, at a quarter of the
+  // cost. InvalidInput also for a rating outside 1..4.
+  Expected<ItemState, ErrorKind> next_state(std::optional<MemoryState> current,
+                                            float desired_retention, std::uint32_t days_elapsed,
+                                            int rating) const;
   // The interval, in days, after which recall falls to the desired retention.
   float next_interval(float stability, float desired_retention) const;
   // The memory state an SM-2 card with this ease and interval most likely has; InvalidInput when

@@ -1,0 +1,217 @@
+#include "session.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "unicode.h"
+
+namespace tessalo::core {
+namespace {
+
+// Texts that are not UUIDs become group ids under RFC 4122's namespace for ISO object identifiers.
+const Uuid& object_identifier_namespace() {
+  static const Uuid id = uuid_constant("6ba7b812-9dad-11d1-80b4-00c04fd430c8");
+  return id;
+}
+
+std::uint32_t count32(std::size_t count) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max()));
+}
+
+class Fnv1a {
+ public:
+  void add(std::uint8_t byte) {
+    hash_ ^= byte;
+    hash_ *= 0x100000001b3ULL;
+  }
+  template <class Unsigned>
+  void add_little_endian(Unsigned value) {
+    for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
+      add(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+// Sorted by card id, each card once: the order the seed is taken over, and the shuffle's input.
+std::vector<SessionCard> distinct_by_card(std::span<const SessionCard> cards) {
+  std::vector<SessionCard> sorted(cards.begin(), cards.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const SessionCard& a, const SessionCard& b) { return a.card < b.card; });
+  auto repeats = std::unique(sorted.begin(), sorted.end(), [](const SessionCard& a,
+                                                              const SessionCard& b) {
+    return a.card == b.card;
+  });
+  sorted.erase(repeats, sorted.end());
+  return sorted;
+}
+
+// Every device must derive the same seed, so the byte order of each part is fixed here.
+std::uint64_t arrangement_seed(std::span<const SessionCard> sorted, std::int64_t day,
+                               std::uint32_t round) {
+  Fnv1a hash;
+  for (char c : std::string_view("tessalo-session")) hash.add(static_cast<std::uint8_t>(c));
+  hash.add_little_endian(static_cast<std::uint64_t>(day));
+  hash.add_little_endian(round);
+  for (const SessionCard& entry : sorted) {
+    for (std::uint8_t byte : entry.card.bytes) hash.add(byte);
+  }
+  return hash.value();
+}
+
+class SplitMix64 {
+ public:
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t draw() {
+    state_ += 0x9e3779b97f4a7c15ULL;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+void shuffle(std::vector<SessionCard>& cards, std::uint64_t seed) {
+  SplitMix64 generator(seed);
+  for (std::size_t i = cards.size(); i-- > 1;) {
+    std::uint64_t j = generator.draw() % (static_cast<std::uint64_t>(i) + 1);
+    std::swap(cards[i], cards[static_cast<std::size_t>(j)]);
+  }
+}
+
+// Takes cards in shuffled order, each time from the group that must be spent now (it holds more
+// than half of what is left) or else the first card not of the group just placed. Two ordered
+// sets stand in for scanning the remaining list, so a round of n cards costs n log n.
+class SiblingSpreader {
+ public:
+  explicit SiblingSpreader(const std::vector<SessionCard>& shuffled) {
+    std::unordered_map<Uuid, std::size_t> group_of;
+    for (std::size_t position = 0; position < shuffled.size(); ++position) {
+      auto [entry, added] = group_of.try_emplace(shuffled[position].group, members_.size());
+      if (added) members_.emplace_back();
+      members_[entry->second].positions.push_back(position);
+    }
+    for (std::size_t group = 0; group < members_.size(); ++group) enter(group);
+  }
+
+  // The group whose first remaining card is placed next, given the group placed last.
+  std::size_t choose(std::size_t remaining, std::optional<std::size_t> last) const {
+    std::size_t largest = std::get<2>(*by_size_.begin());
+    std::size_t count = members_[largest].count();
+    if (2 * count > remaining && largest != last) return largest;
+    auto earliest = by_first_.begin();
+    if (std::get<1>(*earliest) == last && std::next(earliest) != by_first_.end()) ++earliest;
+    return std::get<1>(*earliest);
+  }
+
+  // Removes the group's first remaining card and gives its position in the shuffled list.
+  std::size_t take(std::size_t group) {
+    leave(group);
+    Members& m = members_[group];
+    std::size_t position = m.positions[m.next++];
+    if (m.count() > 0) enter(group);
+    return position;
+  }
+
+ private:
+  struct Members {
+    std::vector<std::size_t> positions;  // ascending
+    std::size_t next = 0;
+    std::size_t count() const { return positions.size() - next; }
+    std::size_t first() const { return positions[next]; }
+  };
+
+  void enter(std::size_t group) {
+    const Members& m = members_[group];
+    by_size_.emplace(std::numeric_limits<std::size_t>::max() - m.count(), m.first(), group);
+    by_first_.emplace(m.first(), group);
+  }
+  void leave(std::size_t group) {
+    const Members& m = members_[group];
+    by_size_.erase({std::numeric_limits<std::size_t>::max() - m.count(), m.first(), group});
+    by_first_.erase({m.first(), group});
+  }
+
+  std::vector<Members> members_;
+  // Most remaining cards first, then earliest first card (unique to a group, so a total order).
+  std::set<std::tuple<std::size_t, std::size_t, std::size_t>> by_size_;
+  std::set<std::tuple<std::size_t, std::size_t>> by_first_;
+};
+
+std::vector<SessionCard> spread_siblings(const std::vector<SessionCard>& shuffled) {
+  SiblingSpreader spreader(shuffled);
+  std::vector<SessionCard> result;
+  result.reserve(shuffled.size());
+  std::optional<std::size_t> last;
+  for (std::size_t remaining = shuffled.size(); remaining > 0; --remaining) {
+    std::size_t group = spreader.choose(remaining, last);
+    result.push_back(shuffled[spreader.take(group)]);
+    last = group;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<SessionCard> SessionCard::parse(std::string_view card,
+                                              std::optional<std::string_view> group) {
+  std::optional<Uuid> id = Uuid::parse(card);
+  if (!id) return std::nullopt;
+  std::string_view name = group ? trim_white_space(*group) : std::string_view();
+  if (name.empty()) return SessionCard{*id, *id};
+  std::optional<Uuid> group_id = Uuid::parse(name);
+  return SessionCard{*id, group_id ? *group_id
+                                   : Uuid::name_based_v5(object_identifier_namespace(), name)};
+}
+
+namespace session {
+
+SessionStep next(std::span<const SessionCard> first, std::span<const SessionAnswer> answers,
+                 std::int64_t day) {
+  std::vector<SessionCard> current(first.begin(), first.end());
+  std::vector<SessionCard> missed;
+  std::uint32_t round = 1;
+  std::size_t index = 0;
+  std::size_t answered = 0;
+  auto answer = answers.begin();
+  while (true) {
+    if (index == current.size()) {
+      if (missed.empty()) return SessionStep{std::nullopt, round, 0, 0, 0, count32(answered)};
+      ++round;
+      current = arrange(missed, day, round);
+      index = 0;
+      missed.clear();
+      continue;
+    }
+    if (answer == answers.end()) {
+      return SessionStep{current[index], round, count32(index), count32(current.size()),
+                         count32(missed.size()), count32(answered)};
+    }
+    const auto& [card, rating] = *answer++;
+    if (card != current[index].card) continue;
+    if (rating == Rating::Again) missed.push_back(current[index]);
+    ++answered;
+    ++index;
+  }
+}
+
+std::vector<SessionCard> arrange(std::span<const SessionCard> cards, std::int64_t day,
+                                 std::uint32_t round) {
+  std::vector<SessionCard> order = distinct_by_card(cards);
+  shuffle(order, arrangement_seed(order, day, round));
+  return spread_siblings(order);
+}
+
+}  // namespace session
+}  // namespace tessalo::core
