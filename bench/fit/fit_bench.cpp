@@ -38,10 +38,9 @@ Run fit(const core::ReviewLog& log, const core::SchedulerConfig& config, std::si
   Run run;
   for (int i = 0; i < repeats; ++i) {
     const auto started = std::chrono::steady_clock::now();
-    auto outcome = core::optimize::train(
-        log, config, [threads](auto items, auto card_numbers) {
-          return core::fsrs::train(items, card_numbers, {.threads = threads});
-        });
+    auto outcome = core::optimize::train(log, config, [threads](auto items, auto card_numbers) {
+      return core::fsrs::train(items, card_numbers, {.threads = threads});
+    });
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count());

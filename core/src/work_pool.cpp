@@ -10,7 +10,7 @@ WorkPool::WorkPool(std::size_t threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   for (std::size_t i = 1; i < threads; ++i) {
     try {
-      helpers_.emplace_back([this] { help(); });
+      helpers_.emplace_back([this, i] { help(i); });
     } catch (const std::system_error&) {
       break;  // fewer threads only make the work slower
     }
@@ -40,7 +40,7 @@ void WorkPool::await(std::unique_lock<std::mutex>& lock, std::condition_variable
   --sleepers_;
 }
 
-void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
+void WorkPool::run(std::size_t count, const Task& task) {
   if (count == 0) return;
   bool sleeping = false;
   {
@@ -53,13 +53,13 @@ void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& ta
     sleeping = sleepers_ > 0;
   }
   if (sleeping) wake_.notify_all();
-  work_through();
+  work_through(0);
   std::unique_lock lock(mutex_);
   await(lock, done_, [this] { return unfinished_ == 0; });
   task_ = nullptr;
 }
 
-void WorkPool::help() {
+void WorkPool::help(std::size_t worker) {
   std::size_t seen = 0;
   for (;;) {
     {
@@ -68,21 +68,21 @@ void WorkPool::help() {
       if (stopping_) return;
       seen = generation_;
     }
-    work_through();
+    work_through(worker);
   }
 }
 
-void WorkPool::work_through() {
+void WorkPool::work_through(std::size_t worker) {
   for (;;) {
     std::size_t index = 0;
-    const std::function<void(std::size_t)>* task = nullptr;
+    const Task* task = nullptr;
     {
       std::lock_guard lock(mutex_);
       if (task_ == nullptr || next_ >= count_) return;
       index = next_++;
       task = task_;
     }
-    (*task)(index);
+    (*task)(index, worker);
     if (--unfinished_ == 0) {
       std::lock_guard lock(mutex_);
       if (sleepers_ > 0) done_.notify_all();

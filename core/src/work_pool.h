@@ -24,13 +24,15 @@ class WorkPool {
 
   std::size_t threads() const { return helpers_.size() + 1; }
 
-  // Calls task(i) once for every i in [0, count) and returns when all have returned. The task must
-  // not throw.
-  void run(std::size_t count, const std::function<void(std::size_t)>& task);
+  // Calls task(i, worker) once for every i in [0, count) and returns when all have returned.
+  // `worker`, below threads(), names the thread, so that tasks can keep scratch space per thread.
+  // The task must not throw.
+  using Task = std::function<void(std::size_t task, std::size_t worker)>;
+  void run(std::size_t count, const Task& task);
 
  private:
-  void help();
-  void work_through();
+  void help(std::size_t worker);
+  void work_through(std::size_t worker);
   // Waits, spinning briefly before sleeping, until `ready` holds; the lock is held on return.
   template <class Ready>
   void await(std::unique_lock<std::mutex>& lock, std::condition_variable& signal, Ready ready);
@@ -39,7 +41,7 @@ class WorkPool {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<std::thread> helpers_;
-  const std::function<void(std::size_t)>* task_ = nullptr;
+  const Task* task_ = nullptr;
   std::size_t count_ = 0;
   std::size_t next_ = 0;
   std::size_t sleepers_ = 0;

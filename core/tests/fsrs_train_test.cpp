@@ -1,5 +1,3 @@
-#include "fsrs/train.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "fsrs/loss.h"
 #include "fsrs/screening.h"
 #include "fsrs/tape.h"
+#include "fsrs/train.h"
 #include "optimize.h"
 
 namespace tessalo::core::fsrs {
@@ -106,14 +105,13 @@ TEST_P(TrainingRefuses, MalformedInputAsInvalidInput) {
   EXPECT_EQ(fitted.error(), ErrorKind::InvalidInput);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrainingRefuses,
-    ::testing::Values(MalformedCase{"RatingZero", {{{3, 0}, {0, 2}}}, {}},
-                      MalformedCase{"RatingFive", {{{5, 0}, {3, 2}}}, {}},
-                      MalformedCase{"SingleReview", {{{3, 4}}}, {}},
-                      MalformedCase{"EmptyItem", {{}}, {}},
-                      MalformedCase{"CardNumbersDoNotMatchItems", {}, {0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TrainingRefuses,
+                         ::testing::Values(MalformedCase{"RatingZero", {{{3, 0}, {0, 2}}}, {}},
+                                           MalformedCase{"RatingFive", {{{5, 0}, {3, 2}}}, {}},
+                                           MalformedCase{"SingleReview", {{{3, 4}}}, {}},
+                                           MalformedCase{"EmptyItem", {{}}, {}},
+                                           MalformedCase{"CardNumbersDoNotMatchItems", {}, {0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Training, ItemsWithoutADayBetweenAnswersAreLeftOut) {
   std::vector<TrainingItem> items = simple_items(300);
@@ -197,7 +195,8 @@ TEST(InitialStability, SmoothingOrdersAndFillsRatings) {
   auto filled = smooth_and_fill({0.4f, std::nullopt, 2.3f, 10.9f}, {0, 1, 1, 1, 1});
   ASSERT_TRUE(filled);
   EXPECT_EQ(*filled, (InitialStabilities{0.4f, 1.1227008f, 2.3f, 10.9f}));
-  auto from_one = smooth_and_fill({std::nullopt, 0.35f, std::nullopt, std::nullopt}, {0, 0, 1, 0, 0});
+  auto from_one =
+      smooth_and_fill({std::nullopt, 0.35f, std::nullopt, std::nullopt}, {0, 0, 1, 0, 0});
   ASSERT_TRUE(from_one);
   const InitialStabilities expected{0.05738148f, 0.35f, 0.6242943f, 2.2453482f};
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR((*from_one)[i], expected[i], 1e-6);
@@ -219,7 +218,7 @@ TEST(Screening, RareAndVeryLongFirstIntervalsAreLeftOut) {
   std::vector<TrainingItem> items;
   for (int i = 0; i < 200; ++i) items.push_back({{3, 0}, {3, 2}});
   for (int i = 0; i < 100; ++i) items.push_back({{3, 0}, {3, 4}});
-  for (int i = 0; i < 2; ++i) items.push_back({{3, 0}, {3, 9}});      // rare
+  for (int i = 0; i < 2; ++i) items.push_back({{3, 0}, {3, 9}});     // rare
   for (int i = 0; i < 30; ++i) items.push_back({{3, 0}, {3, 150}});  // beyond 100 days
   items.push_back({{3, 0}, {3, 9}, {3, 20}});  // later review of a card in the rare group
   items.push_back({{3, 0}, {3, 2}, {3, 20}});

@@ -13,7 +13,10 @@ TEST(WorkPool, RunsEveryTaskOnceInEveryRound) {
     WorkPool pool(threads);
     for (std::size_t tasks : {0u, 1u, 3u, 1000u}) {
       std::vector<std::atomic<int>> runs(tasks);
-      pool.run(tasks, [&](std::size_t i) { runs[i].fetch_add(1); });
+      pool.run(tasks, [&](std::size_t i, std::size_t worker) {
+        runs[i].fetch_add(1);
+        EXPECT_LT(worker, pool.threads());
+      });
       for (std::size_t i = 0; i < tasks; ++i) {
         EXPECT_EQ(runs[i].load(), 1) << "task " << i << " of " << tasks << " on " << threads;
       }

@@ -41,6 +41,11 @@ constexpr std::array<double, parameter_count> typical_spread = {
 };
 constexpr double penalty_weight = 1.0;
 
+// A tape on a cache line of its own: its vectors' bookkeeping changes with every operation.
+struct alignas(64) ThreadTape {
+  Tape tape;
+};
+
 struct WeightedItem {
   const TrainingItem* item;
   float weight;
@@ -92,8 +97,9 @@ void add_penalty_gradient(const Parameters& w, const Parameters& start, double s
 
 // Adds the weighted loss gradient of each item to `gradient`. (Flattened: inlining the formulas
 // into the loop roughly halves the time of training.)
-[[gnu::flatten]] void accumulate_gradient(const Parameters& parameters, std::span<const WeightedItem> items,
-                         Tape& tape, Gradient& gradient) {
+[[gnu::flatten]] void accumulate_gradient(const Parameters& parameters,
+                                          std::span<const WeightedItem> items, Tape& tape,
+                                          Gradient& gradient) {
   const Weights<Tracked> w = tape.start(parameters);
   Gradient sum{};  // local, so that tasks on other threads do not share its cache lines
   for (const auto& [item, weight] : items) {
@@ -143,11 +149,16 @@ std::span<const WeightedItem> task_items(std::span<const WeightedItem> items, st
 class Trainer {
  public:
   Trainer(std::vector<WeightedItem> items, const Parameters& start, std::size_t threads)
-      : items_(items), in_given_order_(std::move(items)), start_(start), pool_(threads) {
+      : items_(items),
+        in_given_order_(std::move(items)),
+        start_(start),
+        pool_(threads),
+        tapes_(pool_.threads()) {
     // Items of one length share a batch as far as possible; the order of batches is shuffled.
-    std::stable_sort(items_.begin(), items_.end(), [](const WeightedItem& a, const WeightedItem& b) {
-      return a.item->size() < b.item->size();
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const WeightedItem& a, const WeightedItem& b) {
+                       return a.item->size() < b.item->size();
+                     });
   }
 
   Parameters run() {
@@ -165,8 +176,8 @@ class Trainer {
     for (std::size_t epoch = 0; epoch < epochs; ++epoch) {
       shuffle(order, random);
       for (std::size_t batch : order) {
-        const auto items = std::span(items_).subspan(batch * batch_size,
-                                                     std::min(batch_size, total - batch * batch_size));
+        const auto items = std::span(items_).subspan(
+            batch * batch_size, std::min(batch_size, total - batch * batch_size));
         Gradient gradient = batch_gradient(w, items);
         add_penalty_gradient(w, start_, share(items.size()), gradient);
         adam.step(schedule.next(), w, gradient);
@@ -193,9 +204,8 @@ class Trainer {
 
   Gradient batch_gradient(const Parameters& w, std::span<const WeightedItem> items) {
     partial_gradients_.assign(task_count(items.size(), gradient_items_per_task), Gradient{});
-    pool_.run(partial_gradients_.size(), [&](std::size_t task) {
-      thread_local Tape tape;
-      accumulate_gradient(w, task_items(items, task, gradient_items_per_task), tape,
+    pool_.run(partial_gradients_.size(), [&](std::size_t task, std::size_t worker) {
+      accumulate_gradient(w, task_items(items, task, gradient_items_per_task), tapes_[worker].tape,
                           partial_gradients_[task]);
     });
     Gradient sum{};
@@ -209,7 +219,7 @@ class Trainer {
   double mean_loss(const Parameters& w) {
     const Weights<float> weights(w);
     partial_losses_.assign(task_count(in_given_order_.size(), loss_items_per_task), 0.0);
-    pool_.run(partial_losses_.size(), [&](std::size_t task) {
+    pool_.run(partial_losses_.size(), [&](std::size_t task, std::size_t) {
       partial_losses_[task] =
           summed_loss(weights, task_items(in_given_order_, task, loss_items_per_task));
     });
@@ -222,6 +232,7 @@ class Trainer {
   std::vector<WeightedItem> in_given_order_;
   Parameters start_;
   WorkPool pool_;
+  std::vector<ThreadTape> tapes_;  // one per thread of the pool
   std::vector<Gradient> partial_gradients_;
   std::vector<double> partial_losses_;
 };
