@@ -18,8 +18,9 @@ namespace {
 
 const std::string fit_data = std::string(TESSALO_CORE_TEST_DATA) + "/fit";
 
-// A simulated learner's log (bench/fit/generate.mjs), split by card into answers to fit on and
-// held-out answers, with the reference trainer's fit of the former.
+// A simulated learner's log, split by card into answers to fit on and held-out answers, with the
+// reference trainer's fit of the former. Written in bench/fit by
+//   node generate.mjs --answers 10000 --seed 7 --runs 3 --out ../../core/tests/data/fit
 struct SimulatedLog {
   optimize::TrainingSet training;
   std::vector<TrainingItem> held_out;
