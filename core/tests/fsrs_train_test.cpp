@@ -78,6 +78,29 @@ TEST(Training, FittedParametersLieInsideTheModelsBounds) {
   EXPECT_EQ(clip_parameters(*fitted, 1), *fitted);
 }
 
+TEST(Training, ScreeningAndInitialStabilitiesAgreeWithTheReference) {
+  // Item sets on which the reference stops before its main fit: its result is the screening of
+  // the items and the first answer's stabilities alone (bench/fit/initial_vectors.mjs).
+  std::ifstream file(fit_data + "/initial_stability.json");
+  ASSERT_TRUE(file);
+  for (const auto& set : nlohmann::json::parse(file)) {
+    SCOPED_TRACE(set.at("name").get<std::string>());
+    std::vector<TrainingItem> items;
+    for (const auto& reviews : set.at("items")) {
+      TrainingItem& item = items.emplace_back();
+      for (const auto& review : reviews) {
+        item.push_back({review.at(0).get<std::uint32_t>(), review.at(1).get<std::uint32_t>()});
+      }
+    }
+    const auto expected = set.at("parameters").get<std::vector<float>>();
+    auto fitted = train(items, {});
+    ASSERT_TRUE(fitted) << name(fitted.error());
+    for (std::size_t i = 0; i < parameter_count; ++i) {
+      EXPECT_NEAR((*fitted)[i], expected[i], 1e-4 * std::max(1.0f, expected[i])) << i;
+    }
+  }
+}
+
 // Items whose last answer each card gives a day after the first, recalled or not, in turn.
 std::vector<TrainingItem> simple_items(std::size_t count, std::uint32_t first_rating = 3) {
   std::vector<TrainingItem> items;
