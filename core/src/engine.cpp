@@ -1,0 +1,245 @@
+#include "engine.h"
+
+#include <cstdio>
+#include <variant>
+
+#include "event.h"
+#include "fsrs/error.h"
+#include "optimize.h"
+
+namespace tessalo::core {
+namespace {
+
+std::uint32_t low_32_bits(std::uint64_t count) { return static_cast<std::uint32_t>(count); }
+
+api::Review review_record(const ReviewEvent& event) {
+  return {event.id.to_string(), event.card.to_string(), event.at_ms,
+          static_cast<std::uint8_t>(event.rating), event.duration_ms, event.device.to_string()};
+}
+
+std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards) {
+  std::vector<SessionCard> parsed;
+  parsed.reserve(cards.size());
+  for (const api::StudyCard& card : cards) {
+    std::optional<std::string_view> note;
+    if (card.note_id) note = *card.note_id;
+    if (auto session_card = SessionCard::parse(card.card_id, note)) parsed.push_back(*session_card);
+  }
+  return parsed;
+}
+
+Uuid device_or_nil(std::string_view device_id) { return Uuid::parse(device_id).value_or(Uuid::nil()); }
+
+}  // namespace
+
+std::string EngineError::message() const {
+  switch (kind) {
+    case Case::BadId: return "not a valid id: " + text;
+    case Case::BadRating: return "rating must be 1, 2, 3 or 4, got " + std::to_string(rating);
+    case Case::Scheduler: return "the scheduler could not start: " + text;
+    case Case::Import:
+    case Case::Export: return text;
+  }
+  return text;
+}
+
+Expected<std::unique_ptr<Engine>, EngineError> Engine::create(
+    float desired_retention, std::int64_t day_start_offset_min,
+    const std::optional<std::vector<float>>& parameters) {
+  SchedulerConfig config;
+  if (parameters && !parameters->empty()) config.parameters = parameters;
+  config.day_start_offset_min = day_start_offset_min;
+  config.desired_retention = desired_retention;
+  auto scheduler = Scheduler::create(std::move(config));
+  if (!scheduler) return Unexpected(EngineError::scheduler(std::string(fsrs::name(scheduler.error()))));
+  return std::unique_ptr<Engine>(new Engine(std::move(*scheduler)));
+}
+
+Expected<api::Review, EngineError> Engine::answer(std::string_view card_id, std::uint8_t rating,
+                                                  std::uint32_t duration_ms,
+                                                  std::string_view device_id, std::int64_t at_ms) {
+  auto card = Uuid::parse(card_id);
+  if (!card) return Unexpected(EngineError::bad_id(std::string(card_id)));
+  auto checked_rating = rating_from_byte(rating);
+  if (!checked_rating) return Unexpected(EngineError::bad_rating(rating));
+  ReviewEvent event = ReviewEvent::make(*card, at_ms, *checked_rating, duration_ms, device_or_nil(device_id));
+  api::Review review = review_record(event);
+  review.card_id = std::string(card_id);
+  inner_.lock()->log.append(event);
+  return review;
+}
+
+std::uint32_t Engine::count() const {
+  return low_32_bits(inner_.lock()->log.len());
+}
+
+std::uint32_t Engine::merge(const std::vector<api::Review>& events) {
+  ReviewLog batch;
+  for (const api::Review& record : events) {
+    auto card = Uuid::parse(record.card_id);
+    auto rating = rating_from_byte(record.rating);
+    if (!card || !rating) continue;
+    batch.append(ReviewEvent::make(*card, record.at_ms, *rating, record.duration_ms,
+                                   device_or_nil(record.device_id)));
+  }
+  return low_32_bits(inner_.lock()->log.merge(batch).added);
+}
+
+std::vector<api::Review> Engine::events_since(std::int64_t since_ms) const {
+  auto locked = inner_.lock();
+  const auto& events = locked->log.iter();
+  std::vector<api::Review> result;
+  for (auto at = events.lower_bound(EventKey{since_ms, Uuid::nil()}); at != events.end(); ++at) {
+    result.push_back(review_record(at->second));
+  }
+  return result;
+}
+
+std::optional<std::int64_t> Engine::latest_at_ms() const {
+  return inner_.lock()->log.latest_at_ms();
+}
+
+std::string Engine::fingerprint() const {
+  std::uint64_t value = inner_.lock()->log.fingerprint();
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::uint32_t Engine::load_seeds(const std::vector<api::Seed>& seeds) {
+  auto locked = inner_.lock();
+  auto& inner = *locked;
+  std::uint64_t stored = 0;
+  for (const api::Seed& record : seeds) {
+    auto card = Uuid::parse(record.card_id);
+    if (!card) continue;
+    auto seed = scheduler_.seed_from_sm2(record.last_reviewed_ms, record.reps, record.lapses,
+                                         record.ease_factor, record.interval_days);
+    if (!seed) continue;
+    inner.seeds.insert_or_assign(*card, *seed);
+    inner.seed_intervals.insert_or_assign(*card, static_cast<double>(record.interval_days));
+    ++stored;
+  }
+  return low_32_bits(stored);
+}
+
+std::optional<CardSeed> Engine::seed_of(const Inner& inner, const Uuid& card) const {
+  auto found = inner.seeds.find(card);
+  if (found == inner.seeds.end()) return std::nullopt;
+  return found->second;
+}
+
+api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms) const {
+  api::CardStatus status;
+  status.card_id = state.card.to_string();
+  status.reviews = low_32_bits(state.reviews);
+  status.lapses = low_32_bits(state.lapses);
+  status.due_day = state.due_day;
+  status.interval_days = state.interval_days;
+  status.stability = state.stability;
+  status.is_new = state.reviews == 0;
+  status.is_due = state.is_due(scheduler_.config(), now_ms);
+  status.from_import = state.from_seed;
+  if (auto previews = scheduler_.preview(state, now_ms)) {
+    status.previews.emplace(previews->begin(), previews->end());
+  }
+  return status;
+}
+
+std::vector<api::CardStatus> Engine::queue(const std::vector<api::StudyCard>& cards,
+                                           std::int64_t now_ms,
+                                           std::optional<std::uint32_t> new_limit) const {
+  std::vector<SessionCard> parsed = session_cards(cards);
+  auto locked = inner_.lock();
+  auto& inner = *locked;
+  return statuses(queue_cards(scheduler_, inner.log, inner.seeds, parsed, now_ms, new_limit), now_ms);
+}
+
+std::vector<api::CardStatus> Engine::queue_groups(const std::vector<api::PriorityGroup>& groups,
+                                                  std::int64_t now_ms) const {
+  std::vector<StudyGroup> parsed;
+  parsed.reserve(groups.size());
+  for (const api::PriorityGroup& group : groups) {
+    parsed.push_back(StudyGroup{session_cards(group.cards), group.new_limit, group.tier});
+  }
+  auto locked = inner_.lock();
+  auto& inner = *locked;
+  return statuses(core::queue_groups(scheduler_, inner.log, inner.seeds, parsed, now_ms), now_ms);
+}
+
+std::vector<api::CardStatus> Engine::statuses(const std::vector<CardState>& states,
+                                              std::int64_t now_ms) const {
+  std::vector<api::CardStatus> result;
+  result.reserve(states.size());
+  for (const CardState& state : states) result.push_back(status_of(state, now_ms));
+  return result;
+}
+
+Expected<api::CardStatus, EngineError> Engine::status(std::string_view card_id,
+                                                      std::int64_t now_ms) const {
+  auto card = Uuid::parse(card_id);
+  if (!card) return Unexpected(EngineError::bad_id(std::string(card_id)));
+  auto locked = inner_.lock();
+  auto& inner = *locked;
+  return status_of(scheduler_.derive_from(*card, inner.log, seed_of(inner, *card)), now_ms);
+}
+
+std::vector<std::optional<std::uint32_t>> Engine::intervals_after(
+    const std::vector<api::EventKey>& keys) const {
+  auto locked = inner_.lock();
+  auto& inner = *locked;
+  std::vector<std::optional<std::uint32_t>> intervals;
+  intervals.reserve(keys.size());
+  for (const api::EventKey& key : keys) {
+    auto card = Uuid::parse(key.card_id);
+    auto id = Uuid::parse(key.id);
+    if (!card || !id) {
+      intervals.emplace_back();
+      continue;
+    }
+    intervals.push_back(scheduler_.interval_after(*card, inner.log, seed_of(inner, *card), key.at_ms, *id));
+  }
+  return intervals;
+}
+
+api::SessionStep Engine::session_next(const std::vector<api::StudyCard>& first,
+                                      const std::vector<api::SessionAnswer>& answers,
+                                      std::int64_t started_ms) const {
+  std::vector<SessionCard> cards = session_cards(first);
+  std::vector<SessionAnswer> given;
+  given.reserve(answers.size());
+  for (const api::SessionAnswer& answer : answers) {
+    auto card = Uuid::parse(answer.card_id);
+    auto rating = rating_from_byte(answer.rating);
+    if (card && rating) given.emplace_back(*card, *rating);
+  }
+  SessionStep step = session::next(cards, given, scheduler_.config().day_index(started_ms));
+  if (step.done()) return {true, std::nullopt, step.round, 0, 0, 0, step.answered};
+  // A session in progress counts every readable answer, also those given for another card.
+  return {false,         step.card->card.to_string(), step.round, step.index, step.round_size,
+          step.missed, low_32_bits(given.size())};
+}
+
+api::DeckGlance Engine::deck_glance(const std::vector<std::string>& card_ids) const {
+  auto locked = inner_.lock();
+  DeckGlance glance = mastery::deck_glance(locked->log, locked->seed_intervals, card_ids);
+  return {glance.mastery, glance.last_studied_ms};
+}
+
+api::Fit Engine::fit() const {
+  ReviewLog copy = inner_.lock()->log;
+  // Training takes seconds: it runs on the copy, so answers recorded meanwhile wait for nothing.
+  const std::uint32_t events = low_32_bits(copy.len());
+  optimize::Outcome outcome = optimize::train(copy, scheduler_.config());
+  const auto needed = static_cast<std::uint32_t>(optimize::min_events);
+  if (auto* trained = std::get_if<optimize::Training>(&outcome)) {
+    return {std::move(trained->parameters), events, low_32_bits(trained->cards_used), events, needed,
+            std::nullopt};
+  }
+  if (auto* short_of = std::get_if<optimize::NotEnough>(&outcome)) {
+    return {{}, 0, 0, low_32_bits(short_of->have), low_32_bits(short_of->need), std::nullopt};
+  }
+  return {{}, 0, 0, events, needed, std::get<optimize::Failed>(outcome).message};
+}
+
+}  // namespace tessalo::core

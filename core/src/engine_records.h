@@ -1,0 +1,99 @@
+// The plain records the Engine object takes and returns: ids as text, times in milliseconds. The
+// export layer checks each member against the interface table when it generates their codecs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessalo::core::api {
+
+struct Review {
+  std::string id;
+  std::string card_id;
+  std::int64_t at_ms = 0;
+  std::uint8_t rating = 0;
+  std::uint32_t duration_ms = 0;
+  std::string device_id;
+  friend bool operator==(const Review&, const Review&) = default;
+};
+
+struct Seed {
+  std::string card_id;
+  float ease_factor = 0;
+  float interval_days = 0;
+  std::int64_t last_reviewed_ms = 0;
+  std::uint32_t reps = 0;
+  std::uint32_t lapses = 0;
+  friend bool operator==(const Seed&, const Seed&) = default;
+};
+
+struct StudyCard {
+  std::string card_id;
+  std::optional<std::string> note_id;
+  friend bool operator==(const StudyCard&, const StudyCard&) = default;
+};
+
+struct PriorityGroup {
+  std::uint32_t tier = 0;
+  std::optional<std::uint32_t> new_limit;
+  std::vector<StudyCard> cards;
+  friend bool operator==(const PriorityGroup&, const PriorityGroup&) = default;
+};
+
+struct EventKey {
+  std::string id;
+  std::string card_id;
+  std::int64_t at_ms = 0;
+  friend bool operator==(const EventKey&, const EventKey&) = default;
+};
+
+struct SessionAnswer {
+  std::string card_id;
+  std::uint8_t rating = 0;
+  friend bool operator==(const SessionAnswer&, const SessionAnswer&) = default;
+};
+
+struct CardStatus {
+  std::string card_id;
+  std::uint32_t reviews = 0;
+  std::uint32_t lapses = 0;
+  std::optional<std::int64_t> due_day;
+  std::optional<std::uint32_t> interval_days;
+  std::optional<float> stability;
+  bool is_new = false;
+  bool is_due = false;
+  bool from_import = false;
+  std::optional<std::vector<std::uint32_t>> previews;
+  friend bool operator==(const CardStatus&, const CardStatus&) = default;
+};
+
+struct SessionStep {
+  bool done = false;
+  std::optional<std::string> card_id;
+  std::uint32_t round = 0;
+  std::uint32_t index = 0;
+  std::uint32_t round_size = 0;
+  std::uint32_t missed = 0;
+  std::uint32_t answered = 0;
+  friend bool operator==(const SessionStep&, const SessionStep&) = default;
+};
+
+struct DeckGlance {
+  std::optional<std::uint8_t> mastery;
+  std::optional<std::int64_t> last_studied_ms;
+  friend bool operator==(const DeckGlance&, const DeckGlance&) = default;
+};
+
+struct Fit {
+  std::vector<float> parameters;
+  std::uint32_t reviews_used = 0;
+  std::uint32_t cards_used = 0;
+  std::uint32_t reviews = 0;
+  std::uint32_t needed = 0;
+  std::optional<std::string> failure;
+  friend bool operator==(const Fit&, const Fit&) = default;
+};
+
+}  // namespace tessalo::core::api

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "binding.h"
+
+namespace tessalo::binding {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+ByteBuffer engine_buffer(const Bytes& bytes) { return lower_bytes(bytes); }
+
+template <class T>
+T read_result(const Bytes& bytes) {
+  return lift<T>(engine_buffer(bytes));
+}
+
+BindingError::Case failure_of(auto&& read) {
+  try {
+    read();
+  } catch (const BindingError& error) {
+    return error.kind();
+  }
+  ADD_FAILURE() << "no BindingError";
+  return BindingError::Case::unexpectedStatusCode;
+}
+
+TEST(ResultReading, EmptyStringResultReadsEmpty) {
+  EXPECT_EQ(lift_string(ByteBuffer{}), "");
+  EXPECT_EQ(lift_string(engine_buffer({})), "");
+}
+
+TEST(ResultReading, InvalidUtf8IsReplaced) {
+  EXPECT_EQ(lift_string(engine_buffer({'a', 0xC3, 0x28, 'b'})), "a\xEF\xBF\xBD(b");
+  EXPECT_EQ(read_result<std::string>({0, 0, 0, 2, 0xE2, 0x82}), "\xEF\xBF\xBD");
+}
+
+TEST(ResultReading, BoolIsTrueForAnyNonZeroByte) {
+  EXPECT_TRUE(read_result<TextRun>({0, 0, 0, 0, 7}).bold);
+}
+
+struct MalformedResult {
+  const char* name;
+  std::function<void()> read;
+  BindingError::Case expected;
+};
+
+void PrintTo(const MalformedResult& row, std::ostream* out) { *out << row.name; }
+
+class MalformedResults : public testing::TestWithParam<MalformedResult> {};
+
+TEST_P(MalformedResults, RaiseTheirBindingError) {
+  EXPECT_EQ(failure_of(GetParam().read), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedResults,
+    testing::Values(
+        MalformedResult{"OneByteMoreIsIncomplete",
+                        [] { read_result<DeckGlance>({0, 0, 0}); },
+                        BindingError::Case::incompleteData},
+        MalformedResult{"OneByteLessOverflows",
+                        [] { read_result<DeckGlance>({0, 1, 0, 0, 0, 0, 0, 0, 0}); },
+                        BindingError::Case::bufferOverflow},
+        MalformedResult{"StringLongerThanBufferOverflows",
+                        [] { read_result<std::string>({0, 0, 0, 9, 'a'}); },
+                        BindingError::Case::bufferOverflow},
+        MalformedResult{"NegativeCountOverflows",
+                        [] { read_result<std::vector<std::string>>({0xFF, 0xFF, 0xFF, 0xFF}); },
+                        BindingError::Case::bufferOverflow},
+        MalformedResult{"OptionalTagTwo",
+                        [] { read_result<std::optional<std::int64_t>>({2}); },
+                        BindingError::Case::unexpectedOptionalTag},
+        MalformedResult{"EngineErrorCaseSix",
+                        [] { read_engine_error(Bytes{0, 0, 0, 6, 0}); },
+                        BindingError::Case::unexpectedEnumCase},
+        MalformedResult{"EngineErrorCaseZero",
+                        [] { read_engine_error(Bytes{0, 0, 0, 0}); },
+                        BindingError::Case::unexpectedEnumCase}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BindingErrorText, DescribesEachCase) {
+  using Case = BindingError::Case;
+  EXPECT_STREQ(BindingError(Case::bufferOverflow).what(),
+               "Reading the requested value would read past the end of the buffer");
+  EXPECT_STREQ(BindingError(Case::incompleteData).what(),
+               "The buffer still has data after lifting its containing value");
+  EXPECT_STREQ(BindingError(Case::unexpectedOptionalTag).what(), "Unexpected optional tag; should be 0 or 1");
+  EXPECT_STREQ(BindingError(Case::unexpectedEnumCase).what(), "Raw enum value doesn't match any cases");
+  EXPECT_STREQ(BindingError(Case::unexpectedCallError).what(), "CALL_ERROR but no errorClass specified");
+  EXPECT_STREQ(BindingError(Case::enginePanic, "boom").what(), "boom");
+}
+
+CallStatus status_with(std::int8_t code, const Bytes& message) {
+  CallStatus status{};
+  status.code = code;
+  status.errorBuf = engine_buffer(message);
+  return status;
+}
+
+TEST(CallStatusHandling, ErrorOfAFallibleOperationThrowsTheEngineError) {
+  CallStatus status = status_with(TESSALO_CALL_ERROR, {0, 0, 0, 2, 7});
+  try {
+    raise_for_status(status, can_fail);
+    FAIL() << "nothing thrown";
+  } catch (const EngineError& error) {
+    EXPECT_EQ(error, EngineError::BadRating(7));
+    EXPECT_STREQ(error.what(), "EngineError.BadRating(value: 7)");
+  }
+}
+
+TEST(CallStatusHandling, ErrorOfAnInfallibleOperationIsUnexpected) {
+  CallStatus status = status_with(TESSALO_CALL_ERROR, {0, 0, 0, 2, 7});
+  EXPECT_EQ(failure_of([&] { raise_for_status(status, cannot_fail); }),
+            BindingError::Case::unexpectedCallError);
+}
+
+TEST(CallStatusHandling, PanicCarriesItsMessageOrTheDefault) {
+  CallStatus with_message = status_with(TESSALO_CALL_PANIC, {'b', 'a', 'd', 0xFF});
+  try {
+    raise_for_status(with_message, can_fail);
+  } catch (const BindingError& error) {
+    EXPECT_EQ(error.kind(), BindingError::Case::enginePanic);
+    EXPECT_STREQ(error.what(), "bad\xEF\xBF\xBD");
+  }
+  CallStatus without = status_with(TESSALO_CALL_PANIC, {});
+  try {
+    raise_for_status(without, can_fail);
+  } catch (const BindingError& error) {
+    EXPECT_STREQ(error.what(), "The engine failed without giving a reason");
+  }
+}
+
+TEST(CallStatusHandling, UnknownCodeIsUnexpected) {
+  CallStatus status{};
+  status.code = 9;
+  EXPECT_EQ(failure_of([&] { raise_for_status(status, can_fail); }),
+            BindingError::Case::unexpectedStatusCode);
+}
+
+TEST(CallStatusHandlingDeathTest, CancelledStopsTheProgram) {
+  CallStatus status{};
+  status.code = TESSALO_CALL_CANCELLED;
+  EXPECT_DEATH(raise_for_status(status, can_fail), "Cancellation not supported yet");
+}
+
+// A fake library whose answers the load check reads.
+std::uint32_t fake_version = TESSALO_CONTRACT_VERSION;
+std::uint32_t version_of_fake() { return fake_version; }
+int checksum_reads = 0;
+std::uint16_t right_checksum_for_answer() {
+  ++checksum_reads;
+  return wire::checksum_of("answer");
+}
+std::uint16_t wrong_checksum() {
+  ++checksum_reads;
+  return static_cast<std::uint16_t>(wire::checksum_of("count") + 1);
+}
+
+TEST(CallStatusHandlingDeathTest, ErrorOfAnInfallibleOperationStopsTheProgram) {
+  EXPECT_DEATH(infallible([] {
+                 CallStatus status = status_with(TESSALO_CALL_ERROR, {0, 0, 0, 2, 7});
+                 raise_for_status(status, cannot_fail);
+                 return 0;
+               }),
+               "CALL_ERROR but no errorClass specified");
+}
+
+TEST(LoadCheckDeathTest, MismatchStopsTheProgramWithItsMessage) {
+  fake_version = 31;
+  LoadCheck check = check_library(version_of_fake, {});
+  EXPECT_DEATH(enforce(check), "contract version 31.*Clean the project and rebuild it");
+}
+
+TEST(EngineErrorText, RendersCaseAndField) {
+  EXPECT_STREQ(EngineError::BadId("abc").what(), "EngineError.BadId(value: \"abc\")");
+  EXPECT_STREQ(EngineError::Scheduler("InvalidParameters").what(),
+               "EngineError.Scheduler(reason: \"InvalidParameters\")");
+  EXPECT_NE(EngineError::Import("x"), EngineError::Export("x"));
+  EXPECT_EQ(std::hash<EngineError>{}(EngineError::Import("x")), std::hash<EngineError>{}(EngineError::Import("x")));
+}
+
+struct LoadCase {
+  const char* name;
+  std::uint32_t version;
+  std::vector<LibraryChecksum> checksums;
+  LoadOutcome outcome;
+  int reads;
+};
+
+void PrintTo(const LoadCase& row, std::ostream* out) { *out << row.name; }
+
+class LoadChecks : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadChecks, StopAtTheFirstMismatch) {
+  fake_version = GetParam().version;
+  checksum_reads = 0;
+  LoadCheck check = check_library(version_of_fake, GetParam().checksums);
+  EXPECT_EQ(check.outcome, GetParam().outcome);
+  EXPECT_EQ(checksum_reads, GetParam().reads);
+  if (check.outcome != LoadOutcome::passed) {
+    EXPECT_NE(check.message.find("Clean the project and rebuild it."), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadChecks,
+    testing::Values(
+        LoadCase{"Matching", 30, {{"answer", right_checksum_for_answer}}, LoadOutcome::passed, 1},
+        LoadCase{"Version29", 29, {{"answer", right_checksum_for_answer}}, LoadOutcome::contractVersionMismatch, 0},
+        LoadCase{"Version31", 31, {{"answer", right_checksum_for_answer}}, LoadOutcome::contractVersionMismatch, 0},
+        LoadCase{"OneChecksumChanged", 30,
+                 {{"answer", right_checksum_for_answer}, {"count", wrong_checksum}, {"answer", right_checksum_for_answer}},
+                 LoadOutcome::checksumMismatch, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadCheck, RealLibraryMatchesInTableOrder) {
+  auto checksums = library_checksums();
+  ASSERT_EQ(checksums.size(), wire::operation_count);
+  for (std::size_t i = 0; i < checksums.size(); ++i) EXPECT_EQ(checksums[i].operation, wire::operations[i].name);
+  EXPECT_EQ(check_library(tessalo_apple_contract_version, checksums).outcome, LoadOutcome::passed);
+}
+
+TEST(Checksums, DifferPerOperationAndMatchRecordNamesAsWholeWords) {
+  std::vector<std::uint16_t> seen;
+  for (const auto& operation : wire::operations) seen.push_back(wire::checksum(operation));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+
+  EXPECT_TRUE(wire::mentions("(handle self, seq_PriorityGroup groups)", "PriorityGroup"));
+  EXPECT_FALSE(wire::mentions("seq_PriorityGroups", "PriorityGroup"));
+}
+
+}  // namespace
+}  // namespace tessalo::binding

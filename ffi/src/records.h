@@ -1,0 +1,24 @@
+// Codecs of the engine's records, generated from the interface table by their engine-side names;
+// a member whose name or type differs from the table fails to compile.
+#pragma once
+
+#include "engine_records.h"
+#include "tessalo_engine_wire.hpp"
+
+namespace tessalo::core::api {
+
+using namespace ::tessalo::wire::kinds;
+using seq_StudyCard = std::vector<StudyCard>;
+
+TESSALO_WIRE_RECORD_CODEC(CardStatus, TESSALO_CARD_STATUS, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(DeckGlance, TESSALO_DECK_GLANCE, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(EventKey, TESSALO_EVENT_KEY, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(Fit, TESSALO_FIT, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(StudyCard, TESSALO_STUDY_CARD, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(PriorityGroup, TESSALO_PRIORITY_GROUP, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(Review, TESSALO_REVIEW, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(Seed, TESSALO_SEED, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(SessionAnswer, TESSALO_SESSION_ANSWER, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(SessionStep, TESSALO_SESSION_STEP, ENGINE)
+
+}  // namespace tessalo::core::api
