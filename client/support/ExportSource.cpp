@@ -32,24 +32,6 @@ int scalarCompare(QStringView a, QStringView b) {
 
 bool scalarLess(QStringView a, QStringView b) { return scalarCompare(a, b) < 0; }
 
-// The named keys lead in this order; the others follow, sorted.
-QList<QList<QString>> fieldPairs(const QMap<QString, QString>& fields) {
-  static const std::array<QString, 6> leading = {QStringLiteral("front"), QStringLiteral("back"),
-                                                 QStringLiteral("text"),  QStringLiteral("extra"),
-                                                 QStringLiteral("pronunciation"), QStringLiteral("image_side")};
-  QList<QList<QString>> pairs;
-  for (const QString& key : leading) {
-    if (const auto found = fields.constFind(key); found != fields.constEnd()) pairs.append({key, *found});
-  }
-  QStringList others;
-  for (const QString& key : fields.keys()) {
-    if (std::find(leading.begin(), leading.end(), key) == leading.end()) others.append(key);
-  }
-  std::sort(others.begin(), others.end(), scalarLess);
-  for (const QString& key : others) pairs.append({key, fields.value(key)});
-  return pairs;
-}
-
 // When each card came to be: its added time, else its first answer, else now.
 class CreatedTimes {
  public:
@@ -83,7 +65,7 @@ class CreatedTimes {
 };
 
 void addNote(ExportSource& source, const Server::Upload::NotePayload& payload, const CreatedTimes& created) {
-  ExportSource::Note note{payload.id, payload.deck_id, payload.note_type, fieldPairs(payload.fields),
+  ExportSource::Note note{payload.id, payload.deck_id, payload.note_type, ExportSource::fieldPairs(payload.fields),
                           payload.tags, source.now_ms, payload.media_id, payload.shapes};
   if (!payload.cards.isEmpty()) {
     note.created_ms = created.of(payload.cards.front().id);
@@ -138,6 +120,23 @@ ExportSource ExportSource::local(const LocalCollection& collection, qint64 nowMs
   for (const auto& deck : collection.decks) source.decks.append({deck.id, deck.name, deck.parent_id});
   for (const QString& picture : collection.pictures()) source.media.append({picture});
   return source;
+}
+
+QList<QList<QString>> ExportSource::fieldPairs(const QMap<QString, QString>& fields) {
+  static const std::array<QString, 6> leading = {QStringLiteral("front"), QStringLiteral("back"),
+                                                 QStringLiteral("text"),  QStringLiteral("extra"),
+                                                 QStringLiteral("pronunciation"), QStringLiteral("image_side")};
+  QList<QList<QString>> pairs;
+  for (const QString& key : leading) {
+    if (const auto found = fields.constFind(key); found != fields.constEnd()) pairs.append({key, *found});
+  }
+  QStringList others;
+  for (const QString& key : fields.keys()) {
+    if (std::find(leading.begin(), leading.end(), key) == leading.end()) others.append(key);
+  }
+  std::sort(others.begin(), others.end(), scalarLess);
+  for (const QString& key : others) pairs.append({key, fields.value(key)});
+  return pairs;
 }
 
 QByteArray ExportSource::json() const { return json::encode(*this); }

@@ -125,6 +125,10 @@ struct ExportSource {
   // earliest moment the document holds, so a collection begun in winter keeps its winter offset.
   static ExportSource local(const LocalCollection& collection, qint64 nowMs, const QTimeZone& timeZone);
 
+  // A note's fields as [key, value] pairs: "front", "back", "text", "extra", "pronunciation" and
+  // "image_side" first, in that order, then the other keys sorted by Unicode scalar values.
+  static QList<QList<QString>> fieldPairs(const QMap<QString, QString>& fields);
+
   // Compact UTF-8 JSON with the keys of every object in ascending order and absent values left
   // out. Throws EncodeError for a box coordinate that is not a finite number.
   QByteArray json() const;
