@@ -111,7 +111,8 @@ ExportSource ExportSource::local(const LocalCollection& collection, qint64 nowMs
   ExportSource source;
   source.now_ms = nowMs;
   const CreatedTimes created(collection, nowMs);
-  for (const auto& payload : collection.uploadPayload().notes) addNote(source, payload, created);
+  const Server::Upload upload = collection.uploadPayload();
+  for (const auto& payload : upload.notes) addNote(source, payload, created);
   for (const auto& review : collection.reviews) {
     source.reviews.append({review.id, review.card_id, review.at_ms, review.rating, review.duration_ms});
   }
