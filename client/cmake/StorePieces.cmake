@@ -1,6 +1,6 @@
 # The collection store's pieces in tessalo_client: the keyring (QtKeychain, Secret Service), the
 # systemd journal when libsystemd is there, and the build stamp resource; with them the keyring
-# integration test. Included from client/CMakeLists.txt after tessalo_client is defined.
+# integration test. Included at the end of client/CMakeLists.txt.
 
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -30,4 +30,10 @@ if(TARGET GTest::gtest)
   add_test(NAME client.keyring
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/keyring.sh $<TARGET_FILE:tessalo_keyring_test>)
   set_tests_properties(client.keyring PROPERTIES LABELS client SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
+
+# The picture downloads are tested against a small HTTP host of their own on 127.0.0.1.
+if(TARGET tessalo_client_tests)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  target_link_libraries(tessalo_client_tests PRIVATE PkgConfig::HTTPLIB)
 endif()

@@ -27,6 +27,20 @@ int Keychain::write(const QByteArray& data, const QString& account) {
   return status;
 }
 
+std::optional<wire::Credentials> Keychain::credentials(const QString& account) {
+  const auto bytes = read(account);
+  if (!bytes) return std::nullopt;
+  try {
+    return json::decode<wire::Credentials>(*bytes);
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+int Keychain::writeCredentials(const wire::Credentials& credentials, const QString& account) {
+  return write(json::encode(credentials), account);
+}
+
 QString Keychain::serviceFor(const QString& identity) {
   if (identity.endsWith(QLatin1String(".dev"))) return QStringLiteral("app.tessalo.credentials.dev");
   if (identity.endsWith(QLatin1String(".updatetest"))) return QStringLiteral("app.tessalo.credentials.updatetest");

@@ -5,6 +5,8 @@
 // Calls are synchronous and belong on the main thread.
 #pragma once
 
+#include "ServerRecords.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,6 +33,16 @@ class Keychain {
   int write(const QByteArray& data, const QString& account);
   // Removes the item; a missing item is not an error, and failures are not reported.
   virtual void remove(const QString& account) = 0;
+
+  // The credentials kept under the account: absent when there is no item or its bytes are not
+  // credentials (damaged data reads as signed out, not as an error).
+  std::optional<wire::Credentials> credentials(const QString& account);
+  std::optional<wire::Credentials> current() { return credentials(QLatin1String(currentAccount)); }
+  std::optional<wire::Credentials> pendingRevocation() {
+    return credentials(QLatin1String(pendingRevocationAccount));
+  }
+  // Stores the credentials as JSON under the account; the status is as for `write`.
+  int writeCredentials(const wire::Credentials& credentials, const QString& account);
 
   // The service name for an application identity: development and update-test builds keep
   // credentials apart from the released application's.

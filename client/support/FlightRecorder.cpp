@@ -110,9 +110,11 @@ void FlightRecorder::trimOnLaunch() {
 }
 
 QList<FlightRecorder::Event> FlightRecorder::events() {
+  // Copied on the worker, after everything submitted before this call.
+  QList<Event> copy;
+  queue_.submit([this, &copy] { copy = ledger_; });
   queue_.drain();
-  // The worker is idle and only this call reads: a plain copy is safe after the drain.
-  return ledger_;
+  return copy;
 }
 
 void FlightRecorder::append(const QByteArray& line) {

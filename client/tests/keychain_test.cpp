@@ -1,6 +1,8 @@
 #include "MemoryKeychain.h"
 #include "support/FlightRecorder.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,38 @@ TEST_F(KeychainTest, SuccessfulWritesRecordNothing) {
   keychain_.remove(QLatin1String(Keychain::pendingRevocationAccount));
   EXPECT_TRUE(recorder_.events().isEmpty());
   EXPECT_FALSE(keychain_.read(QLatin1String(Keychain::pendingRevocationAccount)));
+}
+
+TEST_F(KeychainTest, CredentialsAreKeptAsTheirJson) {
+  wire::Credentials credentials{QUrl(QStringLiteral("https://tessalo.example:8443/")),
+                                QStringLiteral("0b6d9a52-8a4c-4e8e-9d43-2f7f3c1d5e60"), QStringLiteral("tok"),
+                                QStringLiteral("ada@example.com")};
+  ASSERT_EQ(keychain_.writeCredentials(credentials, QLatin1String(Keychain::pendingRevocationAccount)), 0);
+  const QJsonObject stored =
+      QJsonDocument::fromJson(keychain_.items.value(QLatin1String(Keychain::pendingRevocationAccount))).object();
+  EXPECT_EQ(stored.keys(), (QStringList{QStringLiteral("baseURL"), QStringLiteral("deviceID"), QStringLiteral("email"),
+                                        QStringLiteral("token")}));
+
+  const auto read = keychain_.pendingRevocation();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->baseURL, credentials.baseURL);
+  EXPECT_EQ(read->deviceID, credentials.deviceID);
+  EXPECT_EQ(read->token, credentials.token);
+  EXPECT_EQ(read->email, credentials.email);
+  EXPECT_FALSE(keychain_.current());
+}
+
+TEST_F(KeychainTest, DamagedCredentialsReadAsSignedOut) {
+  const char* damaged[] = {
+      "not json",
+      R"({"baseURL":"https://a.example","deviceID":"d"})",
+      R"({"baseURL":"relative/path","deviceID":"d","token":"t"})",
+      R"({"baseURL":"https://a.example","deviceID":"d","token":7})",
+  };
+  for (const char* bytes : damaged) {
+    keychain_.items.insert(QLatin1String(Keychain::currentAccount), QByteArray(bytes));
+    EXPECT_FALSE(keychain_.current()) << bytes;
+  }
 }
 
 }  // namespace

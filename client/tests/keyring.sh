@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs the keychain's integration test (the program given as $1): first with no session bus, so
 # no keyring can answer, then inside a private D-Bus session with a throwaway keyring unlocked
-# with a password made up for the run. Exits 77 (skipped) when the tools for that are missing.
+# with a password made up for the run. Exits 77 (skipped) when the tools for that are missing,
+# unless TESSALO_REQUIRE_KEYRING=1 (CI), which makes their absence a failure.
 set -eu
 program=$1
 
 if ! command -v dbus-run-session >/dev/null 2>&1 || ! command -v gnome-keyring-daemon >/dev/null 2>&1; then
-  echo "skipped: dbus-run-session or gnome-keyring-daemon is not installed"
+  echo "dbus-run-session or gnome-keyring-daemon is not installed"
+  [ "${TESSALO_REQUIRE_KEYRING:-0}" = 1 ] && exit 1
   exit 77
 fi
 
