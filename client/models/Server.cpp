@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace tessalo {
 namespace {
 
@@ -131,9 +133,18 @@ QCoro::Task<HttpReply> deliver(QNetworkRequest request, Outgoing outgoing,
   }
 }
 
+// A bearer token goes into a header line as it is, so it may hold only visible ASCII.
+bool usableToken(const QString& token) {
+  return !token.isEmpty() &&
+         std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+}
+
 Server::Credentials adopt(std::optional<Server::Credentials>& slot, const QUrl& baseURL,
                           const QString& email, const QByteArray& body) {
   const auto pairing = json::decode<Server::Pairing>(body);
+  if (!usableToken(pairing.token)) {
+    throw DecodeError(QStringLiteral("The data could not be read (token: not a usable token)."));
+  }
   Server::Credentials credentials{baseURL, pairing.device_id, pairing.token, email};
   slot = credentials;
   return credentials;
@@ -170,7 +181,7 @@ QString Server::refusal(const QByteArray& body, const QString& fallback) {
 }
 
 QNetworkRequest Server::authorized(const QString& path) const {
-  if (!credentials_->has_value()) throw Failure::notPaired();
+  if (!credentials_->has_value() || !usableToken((*credentials_)->token)) throw Failure::notPaired();
   const Credentials& held = **credentials_;
   QNetworkRequest request = requestFor(held.baseURL, path);
   request.setRawHeader("Authorization", "Bearer " + held.token.toUtf8());
@@ -260,6 +271,7 @@ QCoro::Task<Server::SignUpStart> Server::signUpStart(QUrl baseURL) {
 }
 
 QCoro::Task<void> Server::revoke(Credentials credentials) {
+  if (!usableToken(credentials.token)) co_return;  // no service ever accepted it
   QNetworkRequest request = requestFor(credentials.baseURL, QStringLiteral("api/v1/sign_out"));
   request.setRawHeader("Authorization", "Bearer " + credentials.token.toUtf8());
   // No body and no type, but a length, or the service would wait for a body that never comes.

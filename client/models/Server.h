@@ -108,10 +108,10 @@ class Server {
   QCoro::Task<QMap<QString, QString>> noteFields(QString noteID);
   QCoro::Task<void> fix(QString noteID, QString field, QString value);
 
+ private:
   // The service's "error" text from a refusal body, or the fallback when it has none.
   static QString refusal(const QByteArray& body, const QString& fallback);
 
- private:
   QNetworkRequest authorized(const QString& path) const;
   template <class Reply>
   QCoro::Task<Reply> get(QString path);

@@ -73,6 +73,26 @@ E thrown(QCoro::Task<T> task) {
 
 inline QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// Names a parameterised test after its row's `name`.
+template <class Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+
+// One answer of the service and the failure it must give.
+struct FailureCase {
+  const char* name;
+  int status;
+  std::string body;
+  Server::Failure::Kind kind;
+  QString description;
+};
+
+inline void expectFailure(const Server::Failure& failure, const FailureCase& row) {
+  EXPECT_EQ(failure.kind(), row.kind);
+  EXPECT_EQ(failure.description(), row.description);
+}
+
 class ServerTest : public ::testing::Test {
  protected:
   static constexpr const char* kEmail = "ada@example.com";

@@ -120,32 +120,23 @@ TEST_F(ServerTest, UploadMediaSendsTheBytesUnchangedAndGetsTheirDigest) {
   EXPECT_EQ(service.requests().at(0).contentType, "image/png");
 }
 
-struct MediaStatus {
-  const char* name;
-  int status;
-  std::string body;
-  Kind kind;
-  QString description;
-};
-
-class MediaAnswer : public ServerTest, public ::testing::WithParamInterface<MediaStatus> {};
+class MediaAnswer : public ServerTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(MediaAnswer, MapsToItsFailure) {
   service.inject({"POST", "/api/v1/media", GetParam().status, GetParam().body});
   const auto failure = thrown<Server::Failure>(server.uploadMedia("x", QStringLiteral("image/jpeg")));
-  EXPECT_EQ(failure.kind(), GetParam().kind);
-  EXPECT_EQ(failure.description(), GetParam().description);
+  expectFailure(failure, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, MediaAnswer,
     ::testing::Values(
-        MediaStatus{"UnprocessableWithText", 422, R"({"error":"Too small."})", Kind::refused, QStringLiteral("Too small.")},
-        MediaStatus{"UnprocessableEmpty", 422, "", Kind::refused, QStringLiteral("The server would not take a picture (422).")},
-        MediaStatus{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
-        MediaStatus{"TooLarge", 413, "", Kind::refused, QStringLiteral("The server answered 413. It is tried again on its own.")},
-        MediaStatus{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FailureCase{"UnprocessableWithText", 422, R"({"error":"Too small."})", Kind::refused, QStringLiteral("Too small.")},
+        FailureCase{"UnprocessableEmpty", 422, "", Kind::refused, QStringLiteral("The server would not take a picture (422).")},
+        FailureCase{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
+        FailureCase{"TooLarge", 413, "", Kind::refused, QStringLiteral("The server answered 413. It is tried again on its own.")},
+        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
+    rowName<FailureCase>);
 
 TEST_F(ServerTest, MediaOfAnotherTypeIsRefusedByTheService) {
   EXPECT_EQ(thrown<Server::Failure>(server.uploadMedia("GIF89a", QStringLiteral("image/gif"))).description(),

@@ -48,36 +48,33 @@ TEST_F(Pairing, WrongPasswordIsBadCredentialsAndKeepsTheHeldCredentials) {
   EXPECT_EQ(service.requests().back().authorization, "Bearer " + token);
 }
 
-struct PairStatus {
-  const char* name;
-  int status;
-  std::string body;
-  Kind kind;
-  QString description;
-};
-
-class PairAnswer : public Pairing, public ::testing::WithParamInterface<PairStatus> {};
+class PairAnswer : public Pairing, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PairAnswer, MapsToItsFailure) {
   service.inject({"POST", "/api/v1/pair", GetParam().status, GetParam().body});
   const auto failure = thrown<Server::Failure>(pairAda(server));
-  EXPECT_EQ(failure.kind(), GetParam().kind);
-  EXPECT_EQ(failure.description(), GetParam().description);
+  expectFailure(failure, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, PairAnswer,
     ::testing::Values(
-        PairStatus{"UnauthorisedWithText", 401, R"({"error":"nope"})", Kind::badCredentials, QStringLiteral("That email and password did not match.")},
-        PairStatus{"ConflictWithText", 409, R"({"error":"Too many devices."})", Kind::refused, QStringLiteral("Too many devices.")},
-        PairStatus{"TooManyWithoutText", 429, "", Kind::refused, QStringLiteral("The server answered 429.")},
-        PairStatus{"TooLarge", 413, R"({"error":"big"})", Kind::server, QStringLiteral("The server answered 413.")},
-        PairStatus{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FailureCase{"UnauthorisedWithText", 401, R"({"error":"nope"})", Kind::badCredentials, QStringLiteral("That email and password did not match.")},
+        FailureCase{"ConflictWithText", 409, R"({"error":"Too many devices."})", Kind::refused, QStringLiteral("Too many devices.")},
+        FailureCase{"TooManyWithoutText", 429, "", Kind::refused, QStringLiteral("The server answered 429.")},
+        FailureCase{"TooLarge", 413, R"({"error":"big"})", Kind::server, QStringLiteral("The server answered 413.")},
+        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
+    rowName<FailureCase>);
 
-TEST_F(Pairing, PairingAnswerOfTheWrongShapeIsADecodingError) {
-  service.inject({"POST", "/api/v1/pair", 200, R"({"device_id":"d"})"});
-  EXPECT_THROW(await(pairAda(server)), DecodeError);
+TEST_F(Pairing, PairingAnswerOfTheWrongShapeOrWithAnUnusableTokenIsADecodingError) {
+  for (const char* body : {R"({"device_id":"d"})", R"({"device_id":"d","token":""})",
+                           R"({"device_id":"d","token":"a\r\nX-Injected: 1"})"}) {
+    service.clearFaults();
+    service.inject({"POST", "/api/v1/pair", 200, body});
+    EXPECT_THROW(await(pairAda(server)), DecodeError) << body;
+  }
+  await(server.account());  // the held credentials are untouched
+  EXPECT_EQ(service.requests().back().authorization, "Bearer " + token);
 }
 
 class SignUp : public ServerTest {
@@ -133,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignUpStatus{"HeldWithMessage", 202, R"({"message":"We will write."})", QStringLiteral("We will write.")},
         SignUpStatus{"HeldWithoutJson", 202, "ok", QStringLiteral("Thanks. We'll email you when your account is ready.")},
         SignUpStatus{"ServerError", 503, "", QStringLiteral("The server answered 503.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rowName<SignUpStatus>);
 
 TEST_F(SignUp, ExistingAccountAndUsedStartTokenAreRefusedWithTheServiceText) {
   const auto start = await(Server::signUpStart(base()));

@@ -125,6 +125,12 @@ TEST_F(ServerTest, AuthorisedGetCarriesTheBearerTokenAndJsonContentType) {
   EXPECT_EQ(request.headers.count("cookie"), 0u);
 }
 
+TEST_F(ServerTest, TokenThatCouldBreakTheHeaderLineIsNeverSent) {
+  server.use(Server::Credentials{base(), QStringLiteral("d"), qs(token) + QStringLiteral("\r\nX-Injected: 1"), {}});
+  EXPECT_EQ(thrown<Server::Failure>(server.collection()).kind(), Kind::notPaired);
+  EXPECT_TRUE(service.requests().empty());
+}
+
 TEST_F(ServerTest, RevokedTokenGivesNotPaired) {
   service.revoke(token);
   EXPECT_EQ(thrown<Server::Failure>(server.account()).kind(), Kind::notPaired);
@@ -157,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"Prefix", "/svc/v2", "/svc/v2", "/svc/v2/api/v1/collection"},
                       AddressCase{"PrefixWithSlash", "/svc/v2", "/svc/v2/", "/svc/v2/api/v1/collection"},
                       AddressCase{"EncodedPrefix", "/my%20svc", "/my%20svc/", "/my%20svc/api/v1/collection"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rowName<AddressCase>);
 
 struct IdCase {
   const char* name;
@@ -189,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"Empty", QString(), ""},
                       IdCase{"Dot", QStringLiteral("."), ""},
                       IdCase{"DotDot", QStringLiteral(".."), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rowName<IdCase>);
 
 TEST_F(ServerTest, ImportIdIsWrittenInPlainDecimal) {
   EXPECT_EQ(thrown<Server::Failure>(server.importRecord(-42)).status(), 404);
@@ -249,6 +255,21 @@ TEST_F(ServerTest, SlowAnswerWithinTheTimeoutSucceeds) {
   Server::setOptions({std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), staging()});
   service.inject({.delay = std::chrono::milliseconds(100), .uses = 1});
   EXPECT_NO_THROW(await(server.collection()));
+}
+
+TEST_F(ServerTest, UntrustedCertificateIsNeverAcceptedAndNothingIsSent) {
+  StandIn secure({"", 0, true});
+  secure.addAccount("a@example.com", "pw");
+  const std::string secureToken = secure.addDevice("a@example.com");
+  server.use(Server::Credentials{QUrl(qs(secure.baseUrl())), QStringLiteral("d"), qs(secureToken), {}});
+  const auto failure = thrown<Server::Failure>(server.collection());
+  EXPECT_EQ(failure.kind(), Kind::transport);
+  EXPECT_EQ(failure.description(), u"A secure connection to the server could not be made.");
+  EXPECT_TRUE(secure.requests().empty());
+  const auto pairing = thrown<Server::Failure>(
+      server.pair(QUrl(qs(secure.baseUrl())), QStringLiteral("a@example.com"), QStringLiteral("pw"), QStringLiteral("Desk")));
+  EXPECT_EQ(pairing.kind(), Kind::transport);
+  EXPECT_TRUE(secure.requests().empty());
 }
 
 TEST_F(ServerTest, RedirectToAnotherOriginIsNotFollowedWithTheToken) {

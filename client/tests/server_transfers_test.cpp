@@ -56,22 +56,13 @@ TEST_F(Exports, DeckIdIsOneEncodedSegment) {
   EXPECT_EQ(readAll(destination()).left(2), "PK");
 }
 
-struct ExportStatus {
-  const char* name;
-  int status;
-  std::string body;
-  Kind kind;
-  QString description;
-};
-
-class ExportAnswer : public Exports, public ::testing::WithParamInterface<ExportStatus> {};
+class ExportAnswer : public Exports, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ExportAnswer, FailsAndLeavesTheDestinationAlone) {
   writeFile(destination(), "old export");
   service.inject({"GET", "/api/v1/export.apkg", GetParam().status, GetParam().body});
   const auto failure = thrown<Server::Failure>(server.downloadExport(std::nullopt, destination()));
-  EXPECT_EQ(failure.kind(), GetParam().kind);
-  EXPECT_EQ(failure.description(), GetParam().description);
+  expectFailure(failure, GetParam());
   EXPECT_EQ(readAll(destination()), "old export");
   EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("deck.apkg")});
 }
@@ -79,13 +70,13 @@ TEST_P(ExportAnswer, FailsAndLeavesTheDestinationAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Server, ExportAnswer,
     ::testing::Values(
-        ExportStatus{"NotFoundWithText", 404, R"({"error":"That deck is gone."})", Kind::refused, QStringLiteral("That deck is gone.")},
-        ExportStatus{"NotFoundWithoutJson", 404, "Not Found", Kind::refused, QStringLiteral("The server would not export that (it answered 404).")},
-        ExportStatus{"TooManyWithText", 429, R"({"error":"One export at a time."})", Kind::refused, QStringLiteral("One export at a time.")},
-        ExportStatus{"TooLargeIgnoresItsText", 413, R"({"error":"big"})", Kind::refused, QStringLiteral("The server answered 413. It is tried again on its own.")},
-        ExportStatus{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
-        ExportStatus{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FailureCase{"NotFoundWithText", 404, R"({"error":"That deck is gone."})", Kind::refused, QStringLiteral("That deck is gone.")},
+        FailureCase{"NotFoundWithoutJson", 404, "Not Found", Kind::refused, QStringLiteral("The server would not export that (it answered 404).")},
+        FailureCase{"TooManyWithText", 429, R"({"error":"One export at a time."})", Kind::refused, QStringLiteral("One export at a time.")},
+        FailureCase{"TooLargeIgnoresItsText", 413, R"({"error":"big"})", Kind::refused, QStringLiteral("The server answered 413. It is tried again on its own.")},
+        FailureCase{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
+        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
+    rowName<FailureCase>);
 
 TEST_F(Exports, UnknownDeckIsRefusedWithTheServiceText) {
   EXPECT_EQ(thrown<Server::Failure>(server.downloadExport(QStringLiteral("nope"), destination())).description(),
@@ -190,34 +181,25 @@ TEST_F(Imports, WithoutCredentialsTheStagedFormIsRemoved) {
   EXPECT_TRUE(service.requests().empty());
 }
 
-struct ImportStatus {
-  const char* name;
-  int status;
-  std::string body;
-  Kind kind;
-  QString description;
-};
-
-class ImportAnswer : public Imports, public ::testing::WithParamInterface<ImportStatus> {};
+class ImportAnswer : public Imports, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ImportAnswer, MapsToItsFailure) {
   service.inject({"POST", "/api/v1/imports", GetParam().status, GetParam().body});
   const auto failure = thrown<Server::Failure>(server.sendImport(package("PK"), QStringLiteral("a.apkg")));
-  EXPECT_EQ(failure.kind(), GetParam().kind);
-  EXPECT_EQ(failure.description(), GetParam().description);
+  expectFailure(failure, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, ImportAnswer,
     ::testing::Values(
-        ImportStatus{"ForbiddenWithText", 403, R"({"error":"Imports are closed."})", Kind::refused, QStringLiteral("Imports are closed.")},
-        ImportStatus{"ForbiddenEmpty", 403, "", Kind::refused, QStringLiteral("The server did not take that file (it answered 403).")},
-        ImportStatus{"TooLarge", 413, "<html/>", Kind::refused, QStringLiteral("The server did not take that file (it answered 413).")},
-        ImportStatus{"Unprocessable", 422, R"({"error":"   "})", Kind::refused, QStringLiteral("The server did not take that file (it answered 422).")},
-        ImportStatus{"TooMany", 429, "", Kind::refused, QStringLiteral("The server answered 429. It is tried again on its own.")},
-        ImportStatus{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
-        ImportStatus{"ServerError", 502, "", Kind::server, QStringLiteral("The server answered 502.")}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FailureCase{"ForbiddenWithText", 403, R"({"error":"Imports are closed."})", Kind::refused, QStringLiteral("Imports are closed.")},
+        FailureCase{"ForbiddenEmpty", 403, "", Kind::refused, QStringLiteral("The server did not take that file (it answered 403).")},
+        FailureCase{"TooLarge", 413, "<html/>", Kind::refused, QStringLiteral("The server did not take that file (it answered 413).")},
+        FailureCase{"Unprocessable", 422, R"({"error":"   "})", Kind::refused, QStringLiteral("The server did not take that file (it answered 422).")},
+        FailureCase{"TooMany", 429, "", Kind::refused, QStringLiteral("The server answered 429. It is tried again on its own.")},
+        FailureCase{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
+        FailureCase{"ServerError", 502, "", Kind::server, QStringLiteral("The server answered 502.")}),
+    rowName<FailureCase>);
 
 TEST_F(Imports, ImportRecordFollowsTheScriptedStatuses) {
   testing::StandIn::ImportScript script;

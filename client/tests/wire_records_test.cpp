@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadMember{"NullRequiredId", R"({"id":null,"card_id":"c","at_ms":1,"rating":3,"duration_ms":0,"device_id":"d"})", "id: missing"},
         BadMember{"NotAnObject", R"([1,2])", "expected an object"},
         BadMember{"NotJson", "{\"id\":", "not JSON"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<BadMember>);
 
 TEST(WireRecords, SixtyFourBitTimesTravelExactly) {
   for (const qint64 at : {qint64{9007199254740993}, std::numeric_limits<qint64>::max(),
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(WireRecords, PriorityTier,
                                            TierCase{"Empty", QString(), std::nullopt},
                                            TierCase{"OtherWord", QStringLiteral("later"), std::nullopt},
                                            TierCase{"Absent", std::nullopt, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName<TierCase>);
 
 TEST(WireRecords, SyncReplyWithoutRejectedAndHeldDecodesButNotWithoutMore) {
   const auto reply = decode<Server::SyncResponse>(

@@ -173,7 +173,7 @@ struct StandIn::State {
 
   Options options;
   int port = 0;
-  httplib::Server http;
+  std::unique_ptr<httplib::Server> http;
   std::thread thread;
 
   mutable std::mutex mutex;
@@ -595,24 +595,28 @@ StandIn::StandIn() : StandIn(Options{}) {}
 StandIn::StandIn(Options options) : state_(std::make_unique<State>()) {
   State& state = *state_;
   state.options = std::move(options);
+  state.http = state.options.tls
+                   ? std::make_unique<httplib::SSLServer>(TESSALO_STANDIN_DATA "/self-signed.pem",
+                                                          TESSALO_STANDIN_DATA "/self-signed.key")
+                   : std::make_unique<httplib::Server>();
   const auto serve = [&state](const httplib::Request& request, httplib::Response& response) {
     state.serve(request, response);
   };
-  state.http.Get(".*", serve);
-  state.http.Post(".*", serve);
-  state.http.Patch(".*", serve);
-  state.http.Put(".*", serve);
-  state.http.Delete(".*", serve);
-  state.http.set_keep_alive_timeout(1);
-  state.http.set_payload_max_length(std::size_t{1} << 30);
-  state.port = state.options.port == 0 ? state.http.bind_to_any_port("127.0.0.1")
-                                       : (state.http.bind_to_port("127.0.0.1", state.options.port)
+  state.http->Get(".*", serve);
+  state.http->Post(".*", serve);
+  state.http->Patch(".*", serve);
+  state.http->Put(".*", serve);
+  state.http->Delete(".*", serve);
+  state.http->set_keep_alive_timeout(1);
+  state.http->set_payload_max_length(std::size_t{1} << 30);
+  state.port = state.options.port == 0 ? state.http->bind_to_any_port("127.0.0.1")
+                                       : (state.http->bind_to_port("127.0.0.1", state.options.port)
                                               ? state.options.port
                                               : -1);
   if (state.port <= 0) throw std::runtime_error("the stand-in could not listen on 127.0.0.1");
-  state.thread = std::thread([&state] { state.http.listen_after_bind(); });
+  state.thread = std::thread([&state] { state.http->listen_after_bind(); });
   // stop() does nothing to a server that has not started listening yet, so wait until it has.
-  while (!state.http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!state.http->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 StandIn::~StandIn() {
@@ -621,14 +625,15 @@ StandIn::~StandIn() {
     state_->stopping = true;
   }
   state_->wake.notify_all();
-  state_->http.stop();
+  state_->http->stop();
   state_->thread.join();
 }
 
 int StandIn::port() const { return state_->port; }
 
 std::string StandIn::baseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(state_->port) + state_->options.prefix;
+  return (state_->options.tls ? "https" : "http") + std::string("://127.0.0.1:") +
+         std::to_string(state_->port) + state_->options.prefix;
 }
 
 void StandIn::addAccount(const std::string& email, const std::string& password, const std::string& name) {

@@ -21,6 +21,7 @@ class StandIn {
   struct Options {
     std::string prefix;  // a path before "/api/v1", like "/svc"; empty for none
     int port = 0;        // 0: any free port
+    bool tls = false;    // https with a self-signed certificate no client should trust
   };
 
   // One request as it arrived. `target` is the raw path (still percent-encoded) without the
@@ -64,7 +65,7 @@ class StandIn {
   StandIn& operator=(const StandIn&) = delete;
 
   int port() const;
-  // "http://127.0.0.1:<port>" followed by the prefix.
+  // "http://127.0.0.1:<port>" (or https) followed by the prefix.
   std::string baseUrl() const;
 
   // Accounts and devices. addDevice pairs a device directly and returns its bearer token.
