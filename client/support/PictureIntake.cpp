@@ -1,5 +1,6 @@
 #include "PictureIntake.h"
 
+#include "ExifOrientation.h"
 #include "HeifPicture.h"
 
 #include <QBuffer>
@@ -80,9 +81,20 @@ void limitDecoderAllocations() {
 
 // What the file says about itself before any pixel is decoded.
 struct Header {
-  QSize size;            // as stored, before the orientation is applied
-  bool upright = true;   // no orientation, or the upright one
+  QSize size;              // as stored, before the orientation is applied
+  bool upright = true;     // no orientation, or the upright one
+  int unappliedOrientation = 1;  // an EXIF orientation the plugin does not apply itself
 };
+
+// PNG and WebP files may carry an orientation that their Qt readers ignore.
+int unappliedOrientation(const QByteArray& data, Format format) {
+  std::optional<int> orientation;
+  if (format == Format::png) orientation = exif::pngOrientation(data);
+  if (format == Format::webp) orientation = exif::webpOrientation(data);
+  return orientation.value_or(1);
+}
+
+QSize validOrZero(QSize size) { return size.isValid() ? size : QSize(0, 0); }
 
 bool withinPixelCap(QSize size) {
   return size.width() > 0 && size.height() > 0 && qint64{size.width()} * size.height() <= maxPixels;
@@ -103,11 +115,12 @@ class Source {
   }
 
   // Nothing when the plugin does not recognise the data.
-  std::optional<Header> header() {
+  std::optional<Header> header(int unapplied) {
     if (reader_.device() == nullptr || !reader_.canRead()) return std::nullopt;
     const QSize size = reader_.size();
-    return Header{size.isValid() ? size : QSize(0, 0),
-                  reader_.transformation() == QImageIOHandler::TransformationNone};
+    // A plugin that reports an orientation applies it itself.
+    if (reader_.transformation() != QImageIOHandler::TransformationNone) return Header{validOrZero(size), false, 1};
+    return Header{validOrZero(size), unapplied == 1, unapplied};
   }
 
   QImage read(QSize scaled) {
@@ -135,7 +148,7 @@ QSize thumbnailSize(QSize size) {
 QImage upright(const QByteArray& data, Format format, const Header& header) {
   if (format == Format::heic) return heif::decode(data, maxPixels);
   Source source(data, format);
-  return source.read(thumbnailSize(header.size));
+  return exif::applied(source.read(thumbnailSize(header.size)), header.unappliedOrientation);
 }
 
 // Draws the picture over opaque white in sRGB and encodes it as a JPEG.
@@ -174,7 +187,7 @@ std::optional<Header> readHeader(const QByteArray& data, Format format) {
     return Header{*size, true};
   }
   Source source(data, format);
-  return source.header();
+  return source.header(unappliedOrientation(data, format));
 }
 
 Header checkedHeader(const QByteArray& data, Format format) {

@@ -60,9 +60,8 @@ QByteArray encoded(const QImage& image, const char* format, int quality) {
   return buffer.data();
 }
 
-QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation) {
-  QByteArray exif("Exif\0\0", 6);
-  exif.append("MM\0*", 4);
+QByteArray exifBlock(quint16 orientation) {
+  QByteArray exif("MM\0*", 4);
   appendBig32(exif, 8);        // the first directory follows the header
   appendBig16(exif, 1);        // one entry
   appendBig16(exif, 0x0112);   // orientation
@@ -71,6 +70,39 @@ QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation) {
   appendBig16(exif, orientation);
   appendBig16(exif, 0);
   appendBig32(exif, 0);        // no further directory
+  return exif;
+}
+
+QByteArray pngWithOrientation(const QByteArray& png, quint16 orientation) {
+  QByteArray chunk;
+  appendChunk(chunk, "eXIf", exifBlock(orientation));
+  return png.left(33) + chunk + png.mid(33);  // the signature and the header chunk take 33 bytes
+}
+
+QByteArray webpWithOrientation(const QByteArray& webp, QSize size, quint16 orientation) {
+  const auto appendLittle = [](QByteArray& out, quint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  QByteArray body("WEBP");
+  body.append("VP8X");
+  appendLittle(body, 10, 4);
+  body.append('\x08');  // EXIF present
+  body.append(QByteArray(3, '\0'));
+  appendLittle(body, static_cast<quint32>(size.width() - 1), 3);
+  appendLittle(body, static_cast<quint32>(size.height() - 1), 3);
+  body.append(webp.mid(12));  // the pixel chunk of the simple file
+  const QByteArray exif = exifBlock(orientation);
+  body.append("EXIF");
+  appendLittle(body, static_cast<quint32>(exif.size()), 4);
+  body.append(exif);
+  if (exif.size() % 2) body.append('\0');
+  QByteArray file("RIFF");
+  appendLittle(file, static_cast<quint32>(body.size()), 4);
+  return file + body;
+}
+
+QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation) {
+  const QByteArray exif = QByteArray("Exif\0\0", 6) + exifBlock(orientation);
   QByteArray segment("\xff\xe1", 2);
   appendBig16(segment, static_cast<quint16>(exif.size() + 2));
   segment.append(exif);

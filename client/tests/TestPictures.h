@@ -19,6 +19,15 @@ QByteArray encoded(const QImage& image, const char* format, int quality = -1);
 // The JPEG with an EXIF block that gives it `orientation` (1 upright .. 8).
 QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation);
 
+// The EXIF block (a TIFF structure) that gives `orientation`.
+QByteArray exifBlock(quint16 orientation);
+
+// The PNG with an "eXIf" chunk right after its header.
+QByteArray pngWithOrientation(const QByteArray& png, quint16 orientation);
+
+// The simple lossy WebP made an extended one with an "EXIF" chunk after its pixels.
+QByteArray webpWithOrientation(const QByteArray& webp, QSize size, quint16 orientation);
+
 // The JPEG with its frame header changed to claim `size`.
 QByteArray claimingSize(const QByteArray& jpeg, QSize size);
 

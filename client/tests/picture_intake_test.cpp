@@ -125,9 +125,30 @@ TEST(PictureIntake, LargeRotatedJpegIsScaledAndTurned) {
   EXPECT_TRUE(near(shown.pixelColor(700, 50), Qt::blue));
 }
 
+TEST(PictureIntake, RotatedPngIsRedrawnUpright) {
+  const QByteArray stored = test::pngWithOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "png"), 6);
+  const Picture picture = PictureIntake::prepare(stored);
+  EXPECT_EQ(picture.contentType, QStringLiteral("image/jpeg"));
+  EXPECT_EQ(QSize(picture.width, picture.height), QSize(100, 200));
+  const QImage shown = decoded(picture.data);
+  EXPECT_TRUE(near(shown.pixelColor(50, 20), Qt::red));
+  EXPECT_TRUE(near(shown.pixelColor(50, 180), Qt::blue));
+}
+
+TEST(PictureIntake, RotatedWebpIsRedrawnTurned) {
+  const QByteArray simple = encoded(halves({200, 100}, Qt::red, Qt::blue), "webp");
+  const Picture picture = PictureIntake::prepare(test::webpWithOrientation(simple, {200, 100}, 8));
+  EXPECT_EQ(QSize(picture.width, picture.height), QSize(100, 200));
+  const QImage shown = decoded(picture.data);
+  EXPECT_TRUE(near(shown.pixelColor(50, 180), Qt::red));
+  EXPECT_TRUE(near(shown.pixelColor(50, 20), Qt::blue));
+}
+
 TEST(PictureIntake, UprightOrientationIsKept) {
-  const QByteArray stored = test::withOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "jpeg"), 1);
-  EXPECT_EQ(PictureIntake::prepare(stored).data, stored);
+  const QByteArray jpeg = test::withOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "jpeg"), 1);
+  EXPECT_EQ(PictureIntake::prepare(jpeg).data, jpeg);
+  const QByteArray png = test::pngWithOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "png"), 1);
+  EXPECT_EQ(PictureIntake::prepare(png).data, png);
 }
 
 TEST(PictureIntake, TransparentPartsOfARedrawnPngBecomeWhite) {
