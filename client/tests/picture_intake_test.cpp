@@ -103,46 +103,41 @@ TEST(PictureIntake, JpegIsKeptUpTo12MiBAndRedrawnBeyond) {
   EXPECT_EQ(QSize(over.width, over.height), QSize(2000, 1000));
 }
 
-TEST(PictureIntake, RotatedJpegIsRedrawnUpright) {
-  // Orientation 6: shown turned a quarter clockwise, so the stored left half ends up on top.
-  const QByteArray stored = test::withOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "jpeg", 95), 6);
-  const Picture picture = PictureIntake::prepare(stored);
-  EXPECT_NE(picture.data, stored);
-  EXPECT_EQ(QSize(picture.width, picture.height), QSize(100, 200));
-  const QImage shown = decoded(picture.data);
-  ASSERT_EQ(shown.size(), QSize(100, 200));
-  EXPECT_TRUE(near(shown.pixelColor(50, 20), Qt::red));
-  EXPECT_TRUE(near(shown.pixelColor(50, 180), Qt::blue));
-}
+// The stored picture has a red left half and a blue right half.
+struct RotationCase {
+  const char* name;
+  QByteArray stored;
+  QSize shown;
+  bool redOnTop;  // a quarter turn clockwise brings the left half up, anticlockwise down
+};
 
-TEST(PictureIntake, LargeRotatedJpegIsScaledAndTurned) {
-  const QByteArray stored = test::withOrientation(encoded(halves({4000, 2000}, Qt::red, Qt::blue), "jpeg"), 8);
-  const Picture picture = PictureIntake::prepare(stored);
-  EXPECT_EQ(QSize(picture.width, picture.height), QSize(1536, 3072));
-  // Orientation 8 turns a quarter anticlockwise: the stored left half ends up at the bottom.
-  const QImage shown = decoded(picture.data);
-  EXPECT_TRUE(near(shown.pixelColor(700, 3000), Qt::red));
-  EXPECT_TRUE(near(shown.pixelColor(700, 50), Qt::blue));
-}
+class RotatedPictures : public testing::TestWithParam<RotationCase> {};
 
-TEST(PictureIntake, RotatedPngIsRedrawnUpright) {
-  const QByteArray stored = test::pngWithOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "png"), 6);
-  const Picture picture = PictureIntake::prepare(stored);
+TEST_P(RotatedPictures, AreRedrawnUpright) {
+  const Picture picture = PictureIntake::prepare(GetParam().stored);
   EXPECT_EQ(picture.contentType, QStringLiteral("image/jpeg"));
-  EXPECT_EQ(QSize(picture.width, picture.height), QSize(100, 200));
+  EXPECT_EQ(QSize(picture.width, picture.height), GetParam().shown);
   const QImage shown = decoded(picture.data);
-  EXPECT_TRUE(near(shown.pixelColor(50, 20), Qt::red));
-  EXPECT_TRUE(near(shown.pixelColor(50, 180), Qt::blue));
+  ASSERT_EQ(shown.size(), GetParam().shown);
+  const QPoint top(shown.width() / 2, shown.height() / 10);
+  const QPoint bottom(shown.width() / 2, shown.height() * 9 / 10);
+  EXPECT_TRUE(near(shown.pixelColor(GetParam().redOnTop ? top : bottom), Qt::red));
+  EXPECT_TRUE(near(shown.pixelColor(GetParam().redOnTop ? bottom : top), Qt::blue));
 }
 
-TEST(PictureIntake, RotatedWebpIsRedrawnTurned) {
-  const QByteArray simple = encoded(halves({200, 100}, Qt::red, Qt::blue), "webp");
-  const Picture picture = PictureIntake::prepare(test::webpWithOrientation(simple, {200, 100}, 8));
-  EXPECT_EQ(QSize(picture.width, picture.height), QSize(100, 200));
-  const QImage shown = decoded(picture.data);
-  EXPECT_TRUE(near(shown.pixelColor(50, 180), Qt::red));
-  EXPECT_TRUE(near(shown.pixelColor(50, 20), Qt::blue));
-}
+QByteArray redAndBlue(QSize size, const char* format) { return encoded(halves(size, Qt::red, Qt::blue), format, 95); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, RotatedPictures,
+    testing::Values(
+        RotationCase{"JpegTurnedClockwise", test::withOrientation(redAndBlue({200, 100}, "jpeg"), 6), {100, 200}, true},
+        RotationCase{"LargeJpegTurnedAnticlockwiseIsScaled",
+                     test::withOrientation(redAndBlue({4000, 2000}, "jpeg"), 8), {1536, 3072}, false},
+        RotationCase{"PngTurnedClockwise", test::pngWithOrientation(redAndBlue({200, 100}, "png"), 6), {100, 200},
+                     true},
+        RotationCase{"WebpTurnedAnticlockwise",
+                     test::webpWithOrientation(redAndBlue({200, 100}, "webp"), {200, 100}, 8), {100, 200}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureIntake, UprightOrientationIsKept) {
   const QByteArray jpeg = test::withOrientation(encoded(halves({200, 100}, Qt::red, Qt::blue), "jpeg"), 1);
