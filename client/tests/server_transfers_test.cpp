@@ -201,6 +201,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ServerError", 502, "", Kind::server, QStringLiteral("The server answered 502.")}),
     rowName<FailureCase>);
 
+TEST_F(Imports, TransfersThatStallTimeOutAndLeaveNoFileBehind) {
+  Server::setOptions({std::chrono::milliseconds(3000), std::chrono::milliseconds(150), staging()});
+  service.inject({.delay = std::chrono::milliseconds(3000)});
+  EXPECT_EQ(thrown<Server::Failure>(server.sendImport(package("PK"), QStringLiteral("a.apkg"))).description(),
+            u"The request timed out.");
+  const QString destination = temp.filePath(QStringLiteral("export.apkg"));
+  EXPECT_EQ(thrown<Server::Failure>(server.downloadExport(std::nullopt, destination)).description(),
+            u"The request timed out.");
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("package.apkg")});
+}
+
 TEST_F(Imports, ImportRecordFollowsTheScriptedStatuses) {
   testing::StandIn::ImportScript script;
   script.statuses = {"queued", "reading", "done"};
