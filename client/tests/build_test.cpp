@@ -1,3 +1,4 @@
+#include "ServerFixture.h"
 #include "support/Build.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"NumberForText",
                                 R"({"sha":7,"subject":"s","committed":"","branch":"b","built_at":""})", true},
                       StampCase{"NotJson", "sha=0123abc", true}, StampCase{"Empty", "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<StampCase>);
 
 TEST(Build, DirtyOnlyWhenTheRevisionEndsWithPlus) {
   EXPECT_TRUE(Build::isDirty(QStringLiteral("0123abc+")));

@@ -1,3 +1,4 @@
+#include "ServerFixture.h"
 #include "support/FlightRecorder.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SystemLogLine,
                                            LogCase{"AreaAndEvent", "sync.failed", "sync", "sync.failed: detail"},
                                            LogCase{"TwoDots", "import.sent.late", "import", "import.sent.late: detail"},
                                            LogCase{"Empty", "", "", "detail"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::rowName<LogCase>);
 
 TEST_F(FlightRecorderTest, FirstEventCreatesFolderAndOneLineFileReadableByUserOnly) {
   ASSERT_FALSE(QDir(folder()).exists());
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"RewriteDropsEmptyLinesAndAddsFinalFeed", "\n" + linesFrom(1, 4000) + "\n\nline 4001",
                  linesFrom(2, 4001)},
         TrimCase{"NotUtf8IsLeftAlone", linesFrom(1, 4001) + "\xff\xfe\n", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<TrimCase>);
 
 TEST_F(FlightRecorderTest, TrimBeforeTheFirstEventOfALaunchRunsFirst) {
   writeLog(linesFrom(1, 4100));

@@ -1,4 +1,5 @@
 #include "MemoryKeychain.h"
+#include "ServerFixture.h"
 #include "support/FlightRecorder.h"
 
 #include <QJsonDocument>
@@ -31,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ServiceCase{"UpdateTest", "app.tessalo.Tessalo.updatetest", "app.tessalo.credentials.updatetest"},
                       ServiceCase{"DevWinsOverUpdateTest", "app.tessalo.updatetest.dev", "app.tessalo.credentials.dev"},
                       ServiceCase{"DevOnlyAtTheEnd", "app.tessalo.dev.Tessalo", "app.tessalo.credentials"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<ServiceCase>);
 
 class KeychainTest : public ::testing::Test {
  protected:

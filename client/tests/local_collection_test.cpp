@@ -1,3 +1,4 @@
+#include "ServerFixture.h"
 #include "StorageFixture.h"
 #include "models/LocalCollection.h"
 #include "support/SafeFile.h"
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"FutureShape",
                        R"({"shape":2,"decks":{"d1":{"name":"French"}},"cards":{},"reviews":[],"config":{},"deviceID":"x"})"},
         UnreadableCase{"ListAtTheTop", "[]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<UnreadableCase>);
 
 TEST_F(LocalCollectionTest, SecondFileSetAsideInTheSameSecondStaysWhereItIs) {
   // Take the names of this second and the next, so the move finds its name taken.
@@ -336,7 +337,7 @@ TEST_F(LocalCollectionTest, UploadGroupsCardsIntoNotes) {
   basic.front = QStringLiteral("aller");
   basic.pronunciation = QStringLiteral("");
   basic.reversed = true;
-  Server::Card imported = card("b2", "d2", "anki-type");
+  Server::Card imported = card("b2", "d2", "imported-type");
   imported.back = QStringLiteral("back only");
   imported.pronunciation = QStringLiteral("/a.le/");
 

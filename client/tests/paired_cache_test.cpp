@@ -1,3 +1,4 @@
+#include "ServerFixture.h"
 #include "StorageFixture.h"
 #include "models/PairedCache.h"
 
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCacheCase{"DateBeyondAnyCalendar",
                      editedCache([](QJsonObject& o) { o.insert(QStringLiteral("lastSyncedAt"), 1e300); })},
         BadCacheCase{"Truncated", json::encode(fullCache()).chopped(7)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<BadCacheCase>);
 
 struct DeviceCase {
   const char* name;
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"Braced", "{0b6d9a52-8a4c-4e8e-9d43-2f7f3c1d5e60}", false},
                       DeviceCase{"TrailingLineFeed", "0b6d9a52-8a4c-4e8e-9d43-2f7f3c1d5e60\n", false},
                       DeviceCase{"Empty", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<DeviceCase>);
 
 TEST_F(PairedCacheTest, NoFileLoadsNothingAndRemoveNeverFails) {
   EXPECT_FALSE(PairedCache::load(kDevice, storage_));

@@ -1,3 +1,4 @@
+#include "ServerFixture.h"
 #include "StorageFixture.h"
 #include "models/PairedMedia.h"
 
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NameThatIsAPath", kPicture, "", "../../../../tmp/escaped", 0},
         RefusedCase{"UpperCaseName", kPicture, "",
                     "ABCDEF0000000000000000000000000000000000000000000000000000000000", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<RefusedCase>);
 
 TEST_F(PairedMediaTest, RedirectToAnotherOriginIsNotFollowed) {
   PictureHost elsewhere;
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlobCase{"NotHex", "https://a.example/m/g123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", ""},
                       BlobCase{"Extension", "https://a.example/m/" HEX64 ".png", ""},
                       BlobCase{"TrailingSlash", "https://a.example/m/" HEX64 "/", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::rowName<BlobCase>);
 
 }  // namespace
 }  // namespace tessalo
