@@ -1,7 +1,9 @@
 #include "Store.h"
 
+#include "LocalMedia.h"
 #include "UnsentAnswers.h"
 #include "support/Build.h"
+#include "support/PictureIntake.h"
 #include "support/SafeFile.h"
 
 #include <QCoreApplication>
@@ -69,19 +71,6 @@ Store::CardMap shown(const QList<Server::Card>& cards, bool keepSuspended) {
 QString hostText(const QUrl& url, const QString& none) {
   const QString host = url.host(QUrl::FullyEncoded);
   return host.isEmpty() ? none : host;
-}
-
-bool isDigest(const QString& name) {
-  if (name.size() != 64) return false;
-  for (const QChar c : name) {
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  }
-  return true;
-}
-
-QString pictureType(const QByteArray& bytes) {
-  static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
-  return bytes.startsWith(png) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
 }
 
 bool isLoopback(const QString& host) {
@@ -896,15 +885,17 @@ QCoro::Task<void> Store::handOverLocalCollection() {
   const LocalCollection collection = LocalCollection::open(services_.storage).first;
   if (collection.decks.isEmpty() && collection.cards.isEmpty() && collection.reviews.isEmpty()) co_return;
   const QStringList pictures = collection.pictures();
-  const QString media = dataFolder() + QStringLiteral("/Media/");
+  const LocalMedia media{dataFolder() + QStringLiteral("/Media")};
   for (const QString& id : pictures) {
-    QFile file(media + id);
-    if (!isDigest(id) || !file.open(QIODevice::ReadOnly)) {
+    QFile file(media.path(id));
+    if (!LocalMedia::isDigest(id) || !file.open(QIODevice::ReadOnly)) {
       record(QStringLiteral("handover.picture-missing"), id, true);
       continue;
     }
     const QByteArray bytes = file.readAll();
-    const Server::MediaUploadResult stored = co_await server_.uploadMedia(bytes, pictureType(bytes));
+    const QString type = PictureIntake::format(bytes) == PictureIntake::Format::png ? QStringLiteral("image/png")
+                                                                                    : QStringLiteral("image/jpeg");
+    const Server::MediaUploadResult stored = co_await server_.uploadMedia(bytes, type);
     if (!self) co_return;
     if (stored.id != id) {
       throw Server::Failure::refused(QStringLiteral(
