@@ -868,7 +868,13 @@ QCoro::Task<void> Store::signIn(QString server, QString email, QString password,
 // The queued answers go to disk before the first load, so a failed load or a quit loses none.
 void Store::keepHandedOverAnswers(const Server::Credentials& paired) {
   if (pending_.isEmpty()) return;
-  PairedCache early = PairedCache::load(paired.deviceID, services_.storage).value_or(PairedCache{});
+  PairedCache early;
+  if (auto found = PairedCache::load(paired.deviceID, services_.storage)) {
+    early = std::move(*found);
+  } else {
+    // Nothing fetched yet: until the first load, the copy studies with the local defaults.
+    early.collection.config = LocalCollection::defaultConfig();
+  }
   appendMissing(early.pending, pending_);
   try {
     early.save(paired.deviceID, services_.storage);

@@ -90,6 +90,7 @@ TEST_F(SignInTest, HandedOverAnswersAreOnDiskBeforeTheFirstLoad) {
     signIn(*store, QString::fromLatin1(kNewEmail));
     EXPECT_EQ(store->mode(), Store::Mode::paired);
     EXPECT_EQ(store->pendingUploads(), 3);
+    EXPECT_EQ(store->phase(), Store::Phase::ready);
     EXPECT_FALSE(store->offline().isNull());
     const auto cache = PairedCache::load(storedCredentials().deviceID, storage_);
     ASSERT_TRUE(cache);
