@@ -87,9 +87,15 @@ Writer memory_writer(std::vector<std::uint8_t>& into) {
 // A chunk buffer left uninitialised: it is always written before it is read, and zeroing 1 MiB
 // per use shows up in every small read.
 struct Chunk {
-  std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(copy_chunk);
-  std::span<std::uint8_t> all() { return {bytes.get(), copy_chunk}; }
+  explicit Chunk(std::size_t size = copy_chunk)
+      : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size(size) {}
+  std::span<std::uint8_t> all() { return {bytes.get(), size}; }
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size;
 };
+
+// Compressed input is read ahead this far; the decoder keeps its own window.
+constexpr std::size_t input_buffer = 64 * 1024;
 
 Reader memory_reader(std::span<const std::uint8_t> bytes) {
   return [bytes](std::span<std::uint8_t> into) mutable -> std::int64_t {
@@ -120,7 +126,7 @@ struct DCtxFree {
 // A buffered view of a Reader that lets the decoder look ahead at a frame header.
 class Buffered {
  public:
-  explicit Buffered(const Reader& read) : read_(read) {}
+  explicit Buffered(const Reader& read) : read_(read), buffer_(input_buffer) {}
 
   // Makes at least `wanted` bytes available unless the input ends first; false on a read error.
   bool fill(std::size_t wanted) {
@@ -173,11 +179,11 @@ Expected<std::uint64_t, Error> inflate_frame(Buffered& input, ZSTD_DCtx* context
   std::uint64_t total = 0;
   while (true) {
     if (input.available() == 0) {
-      if (!input.fill(copy_chunk)) return Unexpected{unreadable()};
+      if (!input.fill(input_buffer)) return Unexpected{unreadable()};
       if (input.available() == 0) return Unexpected{unreadable()};  // the frame is cut short
     }
     ZSTD_inBuffer in{input.data(), input.available(), 0};
-    ZSTD_outBuffer produced{out.bytes.get(), copy_chunk, 0};
+    ZSTD_outBuffer produced{out.bytes.get(), out.size, 0};
     const std::size_t result = ZSTD_decompressStream(context, &produced, &in);
     input.consume(in.pos);
     if (ZSTD_isError(result)) {

@@ -17,6 +17,7 @@
 #include "os_error.h"
 #include "sqlite_format.h"
 #include "unicode.h"
+#include "utf8.h"
 
 namespace tessalo::core::sqlite {
 
@@ -64,73 +65,7 @@ std::uint64_t varint(Bytes bytes, std::size_t& offset) {
   return value;
 }
 
-void append_utf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 constexpr char32_t replacement = 0xFFFD;
-
-// UTF-8 with each maximal invalid subpart replaced by one U+FFFD.
-std::string utf8_lossy(Bytes bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const std::uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      append_utf8(out, replacement);
-      ++i;
-      continue;
-    }
-    std::size_t good = 1;
-    while (good < length && i + good < n) {
-      const std::uint8_t byte = bytes[i + good];
-      const std::uint8_t lo = good == 1 ? low : 0x80;
-      const std::uint8_t hi = good == 1 ? high : 0xBF;
-      if (byte < lo || byte > hi) break;
-      ++good;
-    }
-    if (good == length) {
-      out.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-    } else {
-      append_utf8(out, replacement);
-    }
-    i += good;
-  }
-  return out;
-}
 
 std::string utf16_lossy(Bytes bytes, bool little_endian) {
   std::string out;
