@@ -61,12 +61,12 @@ Source large_collection() {
     const int cards = kind == 0 ? 1 : 2;
     for (int c = 0; c < cards; ++c) {
       const std::string card_id = note.id + "-" + std::to_string(c);
-      source.cards.push_back({card_id, note.id, note.deck_id, kind == 1 ? c : c + 1, false, note.created_ms,
-                              std::nullopt});
+      source.cards.push_back(
+          {card_id, note.id, note.deck_id, kind == 1 ? c : c + 1, false, note.created_ms, std::nullopt});
       for (int r = 0; r < 5; ++r) {
         at += 37'000;
-        source.reviews.push_back({card_id + "-r" + std::to_string(r), card_id, at, 1 + static_cast<int>(random() % 4),
-                                  4'000});
+        source.reviews.push_back(
+            {card_id + "-r" + std::to_string(r), card_id, at, 1 + static_cast<int>(random() % 4), 4'000});
       }
     }
     source.notes.push_back(std::move(note));

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& image : found) fuzz::require(image.begin <= image.end && image.end <= field.size());
   if (!found.empty()) {
     std::string replaced(field);
-    replaced.replace(found[0].begin, found[0].end - found[0].begin, "\"" + anki_html::attribute_escape("a&b.png") + "\"");
+    replaced.replace(found[0].begin, found[0].end - found[0].begin,
+                     "\"" + anki_html::attribute_escape("a&b.png") + "\"");
     const auto again = anki_html::images(replaced);
     fuzz::require(!again.empty() && again[0].value == "a&b.png");
   }

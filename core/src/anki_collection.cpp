@@ -1,9 +1,7 @@
 #include "anki_collection.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <limits>
+#include <nlohmann/json.hpp>
 
 #include "digest.h"
 #include "numeric.h"
@@ -81,14 +79,6 @@ constexpr std::string_view graves_sql =
 // than failing the export.
 std::string compact(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  }
-  return sum;
-}
-
 std::string reference(std::string_view field) { return "{{" + std::string(field) + "}}"; }
 
 // The references of every field but the first, one a line.
@@ -112,8 +102,15 @@ std::string answer_side(std::string_view below_rule) {
 }
 
 json template_object(std::string name, std::int64_t ord, std::string question, std::string answer) {
-  return json{{"afmt", std::move(answer)}, {"bafmt", ""}, {"bfont", ""}, {"bqfmt", ""},       {"bsize", 0},
-              {"did", nullptr},             {"name", std::move(name)}, {"ord", ord}, {"qfmt", std::move(question)}};
+  return json{{"afmt", std::move(answer)},
+              {"bafmt", ""},
+              {"bfont", ""},
+              {"bqfmt", ""},
+              {"bsize", 0},
+              {"did", nullptr},
+              {"name", std::move(name)},
+              {"ord", ord},
+              {"qfmt", std::move(question)}};
 }
 
 // The templates and the "req" list of a note type.
@@ -150,8 +147,13 @@ std::pair<json, json> templates_of(const NoteType& type) {
 json note_type_object(const NoteType& type) {
   json fields = json::array();
   for (std::size_t ord = 0; ord < type.fields.size(); ++ord) {
-    fields.push_back({{"font", "Arial"}, {"media", json::array()}, {"name", type.fields[ord]}, {"ord", ord},
-                      {"rtl", false},     {"size", 20},            {"sticky", false}});
+    fields.push_back({{"font", "Arial"},
+                      {"media", json::array()},
+                      {"name", type.fields[ord]},
+                      {"ord", ord},
+                      {"rtl", false},
+                      {"size", 20},
+                      {"sticky", false}});
   }
   auto [templates, required] = templates_of(type);
   return json{{"css", type.is_cloze ? std::string(card_style) + std::string(cloze_style) : std::string(card_style)},
@@ -174,10 +176,21 @@ json note_type_object(const NoteType& type) {
 
 json deck_object(std::int64_t id, const std::string& name, std::int64_t mod) {
   const json today = json::array({0, 0});
-  return json{{"browserCollapsed", false}, {"collapsed", false}, {"conf", 1},        {"desc", ""},
-              {"dyn", 0},                  {"extendNew", 0},     {"extendRev", 0},   {"id", id},
-              {"lrnToday", today},         {"mod", mod},         {"name", name},     {"newToday", today},
-              {"revToday", today},         {"timeToday", today}, {"usn", -1}};
+  return json{{"browserCollapsed", false},
+              {"collapsed", false},
+              {"conf", 1},
+              {"desc", ""},
+              {"dyn", 0},
+              {"extendNew", 0},
+              {"extendRev", 0},
+              {"id", id},
+              {"lrnToday", today},
+              {"mod", mod},
+              {"name", name},
+              {"newToday", today},
+              {"revToday", today},
+              {"timeToday", today},
+              {"usn", -1}};
 }
 
 void sort_by_rowid(std::vector<sqlite_writer::Row>& rows) {
@@ -196,10 +209,17 @@ std::int64_t note_type_id_candidate(std::string_view name, const std::vector<std
   std::string hashed;
   for (char c : identity) {
     switch (c) {
-      case '<': hashed += "\\u003c"; break;
-      case '>': hashed += "\\u003e"; break;
-      case '&': hashed += "\\u0026"; break;
-      default: hashed += c;
+      case '<':
+        hashed += "\\u003c";
+        break;
+      case '>':
+        hashed += "\\u003e";
+        break;
+      case '&':
+        hashed += "\\u0026";
+        break;
+      default:
+        hashed += c;
     }
   }
   const std::int64_t h = std::stoll(hex_lower(sha1(hashed)).substr(0, 9), nullptr, 16);
@@ -330,20 +350,23 @@ std::vector<sqlite_writer::Table> tables(const Source& source, const DeckPlan& d
 }
 
 std::vector<sqlite_writer::Index> indexes() {
-  struct Spec {
+  struct Definition {
     std::string_view name, table, columns;
     std::vector<std::size_t> positions;
   };
-  const Spec specs[] = {
-      {"ix_notes_usn", "notes", "usn", {4}},           {"ix_cards_usn", "cards", "usn", {5}},
-      {"ix_revlog_usn", "revlog", "usn", {2}},         {"ix_cards_nid", "cards", "nid", {1}},
-      {"ix_cards_sched", "cards", "did, queue, due", {2, 7, 8}}, {"ix_revlog_cid", "revlog", "cid", {1}},
+  const Definition definitions[] = {
+      {"ix_notes_usn", "notes", "usn", {4}},
+      {"ix_cards_usn", "cards", "usn", {5}},
+      {"ix_revlog_usn", "revlog", "usn", {2}},
+      {"ix_cards_nid", "cards", "nid", {1}},
+      {"ix_cards_sched", "cards", "did, queue, due", {2, 7, 8}},
+      {"ix_revlog_cid", "revlog", "cid", {1}},
       {"ix_notes_csum", "notes", "csum", {8}},
   };
   std::vector<sqlite_writer::Index> result;
-  for (const Spec& spec : specs) {
-    result.push_back({std::string(spec.name), std::string(spec.table), index_sql(spec.name, spec.table, spec.columns),
-                      spec.positions});
+  for (const Definition& index : definitions) {
+    result.push_back({std::string(index.name), std::string(index.table),
+                      index_sql(index.name, index.table, index.columns), index.positions});
   }
   return result;
 }

@@ -35,8 +35,8 @@ class NoteTypes {
  public:
   // The position of the note type with this identity, registering it when new. A note type
   // keeps `fixed_id` when no other type has it yet.
-  std::size_t add(std::string_view name, const std::vector<std::string>& fields, bool is_cloze,
-                  std::size_t cloze_field, std::optional<std::int64_t> fixed_id);
+  std::size_t add(std::string_view name, const std::vector<std::string>& fields, bool is_cloze, std::size_t cloze_field,
+                  std::optional<std::int64_t> fixed_id);
 
   NoteType& at(std::size_t position) { return types_.at(position); }
   const std::vector<NoteType>& list() const { return types_; }

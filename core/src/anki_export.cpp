@@ -1,10 +1,9 @@
 #include "anki_export.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "anki_writer.h"
 #include "sqlite_writer.h"
@@ -19,8 +18,8 @@ Unexpected<Error> not_written(std::string_view cause) {
 
 // Reads the first `length` bytes of the database file back, from its start.
 ZipWriter::Source database_reader(std::FILE* database, std::uint64_t length) {
-  return [database, remaining = length, started = false](std::span<std::uint8_t> into) mutable
-         -> Expected<std::size_t, std::string> {
+  return [database, remaining = length,
+          started = false](std::span<std::uint8_t> into) mutable -> Expected<std::size_t, std::string> {
     if (!started) {
       if (fseeko(database, 0, SEEK_SET) != 0) return Unexpected(std::string("could not read the collection back"));
       started = true;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "markup.h"
+#include "utf8.h"
 
 namespace tessalo::core::anki_html {
 namespace {
@@ -19,24 +20,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The character a reference's name stands for, if it names one.
@@ -84,12 +67,23 @@ std::string attribute_escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -132,7 +126,8 @@ std::vector<ImageSource> images(std::string_view field) {
         continue;
       }
       const std::size_t name_start = at;
-      while (at < field.size() && !is_space(field[at]) && field[at] != '/' && field[at] != '>' && field[at] != '=') ++at;
+      while (at < field.size() && !is_space(field[at]) && field[at] != '/' && field[at] != '>' && field[at] != '=')
+        ++at;
       const std::string_view name = field.substr(name_start, at - name_start);
       std::size_t after = at;
       while (after < field.size() && is_space(field[after])) ++after;

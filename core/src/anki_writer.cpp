@@ -39,14 +39,6 @@ bool is_reserved(std::string_view key) {
   return std::find(std::begin(reserved_keys), std::end(reserved_keys), key) != std::end(reserved_keys);
 }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  }
-  return sum;
-}
-
 std::optional<std::string_view> field(const SourceNote& note, std::string_view key) {
   for (const auto& [name, value] : note.fields) {
     if (name == key) return value;
@@ -103,8 +95,8 @@ bool contains(const std::vector<std::int64_t>& ordinals, std::int64_t ordinal) {
 // keeps its ordinals.
 bool zero_based(const std::vector<std::int64_t>& intended, const std::vector<const SourceCard*>& cards) {
   return !contains(intended, 0) && std::any_of(cards.begin(), cards.end(), [](const SourceCard* card) {
-           return card->ordinal == 0 && !card->suspended;
-         });
+    return card->ordinal == 0 && !card->suspended;
+  });
 }
 
 std::int64_t cloze_ord(const SourceCard& card, bool zero_based_ordinals) {
@@ -247,7 +239,8 @@ std::int64_t Writer::RowIds::next(std::int64_t candidate) {
   // pointers (and shortening them) finds the first free id without walking every taken one.
   std::vector<std::int64_t> path;
   std::int64_t id = candidate;
-  for (auto found = next_free_.find(id); found != next_free_.end() && found->second != id; found = next_free_.find(id)) {
+  for (auto found = next_free_.find(id); found != next_free_.end() && found->second != id;
+       found = next_free_.find(id)) {
     path.push_back(id);
     id = found->second;
   }
@@ -463,10 +456,11 @@ void Writer::emit_note(const SourceNote& note, const Built& built, const Lookups
   }
   const std::string sort_field(trim_white_space(anki_html::plain_text(first)));
   const std::int64_t id = note_ids_.next(note.created_ms);
-  rows_.notes.push_back({id,
-                         {Value(id), Value(built.guid), Value(type.id), Value(seconds(note.updated_ms.value_or(note.created_ms))),
-                          Value(unsynced), Value(tags_text(note.tags)), Value(std::move(fields)), Value(sort_field),
-                          Value(sort_field_checksum(sort_field)), Value(std::int64_t{0}), Value(std::string())}});
+  rows_.notes.push_back(
+      {id,
+       {Value(id), Value(built.guid), Value(type.id), Value(seconds(note.updated_ms.value_or(note.created_ms))),
+        Value(unsynced), Value(tags_text(note.tags)), Value(std::move(fields)), Value(sort_field),
+        Value(sort_field_checksum(sort_field)), Value(std::int64_t{0}), Value(std::string())}});
   ++notes_written_;
   for (const auto& [card, ord] : built.cards) emit_card(note, *card, ord, id, lookups);
 }
@@ -482,16 +476,15 @@ void Writer::emit_card(const SourceNote& note, const SourceCard& card, std::int6
                        const Lookups& lookups) {
   const std::vector<const SourceReview*>& reviews = lookups.reviews_of(card.id);
   auto seed = lookups.seeds.find(card.id);
-  const Schedule s =
-      schedule(reviews, seed == lookups.seeds.end() ? nullptr : seed->second, created_s_, new_position_);
+  const Schedule s = schedule(reviews, seed == lookups.seeds.end() ? nullptr : seed->second, created_s_, new_position_);
   const std::int64_t id = card_ids_.next(card.created_ms);
   const Value zero(std::int64_t{0});
-  rows_.cards.push_back({id,
-                         {Value(id), Value(note_row), Value(deck_row_id(note, card)), Value(ord),
-                          Value(seconds(card.updated_ms.value_or(card.created_ms))), Value(unsynced), Value(s.type),
-                          Value(card.suspended ? suspended_queue : s.type), Value(s.due), Value(s.interval),
-                          Value(s.factor), Value(s.reps), Value(s.lapses), zero, zero, zero, zero,
-                          Value(std::string())}});
+  rows_.cards.push_back(
+      {id,
+       {Value(id), Value(note_row), Value(deck_row_id(note, card)), Value(ord),
+        Value(seconds(card.updated_ms.value_or(card.created_ms))), Value(unsynced), Value(s.type),
+        Value(card.suspended ? suspended_queue : s.type), Value(s.due), Value(s.interval), Value(s.factor),
+        Value(s.reps), Value(s.lapses), zero, zero, zero, zero, Value(std::string())}});
   ++cards_written_;
 
   std::int64_t last_interval = 0;
@@ -500,10 +493,10 @@ void Writer::emit_card(const SourceNote& note, const SourceCard& card, std::int6
     const std::int64_t interval = k + 1 < reviews.size() ? days_between(review.at_ms, reviews[k + 1]->at_ms)
                                                          : std::max<std::int64_t>(s.interval, 1);
     const std::int64_t review_id = review_ids_.next(review.at_ms);
-    rows_.revlog.push_back({review_id,
-                            {Value(review_id), Value(id), Value(unsynced), Value(review.rating), Value(interval),
-                             Value(last_interval), Value(default_factor), Value(review.duration_ms),
-                             Value(std::int64_t{k == 0 ? 0 : 1})}});
+    rows_.revlog.push_back(
+        {review_id,
+         {Value(review_id), Value(id), Value(unsynced), Value(review.rating), Value(interval), Value(last_interval),
+          Value(default_factor), Value(review.duration_ms), Value(std::int64_t{k == 0 ? 0 : 1})}});
     last_interval = interval;
     ++reviews_written_;
   }

@@ -34,6 +34,15 @@ constexpr std::int64_t floor_div(std::int64_t numerator, std::int64_t divisor) {
   return quotient;
 }
 
+// a + b, saturated to the int64 range.
+constexpr std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t result = 0;
+  if (__builtin_add_overflow(a, b, &result)) {
+    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  return result;
+}
+
 // a - b, saturated to the int64 range.
 constexpr std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
   std::int64_t result = 0;

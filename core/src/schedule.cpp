@@ -12,15 +12,6 @@ namespace {
 constexpr std::int64_t ms_per_minute = 60'000;
 constexpr std::int64_t ms_per_day = 86'400'000;
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t result = 0;
-  if (__builtin_add_overflow(a, b, &result)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::min()
-                 : std::numeric_limits<std::int64_t>::max();
-  }
-  return result;
-}
-
 // Whole days from one study day to a later one; 0 when not later, u32 max when beyond it.
 std::uint32_t days_between(std::int64_t from_day, std::int64_t to_day) {
   std::int64_t difference = saturating_sub(to_day, from_day);

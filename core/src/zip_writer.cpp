@@ -23,11 +23,11 @@ void put32(Bytes& out, std::uint64_t value) {
   put16(out, static_cast<std::uint32_t>((value >> 16) & 0xFFFF));
 }
 
-std::string system_failure(std::string_view what) {
-  return std::string(what) + " (" + std::strerror(errno) + ")";
-}
+std::string system_failure(std::string_view what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
-std::string too_large() { return "the package would be larger than 4 GiB, more than a ZIP archive without ZIP64 holds"; }
+std::string too_large() {
+  return "the package would be larger than 4 GiB, more than a ZIP archive without ZIP64 holds";
+}
 
 std::uint16_t version_needed(std::uint16_t method) {
   return method == zip_format::method_deflate ? zip_format::version_deflate : zip_format::version_stored;
@@ -55,7 +55,8 @@ ZipWriter::ZipWriter(std::FILE* out, std::uint64_t max_length, std::uint32_t max
 
 ZipWriter::Failure ZipWriter::write(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > max_length_ - length_) return too_large();
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) return system_failure("could not write the archive");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
+    return system_failure("could not write the archive");
   length_ += bytes.size();
   return std::nullopt;
 }
@@ -68,7 +69,10 @@ ZipWriter::Failure ZipWriter::add(std::string_view name, Method method, const So
   if (name.empty() || name.size() > 0xFFFF) return "a member name is empty or too long";
 
   Member member{std::string(name),
-                method == Method::deflate ? zip_format::method_deflate : zip_format::method_stored, 0, 0, 0,
+                method == Method::deflate ? zip_format::method_deflate : zip_format::method_stored,
+                0,
+                0,
+                0,
                 length_};
   Bytes header;
   put32(header, zip_format::local_header_signature);
@@ -163,8 +167,7 @@ ZipWriter::Failure ZipWriter::finish() {
   for (const Member& member : members_) {
     put32(directory, zip_format::central_header_signature);
     put16(directory, zip_format::version_made_by);
-    put_common_fields(directory, member.method, member.crc, member.compressed, member.uncompressed,
-                      member.name.size());
+    put_common_fields(directory, member.method, member.crc, member.compressed, member.uncompressed, member.name.size());
     put16(directory, 0);  // comment length
     put16(directory, 0);  // disk number start
     put16(directory, 0);  // internal attributes

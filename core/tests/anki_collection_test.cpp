@@ -1,6 +1,7 @@
 #include "anki_collection.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 namespace tessalo::core::anki_collection {
@@ -9,10 +10,10 @@ namespace {
 using nlohmann::json;
 
 // Expected ids: the SHA-1 rule worked out independently (Python's hashlib) for these texts.
-constexpr std::int64_t basic_id = 1456662758284;       // ["Basic (Tessalo)",["Front","Back"],false,0]
-constexpr std::int64_t cloze_id = 1480494844001;       // ["Cloze (Tessalo)",["Text","Back Extra"],true,0]
+constexpr std::int64_t basic_id = 1456662758284;         // ["Basic (Tessalo)",["Front","Back"],false,0]
+constexpr std::int64_t cloze_id = 1480494844001;         // ["Cloze (Tessalo)",["Text","Back Extra"],true,0]
 constexpr std::int64_t cloze_second_id = 1468284801875;  // the same with cloze field 1
-constexpr std::int64_t escaped_id = 1484111528621;     // ["\u003cb\u003e \u0026 Co",["F"],false,0]
+constexpr std::int64_t escaped_id = 1484111528621;       // ["\u003cb\u003e \u0026 Co",["F"],false,0]
 
 TEST(NoteTypes, IdsComeFromTheHashOfTheIdentity) {
   EXPECT_EQ(note_type_id_candidate(basic_type, {"Front", "Back"}, false, 0), basic_id);
@@ -90,8 +91,7 @@ TEST(Collection, DocumentsAreCompactWithSortedKeys) {
 }
 
 TEST(Collection, DecksDocumentHoldsTheDefaultDeckFirst) {
-  const std::string text =
-      decks_json({{"a", AnkiDeck{"Languages::French", 1500000000007}}}, 1'700'000'000'999);
+  const std::string text = decks_json({{"a", AnkiDeck{"Languages::French", 1500000000007}}}, 1'700'000'000'999);
   EXPECT_EQ(text.rfind(R"({"1":{"browserCollapsed":false,)", 0), 0u) << text;
   const json decks = json::parse(text);
   EXPECT_EQ(decks["1"]["name"], "Default");
@@ -128,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 2023-11-14 22:13:20 UTC; local (UTC+1) day 2023-11-14 -> 2023-11-13 04:00 local.
         ClockCase{"FromTheClock", 1'700'000'000'000, 3600, {}, {}, 1'699'844'400},
         // The earliest card, 2023-11-03 08:26:40 UTC -> 2023-11-02 04:00 local.
-        ClockCase{"FromTheEarliestCard", 1'700'000'000'000, 3600, {1'699'500'000'000}, {1'699'000'000'000}, 1'698'894'000},
-        ClockCase{"FromTheEarliestReview", 1'700'000'000'000, 0, {1'699'000'000'000}, {1'699'500'000'000}, 1'698'897'600},
+        ClockCase{
+            "FromTheEarliestCard", 1'700'000'000'000, 3600, {1'699'500'000'000}, {1'699'000'000'000}, 1'698'894'000},
+        ClockCase{
+            "FromTheEarliestReview", 1'700'000'000'000, 0, {1'699'000'000'000}, {1'699'500'000'000}, 1'698'897'600},
         // 1 ms before the epoch lies on 1969-12-31: floors go towards minus infinity.
         ClockCase{"NegativeTimesRoundDown", -1, 0, {}, {}, -158'400},
         ClockCase{"WestOfUtc", 0, -18'000, {}, {}, -86'400 + 18'000 - 72'000}),

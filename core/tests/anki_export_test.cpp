@@ -1,9 +1,7 @@
 #include "anki_export.h"
 
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +28,8 @@ std::string read_text(const std::filesystem::path& path) {
 }
 
 Source fixture_source() {
-  auto source = Source::from_json(read_text(std::filesystem::path(TESSALO_CORE_TEST_DATA) / "anki_export/collection.json"));
+  auto source =
+      Source::from_json(read_text(std::filesystem::path(TESSALO_CORE_TEST_DATA) / "anki_export/collection.json"));
   EXPECT_TRUE(source) << source.error();
   return source ? *source : Source{};
 }
@@ -78,13 +77,7 @@ MemoryMedia fixture_media() {
 
 class ExportTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tessalo-anki-export-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = testing_tools::fresh_test_folder("tessalo-anki-export"); }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   Expected<AnkiExportSummary, anki_export::Error> export_package(const Source& source,
@@ -134,26 +127,52 @@ struct ExpectedNote {
 
 const std::vector<ExpectedNote>& expected_notes() {
   static const std::vector<ExpectedNote> notes = {
-      {"ts:n-basic", "Basic (Tessalo)", {{"Front", "<b>bonjour</b>"}, {"Back", "hello<br>hi"}}, " greet fr ",
-       1699000050, "bonjour"},
-      {"ts:n-pic:1", "Basic (Tessalo)",
+      {"ts:n-basic",
+       "Basic (Tessalo)",
+       {{"Front", "<b>bonjour</b>"}, {"Back", "hello<br>hi"}},
+       " greet fr ",
+       1699000050,
+       "bonjour"},
+      {"ts:n-pic:1",
+       "Basic (Tessalo)",
        {{"Front", picture(box("10", "20", "30", "40", true) + box("50", "50", "12.5", "33.333", false) +
                           box("0", "0", "100", "100", false))},
         {"Back", picture(box("50", "50", "12.5", "33.333", false) + box("0", "0", "100", "100", false)) + "<br>note"}},
-       "", 1699000100, ""},
-      {"ts:n-pic:2", "Basic (Tessalo)",
+       "",
+       1699000100,
+       ""},
+      {"ts:n-pic:2",
+       "Basic (Tessalo)",
        {{"Front", picture(box("10", "20", "30", "40", false) + box("50", "50", "12.5", "33.333", true) +
                           box("0", "0", "100", "100", false))},
         {"Back", picture(box("10", "20", "30", "40", false) + box("0", "0", "100", "100", false)) + "<br>note"}},
-       "", 1699000100, ""},
-      {"ts:n-gone", "Basic (Tessalo)", {{"Front", "gone<br><img src=\"tessalo-m-gone.png\">"}, {"Back", "lost"}}, "",
-       1699000200, "gone"},
-      {"ts:n-rev", "Basic and reversed card (Tessalo, with pronunciation)",
-       {{"Front", "aller"}, {"Back", "to go"}, {"Pronunciation", "a.le"}}, "", 1699000300, "aller"},
-      {"ts:n-cloze", "Cloze (Tessalo)", {{"Text", "{{c1::Paris}} is in {{c3::France}}"}, {"Back Extra", "geo"}}, "",
-       1699000400, "{{c1::Paris}} is in {{c3::France}}"},
-      {"ts:n-img", "Basic (Tessalo)", {{"Front", "cat"}, {"Back", "chat<br><img src=\"tessalo-m-jpg.jpg\">"}}, "",
-       1699000500, "cat"},
+       "",
+       1699000100,
+       ""},
+      {"ts:n-gone",
+       "Basic (Tessalo)",
+       {{"Front", "gone<br><img src=\"tessalo-m-gone.png\">"}, {"Back", "lost"}},
+       "",
+       1699000200,
+       "gone"},
+      {"ts:n-rev",
+       "Basic and reversed card (Tessalo, with pronunciation)",
+       {{"Front", "aller"}, {"Back", "to go"}, {"Pronunciation", "a.le"}},
+       "",
+       1699000300,
+       "aller"},
+      {"ts:n-cloze",
+       "Cloze (Tessalo)",
+       {{"Text", "{{c1::Paris}} is in {{c3::France}}"}, {"Back Extra", "geo"}},
+       "",
+       1699000400,
+       "{{c1::Paris}} is in {{c3::France}}"},
+      {"ts:n-img",
+       "Basic (Tessalo)",
+       {{"Front", "cat"}, {"Back", "chat<br><img src=\"tessalo-m-jpg.jpg\">"}},
+       "",
+       1699000500,
+       "cat"},
       {"Ab12", "Basic-xyz", {{"Front", "<b>Hund</b>"}, {"Back", "dog <img src=\"dog.png\">"}}, "", 1699000600, "Hund"},
       {"ts:n-other", "Basic (Tessalo)", {{"Front", "x"}, {"Back", "y"}}, "", 1699000700, "x"},
   };
@@ -178,7 +197,7 @@ const std::vector<ExpectedCard>& expected_cards() {
       {"ts:n-pic:2", 0, french, 1699000100, 0, 0, 2, 0, 0, 0, 0},
       {"ts:n-gone", 0, french, 1699000200, 0, 0, 3, 0, 0, 0, 0},
       {"ts:n-rev", 0, verbs, 1699000300, 0, 0, 4, 0, 0, 0, 0},
-      {"ts:n-rev", 1, verbs, 1699000300, 2, 2, 11, 4, 2350, 3, 1},  // from its (later) seed
+      {"ts:n-rev", 1, verbs, 1699000300, 2, 2, 11, 4, 2350, 3, 1},   // from its (later) seed
       {"ts:n-cloze", 0, verbs, 1699000400, 2, 2, 4, 1, 2500, 1, 0},  // one Again: not a lapse
       {"ts:n-cloze", 2, verbs, 1699000400, 0, -1, 5, 0, 0, 0, 0},    // suspended, but its deletion exists
       {"ts:n-img", 0, verbs, 1699000500, 0, 0, 6, 0, 0, 0, 0},
@@ -274,7 +293,8 @@ void expect_rows_match_source(const std::filesystem::path& database, bool deck_e
                              R"("dty":0,"usn":0,"ls":0,"tags":"{}"})"));
 
   std::map<std::int64_t, std::string> models;
-  const json model_document = json::parse(sqlite_rows(database, "SELECT models FROM col")[0]["models"].get<std::string>());
+  const json model_document =
+      json::parse(sqlite_rows(database, "SELECT models FROM col")[0]["models"].get<std::string>());
   for (const auto& [id, model] : model_document.items()) models[std::stoll(id)] = model["name"];
 
   json notes = json::array();
@@ -287,7 +307,8 @@ void expect_rows_match_source(const std::filesystem::path& database, bool deck_e
   json written = json::array();
   for (const json& row :
        sqlite_rows(database, "SELECT guid, mid, mod, tags, flds, sfld, csum FROM notes ORDER BY id")) {
-    written.push_back({row["guid"], models[row["mid"]], row["mod"], row["tags"], row["flds"], row["sfld"], row["csum"]});
+    written.push_back(
+        {row["guid"], models[row["mid"]], row["mod"], row["tags"], row["flds"], row["sfld"], row["csum"]});
   }
   EXPECT_EQ(written, notes);
   EXPECT_EQ(sqlite_rows(database, "SELECT DISTINCT usn, flags, data FROM notes"),
@@ -304,8 +325,8 @@ void expect_rows_match_source(const std::filesystem::path& database, bool deck_e
   for (const json& row : sqlite_rows(database,
                                      "SELECT n.guid, c.ord, c.did, c.mod, c.type, c.queue, c.due, c.ivl, c.factor, "
                                      "c.reps, c.lapses FROM cards c JOIN notes n ON n.id = c.nid ORDER BY c.id")) {
-    written.push_back({row["guid"], row["ord"], decks.at(row["did"]), row["mod"], row["type"], row["queue"],
-                       row["due"], row["ivl"], row["factor"], row["reps"], row["lapses"]});
+    written.push_back({row["guid"], row["ord"], decks.at(row["did"]), row["mod"], row["type"], row["queue"], row["due"],
+                       row["ivl"], row["factor"], row["reps"], row["lapses"]});
   }
   EXPECT_EQ(written, cards);
   EXPECT_EQ(sqlite_rows(database, "SELECT DISTINCT usn, left, odue, odid, flags, data FROM cards"),
@@ -314,8 +335,8 @@ void expect_rows_match_source(const std::filesystem::path& database, bool deck_e
   json reviews = json::array();
   for (const ExpectedReview& review : expected_reviews()) {
     if (deck_export && !in_deck_export(review.guid)) continue;
-    reviews.push_back({review.id, review.guid, review.ord, review.ease, review.ivl, review.last_ivl, 2500, review.time,
-                       review.type});
+    reviews.push_back(
+        {review.id, review.guid, review.ord, review.ease, review.ivl, review.last_ivl, 2500, review.time, review.type});
   }
   written = json::array();
   for (const json& row : sqlite_rows(database,
@@ -338,8 +359,8 @@ void expect_standard_archive(const std::filesystem::path& package) {
   const json date = {1980, 1, 1, 0, 0, 0};
   json members = json::array();
   for (const json& member : listing["members"]) members.push_back({member[0], member[1], member[2]});
-  EXPECT_EQ(members, (json{{"collection.anki2", 8, date}, {"0", 0, date}, {"2", 0, date}, {"3", 0, date},
-                           {"media", 8, date}}));
+  EXPECT_EQ(members,
+            (json{{"collection.anki2", 8, date}, {"0", 0, date}, {"2", 0, date}, {"3", 0, date}, {"media", 8, date}}));
   EXPECT_EQ(listing["contents"]["0"], hex(png_bytes));
   EXPECT_EQ(listing["contents"]["2"], hex(jpeg_bytes));
   EXPECT_EQ(listing["contents"]["3"], hex(dog_bytes));
@@ -404,8 +425,8 @@ TEST_F(ExportTest, IndependentReaderSeesTheSourceCollection) {
 
     // deck name -> the cards the reader found in it, each as its note's type and fields plus
     // its scheduling columns.
-    std::map<std::string, std::multiset<std::string>> expected_decks = {{"Default", {}}, {"Languages", {}},
-                                                                        {french, {}}, {verbs, {}}};
+    std::map<std::string, std::multiset<std::string>> expected_decks = {
+        {"Default", {}}, {"Languages", {}}, {french, {}}, {verbs, {}}};
     if (!deck_export) expected_decks["Other"];
     for (const ExpectedCard& card : expected_cards()) {
       if (deck_export && !in_deck_export(card.guid)) continue;

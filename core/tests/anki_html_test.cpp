@@ -19,8 +19,7 @@ TEST_P(FieldHtml, IsEscapedWithBoldRunsAndLineBreaks) { EXPECT_EQ(html(GetParam(
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldHtml,
-    testing::Values(TextCase{"Plain", "hello", "hello"},
-                    TextCase{"Bold", "a **b** c", "a <b>b</b> c"},
+    testing::Values(TextCase{"Plain", "hello", "hello"}, TextCase{"Bold", "a **b** c", "a <b>b</b> c"},
                     TextCase{"EveryMarkupCharacter", "<a href='x'>&\"", "&lt;a href=&#39;x&#39;&gt;&amp;&quot;"},
                     TextCase{"LineBreaksOfEveryKind", "a\r\nb\rc\nd\n\re", "a<br>b<br>c<br>d<br><br>e"},
                     TextCase{"BoldAcrossALine", "**x\ny**", "<b>x<br>y</b>"},

@@ -1,6 +1,7 @@
 #include "anki_writer.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 namespace tessalo::core::anki_export {
@@ -66,14 +67,15 @@ Written write(const Source& source) {
 
 TEST(NoteRows, ClozeCardsThatAlreadyCountFromZeroKeepTheirOrdinals) {
   const auto written = write(source_of({note("n", {{"text", "{{c1::a}} {{c2::b}}"}})},
-                                      {card("c0", "n", 0), card("c1", "n", 1), card("c9", "n", 9, true)}));
+                                       {card("c0", "n", 0), card("c1", "n", 1), card("c9", "n", 9, true)}));
   ASSERT_EQ(written.cards().size(), 2u);  // the suspended card has no deletion of its own
   EXPECT_EQ(written.integer(written.cards()[0], 3), 0);
   EXPECT_EQ(written.integer(written.cards()[1], 3), 1);
 }
 
 TEST(NoteRows, ClozeKindWithoutDeletionsIsABasicNote) {
-  const auto written = write(source_of({note("n", {{"text", "plain"}, {"extra", "more"}}, "cloze")}, {card("c", "n", 1)}));
+  const auto written =
+      write(source_of({note("n", {{"text", "plain"}, {"extra", "more"}}, "cloze")}, {card("c", "n", 1)}));
   ASSERT_EQ(written.notes().size(), 1u);
   EXPECT_EQ(written.model_of(written.notes()[0])["name"], "Basic (Tessalo)");
   EXPECT_EQ(written.text(written.notes()[0], 6), "plain\x1fmore");
@@ -106,8 +108,14 @@ TEST(NoteRows, BoxPositionsRoundToThreeDecimals) {
 }
 
 TEST(NoteRows, FieldSeparatorsInValuesAreRemoved) {
-  const auto written = write(source_of({note("n", {{"front", "a\x1f" "b"}, {"back", "c"}})}, {card("c", "n", 0)}));
-  EXPECT_EQ(written.text(written.notes()[0], 6), "ab\x1f" "c");
+  const auto written = write(source_of({note("n", {{"front",
+                                                    "a\x1f"
+                                                    "b"},
+                                                   {"back", "c"}})},
+                                       {card("c", "n", 0)}));
+  EXPECT_EQ(written.text(written.notes()[0], 6),
+            "ab\x1f"
+            "c");
   EXPECT_EQ(written.text(written.notes()[0], 7), "ab");
 }
 
@@ -146,9 +154,14 @@ TEST(NoteRows, AnAgainAfterTheFirstReviewIsALapseAddedToTheSeed) {
 }
 
 TEST(NoteRows, NoteFromAnkiKeepsItsFieldsAndTypeWithNewerEditsApplied) {
-  SourceNote anki = note("a", {{"Word", "old"}, {"Meaning", "m <img src=x.png>"}, {"IPA", "ipa"},
-                               {"front", "**new**"}, {"pronunciation", "newer"}, {"back", "not newer"},
-                               {"image_side", " back "}, {"anki_model_id", " 123abc"}});
+  SourceNote anki = note("a", {{"Word", "old"},
+                               {"Meaning", "m <img src=x.png>"},
+                               {"IPA", "ipa"},
+                               {"front", "**new**"},
+                               {"pronunciation", "newer"},
+                               {"back", "not newer"},
+                               {"image_side", " back "},
+                               {"anki_model_id", " 123abc"}});
   anki.field_versions = {{"front", 2}, {"Word", 1}, {"pronunciation", 1}, {"back", 0}};
   anki.media_id = "pic";
   Source source = source_of({anki}, {card("c", "a", 0)});
@@ -172,8 +185,12 @@ TEST(NoteRows, PictureKeepsTheNameItsNoteGaveItUnlessAnotherFileHasIt) {
   Source source = source_of({first, second, plain}, {card("c1", "a", 0), card("c2", "b", 0), card("c3", "c", 0)});
   source.media = {{"pic-a", "image/png"}, {"pic-b", "image/png"}};
   const auto written = write(source);
-  EXPECT_EQ(written.text(written.notes()[0], 6), "<img src='same.png'>\x1f" "b");
-  EXPECT_EQ(written.text(written.notes()[1], 6), "x <IMG SRC=\"tessalo-pic-b-same.png\">\x1f" "b");
+  EXPECT_EQ(written.text(written.notes()[0], 6),
+            "<img src='same.png'>\x1f"
+            "b");
+  EXPECT_EQ(written.text(written.notes()[1], 6),
+            "x <IMG SRC=\"tessalo-pic-b-same.png\">\x1f"
+            "b");
   // The application's own text is text, not HTML: its picture is added beside it.
   EXPECT_EQ(written.text(written.notes()[2], 6),
             "&lt;img src=&quot;same.png&quot;&gt;<br><img src=\"tessalo-pic-a.png\">\x1f");

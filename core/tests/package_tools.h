@@ -2,15 +2,28 @@
 // module and the sqlite3 command-line shell, run as child processes.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 
 namespace tessalo::core::testing_tools {
+
+// A fresh, empty folder under the temporary folder, named after this process and the running
+// test; the caller removes it.
+inline std::filesystem::path fresh_test_folder(const std::string& prefix) {
+  const auto folder =
+      std::filesystem::temp_directory_path() /
+      (prefix + "-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
 
 struct CommandResult {
   int status = -1;

@@ -1,7 +1,6 @@
 #include "zip_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,11 +26,7 @@ ZipWriter::Source bytes_of(const std::string& text) {
 class ZipWriterTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tessalo-zip-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = testing_tools::fresh_test_folder("tessalo-zip");
     path_ = folder_ / "test.zip";
     file_ = std::fopen(path_.c_str(), "w+b");
     ASSERT_NE(file_, nullptr);
@@ -71,9 +66,9 @@ TEST_F(ZipWriterTest, MembersKeepTheirOrderMethodsAndDateForStandardReaders) {
   EXPECT_TRUE(listing["bad"].is_null());
   const nlohmann::json date = {1980, 1, 1, 0, 0, 0};
   EXPECT_EQ(listing["members"], (nlohmann::json{{"collection.anki2", 8, date, text.size(), 0, 0},
-                                                 {"0", 0, date, noise.size(), 0, 0},
-                                                 {"1", 0, date, 0, 0, 0},
-                                                 {"media", 8, date, 0, 0, 0}}));
+                                                {"0", 0, date, noise.size(), 0, 0},
+                                                {"1", 0, date, 0, 0, 0},
+                                                {"media", 8, date, 0, 0, 0}}));
   EXPECT_EQ(listing["contents"]["media"], "");
   EXPECT_EQ(listing["contents"]["1"], "");
 
