@@ -1,5 +1,6 @@
 // The plain records the AnkiPackage object and the free functions return, with the engine-side
-// names the export layer checks against the interface table.
+// names the export layer checks against the interface table. The export summary is the package
+// writer's own record (anki_export.h).
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,6 @@
 #include <vector>
 
 namespace tessalo::core::api {
-
-struct AnkiExportSummary {
-  std::uint64_t decks = 0;
-  std::uint64_t notes = 0;
-  std::uint64_t cards = 0;
-  std::uint64_t reviews = 0;
-  std::uint64_t media = 0;
-  std::uint64_t missing_media = 0;
-  friend bool operator==(const AnkiExportSummary&, const AnkiExportSummary&) = default;
-};
 
 struct AnkiPlan {
   std::uint64_t decks = 0;

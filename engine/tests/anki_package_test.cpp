@@ -12,6 +12,7 @@
 #include "anki_package.h"
 #include "export_source.h"
 #include "package_tools.h"
+#include "engine_error_of.h"
 #include "tessalo/engine.h"
 
 namespace tessalo {
@@ -22,17 +23,6 @@ using core::testing_tools::sqlite_rows;
 
 const fs::path packages = fs::path(TESSALO_CORE_TEST_DATA) / "anki";
 const fs::path export_source = fs::path(TESSALO_CORE_TEST_DATA) / "anki_export" / "collection.json";
-
-template <class Call>
-EngineError engine_error_of(Call&& call) {
-  try {
-    call();
-  } catch (const EngineError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no EngineError";
-  return EngineError::BadId("none");
-}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

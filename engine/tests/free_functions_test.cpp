@@ -6,6 +6,7 @@
 #include "cloze.h"
 #include "markup.h"
 #include "pronounce.h"
+#include "engine_error_of.h"
 #include "tessalo/engine.h"
 
 namespace tessalo {
@@ -89,12 +90,7 @@ TEST(AnkiIds, CardIdIsTheSameForEveryFormOfTheNoteId) {
 
 TEST(AnkiIds, CardIdOfANoteIdThatIsNotAUuidIsBadId) {
   for (const char* note : {"abc", "", "6f1f3c5e-8a0b-4c1d-9e2f-3a4b5c6d7e8"}) {
-    try {
-      ankiCardId(note, 0);
-      ADD_FAILURE() << note;
-    } catch (const EngineError& error) {
-      EXPECT_EQ(error, EngineError::BadId(note));
-    }
+    EXPECT_EQ(engine_error_of([&] { ankiCardId(note, 0); }), EngineError::BadId(note));
   }
 }
 

@@ -32,10 +32,6 @@ std::optional<std::string_view> view(const std::optional<std::string>& text) {
   return std::string_view(*text);
 }
 
-api::AnkiExportSummary summary_of(const core::AnkiExportSummary& written) {
-  return {written.decks, written.notes, written.cards, written.reviews, written.media, written.missing_media};
-}
-
 }  // namespace
 
 uint64_t tessalo_apple_fn_clone_ankipackage(uint64_t handle, CallStatus* status) {
@@ -91,7 +87,7 @@ ByteBuffer tessalo_apple_fn_func_anki_export(ByteBuffer source_json, ByteBuffer 
     auto deck = lift<std::optional<std::string>>(deck_id_arg, "deck_id");
     std::string media = lift_string(media_dir_arg, "media_dir");
     std::string out = lift_string(out_path_arg, "out_path");
-    return lower(summary_of(unwrap(core::export_anki_file(source, deck, media, out))));
+    return lower(unwrap(core::export_anki_file(source, deck, media, out)));
   });
 }
 

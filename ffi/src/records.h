@@ -2,9 +2,18 @@
 // a member whose name or type differs from the table fails to compile.
 #pragma once
 
+#include "anki_export.h"
 #include "engine_records.h"
 #include "package_records.h"
 #include "tessalo_engine_wire.hpp"
+
+namespace tessalo::core {
+
+// The package writer's summary lives beside the writer; its codec must too, for lookup to find it.
+using ::tessalo::wire::kinds::u64;
+TESSALO_WIRE_RECORD_CODEC(AnkiExportSummary, TESSALO_ANKI_EXPORT_SUMMARY, ENGINE)
+
+}  // namespace tessalo::core
 
 namespace tessalo::core::api {
 
@@ -12,7 +21,6 @@ using namespace ::tessalo::wire::kinds;
 using seq_StudyCard = std::vector<StudyCard>;
 using seq_GuideRow = std::vector<GuideRow>;
 
-TESSALO_WIRE_RECORD_CODEC(AnkiExportSummary, TESSALO_ANKI_EXPORT_SUMMARY, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(AnkiPlan, TESSALO_ANKI_PLAN, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(AnkiPreview, TESSALO_ANKI_PREVIEW, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(CardStatus, TESSALO_CARD_STATUS, ENGINE)
