@@ -38,10 +38,9 @@ Run fit(const core::ReviewLog& log, const core::SchedulerConfig& config, std::si
   Run run;
   for (int i = 0; i < repeats; ++i) {
     const auto started = std::chrono::steady_clock::now();
-    auto outcome = core::optimize::train(
-        log, config, [threads](auto items, auto card_numbers) {
-          return core::fsrs::train(items, card_numbers, {.threads = threads});
-        });
+    auto outcome = core::optimize::train(log, config, [threads](auto items, auto card_numbers) {
+      return core::fsrs::train(items, card_numbers, {.threads = threads});
+    });
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count());
@@ -79,6 +78,9 @@ bool compare(const std::string& folder) {
   const auto held_out = core::optimize::training_set(*held_out_log, config).items;
   const double ours = core::fsrs::mean_log_loss(all_cores.parameters, held_out);
   const double theirs = core::fsrs::mean_log_loss(reference_parameters, held_out);
+  Parameters true_parameters{};
+  const auto truth = reference.at("true_parameters").get<std::vector<float>>();
+  std::copy_n(truth.begin(), true_parameters.size(), true_parameters.begin());
 
   std::printf("%s: %zu answers to fit, %zu held-out answers\n", folder.c_str(), train_log->len(),
               held_out_log->len());
@@ -90,6 +92,9 @@ bool compare(const std::string& folder) {
               all_cores.milliseconds / reference_ms);
   std::printf("  held-out log loss: ours %.5f, reference %.5f (%+.3f %%)\n", ours, theirs,
               (ours / theirs - 1) * 100);
+  std::printf("  (for scale: the simulated learner's own parameters %.5f, the defaults %.5f)\n",
+              core::fsrs::mean_log_loss(true_parameters, held_out),
+              core::fsrs::mean_log_loss(core::fsrs::default_parameter_values, held_out));
   std::printf("  same parameters on 1 core and on all: %s\n",
               all_cores.parameters == one_core.parameters ? "yes" : "NO");
   return true;

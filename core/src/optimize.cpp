@@ -44,10 +44,11 @@ TrainingSet training_set(const ReviewLog& log, const SchedulerConfig& config) {
 }
 
 Outcome train(const ReviewLog& log, const SchedulerConfig& config) {
-  return train(log, config, [](std::span<const fsrs::TrainingItem> items,
-                               std::span<const std::int64_t> card_numbers) {
-    return fsrs::train(items, card_numbers);
-  });
+  return train(
+      log, config,
+      [](std::span<const fsrs::TrainingItem> items, std::span<const std::int64_t> card_numbers) {
+        return fsrs::train(items, card_numbers);
+      });
 }
 
 Outcome train(const ReviewLog& log, const SchedulerConfig& config,

@@ -33,7 +33,9 @@ struct TrainingSet {
 };
 
 // Every prefix, two answers long or longer, of every card's answers. Only the configuration's
-// day_start_offset_min is read.
+// day_start_offset_min is read. Items whose answers all fall on one study day are kept here (and
+// count towards min_items); the trainer leaves them out, since they say nothing about
+// forgetting.
 TrainingSet training_set(const ReviewLog& log, const SchedulerConfig& config);
 
 struct Training {

@@ -10,7 +10,7 @@ WorkPool::WorkPool(std::size_t threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   for (std::size_t i = 1; i < threads; ++i) {
     try {
-      helpers_.emplace_back([this] { help(); });
+      helpers_.emplace_back([this, i] { help(i); });
     } catch (const std::system_error&) {
       break;  // fewer threads only make the work slower
     }
@@ -26,66 +26,69 @@ WorkPool::~WorkPool() {
   for (auto& helper : helpers_) helper.join();
 }
 
-// Tasks come in quick succession (one round per training batch), so a short spin usually sees
-// the next round without the cost of sleeping and waking.
-template <class Ready>
-void WorkPool::await(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
-                     Ready ready) {
-  const auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-  lock.unlock();
-  while (!ready() && std::chrono::steady_clock::now() < spin_until) std::this_thread::yield();
-  lock.lock();
-  ++sleepers_;
-  signal.wait(lock, ready);
-  --sleepers_;
-}
-
-void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
-  if (count == 0) return;
+void WorkPool::dispatch(const std::shared_ptr<Round>& round) {
+  if (round->count == 0) return;
   bool sleeping = false;
   {
     std::lock_guard lock(mutex_);
-    task_ = &task;
-    count_ = count;
-    next_ = 0;
-    unfinished_ = count;
+    round_ = round;
     ++generation_;
     sleeping = sleepers_ > 0;
   }
   if (sleeping) wake_.notify_all();
-  work_through();
-  std::unique_lock lock(mutex_);
-  await(lock, done_, [this] { return unfinished_ == 0; });
-  task_ = nullptr;
-}
-
-void WorkPool::help() {
-  std::size_t seen = 0;
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      await(lock, wake_, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  std::size_t ran = 0;
+  for (std::size_t i = round->next++; i < round->count; i = round->next++, ++ran) {
+    round->compute(i, 0);
+  }
+  // What is left is running on helpers. Give them twice the time a task took here; a helper the
+  // system has paused would hold everyone up after that, so then repeat its tasks here. The first
+  // result of each task is kept.
+  const auto per_task = ran > 0 ? (Clock::now() - started) / static_cast<Clock::rep>(ran)
+                                : Clock::duration::zero();
+  const auto patience = std::max<Clock::duration>(2 * per_task, std::chrono::microseconds(20));
+  for (const auto until = Clock::now() + patience; !round->done() && Clock::now() < until;) {
+    std::this_thread::yield();
+  }
+  while (!round->done()) {
+    bool repeated = false;
+    for (std::size_t i = 0; i < round->count; ++i) {
+      if (!round->taken[i]) {
+        round->compute(i, 0);
+        repeated = true;
+      }
     }
-    work_through();
+    if (!repeated) std::this_thread::yield();  // a helper is storing its result
   }
 }
 
-void WorkPool::work_through() {
+void WorkPool::help(std::size_t worker) {
+  std::size_t seen = 0;
   for (;;) {
-    std::size_t index = 0;
-    const std::function<void(std::size_t)>* task = nullptr;
+    auto ready = [&] { return stopping_ || generation_ != seen; };
+    // Rounds come in quick succession (one per training batch), so a short spin often sees the
+    // next one without the cost of sleeping and waking; longer spins take the processor from
+    // others when it is busy.
+    const auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (!ready() && std::chrono::steady_clock::now() < spin_until) std::this_thread::yield();
+    std::shared_ptr<Round> round;
     {
-      std::lock_guard lock(mutex_);
-      if (task_ == nullptr || next_ >= count_) return;
-      index = next_++;
-      task = task_;
+      std::unique_lock lock(mutex_);
+      ++sleepers_;
+      wake_.wait(lock, ready);
+      --sleepers_;
+      if (stopping_) return;
+      seen = generation_;
+      round = round_;
     }
-    (*task)(index);
-    if (--unfinished_ == 0) {
-      std::lock_guard lock(mutex_);
-      if (sleepers_ > 0) done_.notify_all();
+    for (std::size_t i = round->next++; i < round->count; i = round->next++) {
+      if (round->taken[i]) continue;  // the caller has repeated it already
+      try {
+        round->compute(i, worker);
+      } catch (...) {
+        // Left for the caller's thread, which repeats the task and meets the exception itself.
+      }
     }
   }
 }

@@ -1,12 +1,19 @@
-// WorkPool: a fixed set of threads that run numbered tasks. Each task writes its own result and the
-// caller combines them in task order, so a computation split into tasks that do not depend on the
-// number of threads gives the same answer on any number of threads. One caller at a time.
+// WorkPool: a fixed set of threads that run numbered tasks and hand back their results in task
+// order, so a computation split into tasks that do not depend on the number of threads gives the
+// same answer on any number of threads. One caller at a time.
+//
+// A task may run more than once: when the caller's thread finds no task left to start, it repeats
+// the ones still running elsewhere rather than wait for a thread the system has paused, and the
+// first result to arrive is kept. Tasks must therefore be pure functions of their number and of
+// what they captured by value, and since a repeated run may still be going on after run() has
+// returned, anything they refer to (rather than hold) must outlive the pool.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,28 +31,56 @@ class WorkPool {
 
   std::size_t threads() const { return helpers_.size() + 1; }
 
-  // Calls task(i) once for every i in [0, count) and returns when all have returned. The task must
-  // not throw.
-  void run(std::size_t count, const std::function<void(std::size_t)>& task);
+  // task(i, worker) for every i in [0, count), in task order. `worker`, below threads(), names
+  // the thread running the task, so that tasks can keep scratch space per thread. An exception
+  // from a task reaches the caller when the caller's own thread runs into it.
+  template <class Result>
+  std::vector<Result> run(std::size_t count,
+                          std::function<Result(std::size_t task, std::size_t worker)> task);
 
  private:
-  void help();
-  void work_through();
-  // Waits, spinning briefly before sleeping, until `ready` holds; the lock is held on return.
-  template <class Ready>
-  void await(std::unique_lock<std::mutex>& lock, std::condition_variable& signal, Ready ready);
+  struct Round;
+  void dispatch(const std::shared_ptr<Round>& round);
+  void help(std::size_t worker);
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable done_;
   std::vector<std::thread> helpers_;
-  const std::function<void(std::size_t)>* task_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t next_ = 0;
+  std::shared_ptr<Round> round_;  // the latest round, for the helpers
   std::size_t sleepers_ = 0;
   std::atomic<std::size_t> generation_ = 0;
-  std::atomic<std::size_t> unfinished_ = 0;
   std::atomic<bool> stopping_ = false;
 };
+
+// One call of run(): its tasks and how far they have come.
+struct WorkPool::Round {
+  explicit Round(std::size_t count) : count(count), taken(new std::atomic<bool>[count]) {
+    for (std::size_t i = 0; i < count; ++i) taken[i] = false;
+  }
+  bool done() const { return kept.load() == count; }
+
+  const std::size_t count;
+  // Computes task i and calls keep(i, result) with it.
+  std::function<void(std::size_t, std::size_t)> compute;
+  std::atomic<std::size_t> next = 0;                 // the next task no one has started
+  std::unique_ptr<std::atomic<bool>[]> taken;        // a result of task i is being kept
+  std::atomic<std::size_t> kept = 0;                 // results kept
+};
+
+template <class Result>
+std::vector<Result> WorkPool::run(
+    std::size_t count, std::function<Result(std::size_t task, std::size_t worker)> task) {
+  auto results = std::make_shared<std::vector<Result>>(count);
+  auto round = std::make_shared<Round>(count);
+  Round* self = round.get();  // the round owns this function: no shared_ptr cycle
+  round->compute = [task = std::move(task), results, self](std::size_t i, std::size_t worker) {
+    Result value = task(i, worker);
+    if (self->taken[i].exchange(true)) return;  // another run of task i was first
+    (*results)[i] = std::move(value);
+    self->kept.fetch_add(1);
+  };
+  dispatch(round);
+  return std::move(*results);
+}
 
 }  // namespace tessalo::core

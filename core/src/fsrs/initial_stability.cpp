@@ -142,8 +142,8 @@ Expected<InitialFit, ErrorKind> fit_initial_stabilities(std::span<const Training
   return fit;
 }
 
-Expected<InitialStabilities, ErrorKind> smooth_and_fill(
-    std::array<std::optional<float>, 4> s, const FirstRatingCounts& counts) {
+Expected<InitialStabilities, ErrorKind> smooth_and_fill(std::array<std::optional<float>, 4> s,
+                                                        const FirstRatingCounts& counts) {
   for (int r = 1; r <= 4; ++r) {
     if (counts[r] == 0) s[r - 1].reset();
   }
@@ -160,10 +160,12 @@ Expected<InitialStabilities, ErrorKind> smooth_and_fill(
       }
     }
   }
-  const auto present = std::count_if(s.begin(), s.end(), [](const auto& v) { return v.has_value(); });
+  const auto present =
+      std::count_if(s.begin(), s.end(), [](const auto& v) { return v.has_value(); });
   if (present == 0) return Unexpected(ErrorKind::NotEnoughData);
   if (present == 1) {
-    const auto known = std::find_if(s.begin(), s.end(), [](const auto& v) { return v.has_value(); });
+    const auto known =
+        std::find_if(s.begin(), s.end(), [](const auto& v) { return v.has_value(); });
     const std::size_t index = static_cast<std::size_t>(known - s.begin());
     const float factor = **known / default_parameter_values[index];
     for (std::size_t i = 0; i < 4; ++i) s[i] = default_parameter_values[i] * factor;

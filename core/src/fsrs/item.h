@@ -33,6 +33,8 @@ inline const TrainingReview& first_long_term_review(std::span<const TrainingRevi
   return item.back();
 }
 
-inline bool recalled(const TrainingReview& review) { return review.rating > 1; }
+inline bool recalled(const TrainingReview& review) {
+  return review.rating > 1;
+}
 
 }  // namespace tessalo::core::fsrs

@@ -53,7 +53,8 @@ ScreenedItems screen_items(std::span<const TrainingItem* const> items) {
 
   for (const TrainingItem* item : items) {
     const std::uint32_t rating = item->front().rating;
-    if (rating < dropped.size() && dropped[rating].count(first_long_term_review(*item).elapsed_days)) {
+    if (rating < dropped.size() &&
+        dropped[rating].count(first_long_term_review(*item).elapsed_days)) {
       continue;
     }
     screened.training.push_back(item);

@@ -104,7 +104,9 @@ inline Tracked operator/(const Tracked& a, const Tracked& b) {
   const float quotient = a.value_ / b.value_;
   return Tracked::record(quotient, a, 1 / b.value_, b, -quotient / b.value_);
 }
-inline Tracked operator-(const Tracked& a) { return Tracked::record(-a.value_, a, -1, {}, 0); }
+inline Tracked operator-(const Tracked& a) {
+  return Tracked::record(-a.value_, a, -1, {}, 0);
+}
 inline Tracked exp(const Tracked& a) {
   const float e = std::exp(a.value_);
   return Tracked::record(e, a, e, {}, 0);

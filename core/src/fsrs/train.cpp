@@ -41,6 +41,11 @@ constexpr std::array<double, parameter_count> typical_spread = {
 };
 constexpr double penalty_weight = 1.0;
 
+// A tape on a cache line of its own: its vectors' bookkeeping changes with every operation.
+struct alignas(64) ThreadTape {
+  Tape tape;
+};
+
 struct WeightedItem {
   const TrainingItem* item;
   float weight;
@@ -92,8 +97,9 @@ void add_penalty_gradient(const Parameters& w, const Parameters& start, double s
 
 // Adds the weighted loss gradient of each item to `gradient`. (Flattened: inlining the formulas
 // into the loop roughly halves the time of training.)
-[[gnu::flatten]] void accumulate_gradient(const Parameters& parameters, std::span<const WeightedItem> items,
-                         Tape& tape, Gradient& gradient) {
+[[gnu::flatten]] void accumulate_gradient(const Parameters& parameters,
+                                          std::span<const WeightedItem> items, Tape& tape,
+                                          Gradient& gradient) {
   const Weights<Tracked> w = tape.start(parameters);
   Gradient sum{};  // local, so that tasks on other threads do not share its cache lines
   for (const auto& [item, weight] : items) {
@@ -143,11 +149,16 @@ std::span<const WeightedItem> task_items(std::span<const WeightedItem> items, st
 class Trainer {
  public:
   Trainer(std::vector<WeightedItem> items, const Parameters& start, std::size_t threads)
-      : items_(items), in_given_order_(std::move(items)), start_(start), pool_(threads) {
+      : items_(items),
+        in_given_order_(std::move(items)),
+        start_(start),
+        pool_(threads) {
+    tapes_.resize(pool_.threads());
     // Items of one length share a batch as far as possible; the order of batches is shuffled.
-    std::stable_sort(items_.begin(), items_.end(), [](const WeightedItem& a, const WeightedItem& b) {
-      return a.item->size() < b.item->size();
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const WeightedItem& a, const WeightedItem& b) {
+                       return a.item->size() < b.item->size();
+                     });
   }
 
   Parameters run() {
@@ -165,8 +176,8 @@ class Trainer {
     for (std::size_t epoch = 0; epoch < epochs; ++epoch) {
       shuffle(order, random);
       for (std::size_t batch : order) {
-        const auto items = std::span(items_).subspan(batch * batch_size,
-                                                     std::min(batch_size, total - batch * batch_size));
+        const auto items = std::span(items_).subspan(
+            batch * batch_size, std::min(batch_size, total - batch * batch_size));
         Gradient gradient = batch_gradient(w, items);
         add_penalty_gradient(w, start_, share(items.size()), gradient);
         adam.step(schedule.next(), w, gradient);
@@ -192,14 +203,17 @@ class Trainer {
   }
 
   Gradient batch_gradient(const Parameters& w, std::span<const WeightedItem> items) {
-    partial_gradients_.assign(task_count(items.size(), gradient_items_per_task), Gradient{});
-    pool_.run(partial_gradients_.size(), [&](std::size_t task) {
-      thread_local Tape tape;
-      accumulate_gradient(w, task_items(items, task, gradient_items_per_task), tape,
-                          partial_gradients_[task]);
-    });
+    // The task holds its own copy of the parameters: a repeated run may outlast this call.
+    const auto parts = pool_.run<Gradient>(
+        task_count(items.size(), gradient_items_per_task),
+        [this, w, items](std::size_t task, std::size_t worker) {
+          Gradient part{};
+          accumulate_gradient(w, task_items(items, task, gradient_items_per_task),
+                              tapes_[worker].tape, part);
+          return part;
+        });
     Gradient sum{};
-    for (const auto& part : partial_gradients_) {
+    for (const auto& part : parts) {
       for (std::size_t i = 0; i < parameter_count; ++i) sum[i] += part[i];
     }
     return sum;
@@ -208,22 +222,23 @@ class Trainer {
   // The loss over all items with the penalty, per item: what picks the best epoch.
   double mean_loss(const Parameters& w) {
     const Weights<float> weights(w);
-    partial_losses_.assign(task_count(in_given_order_.size(), loss_items_per_task), 0.0);
-    pool_.run(partial_losses_.size(), [&](std::size_t task) {
-      partial_losses_[task] =
-          summed_loss(weights, task_items(in_given_order_, task, loss_items_per_task));
-    });
+    const std::span<const WeightedItem> items = in_given_order_;
+    const auto parts = pool_.run<double>(
+        task_count(items.size(), loss_items_per_task),
+        [weights, items](std::size_t task, std::size_t) {
+          return summed_loss(weights, task_items(items, task, loss_items_per_task));
+        });
     double sum = 0;
-    for (double part : partial_losses_) sum += part;
+    for (double part : parts) sum += part;
     return (sum + penalty(w, start_, 1.0)) / static_cast<double>(items_.size());
   }
 
   std::vector<WeightedItem> items_;  // by length, for batches
   std::vector<WeightedItem> in_given_order_;
   Parameters start_;
+  std::vector<ThreadTape> tapes_;  // one per thread of the pool
+  // Last, so that it goes first: its threads may still be repeating a task that reads the rest.
   WorkPool pool_;
-  std::vector<Gradient> partial_gradients_;
-  std::vector<double> partial_losses_;
 };
 
 bool all_finite(const Parameters& w) {

@@ -1,0 +1,23 @@
+// Where the store's files live and where their troubles are recorded. The application uses
+// `Storage::standard()`; tests point a Storage at a temporary folder and a recorder of their own.
+#pragma once
+
+#include "support/DataFolder.h"
+#include "support/FlightRecorder.h"
+
+#include <QString>
+
+namespace tessalo {
+
+struct Storage {
+  QString folder;  // the "Tessalo" folder
+  FlightRecorder* recorder = nullptr;
+
+  static Storage standard() { return {dataFolder(), &FlightRecorder::shared()}; }
+  QString path(const QString& name) const { return folder + u'/' + name; }
+  void recordError(const QString& kind, const QString& detail) const {
+    recorder->record(kind, detail, FlightRecorder::Level::error);
+  }
+};
+
+}  // namespace tessalo

@@ -1,0 +1,203 @@
+// Strict JSON coding of plain records. A record lists its members once, in a static
+// `fields(record, visit)` that calls visit(key, member) for each; decoding, encoding and hashing
+// all walk that list. Conventions: unknown keys are ignored; an optional member may be absent or
+// null and is left out when it has no value; a required member that is absent, null or of another
+// type makes the whole document undecodable. Integers must be whole and in their type's range;
+// floats are written in their shortest form.
+#pragma once
+
+#include "DescribedError.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+namespace tessalo::json {
+
+// Where a value sits in the document; rendered only when decoding fails.
+struct Path {
+  const Path* parent = nullptr;
+  const char* key = nullptr;
+  qsizetype index = -1;
+
+  QString text() const;
+};
+
+[[noreturn]] void fail(const Path& path, const char* problem);
+
+struct FieldProbe {
+  template <class M>
+  void operator()(const char*, M&) const {}
+};
+
+template <class T>
+concept Record = requires(T& record, FieldProbe probe) { T::members(record, probe); };
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct Codec;
+
+template <>
+struct Codec<QString> {
+  static QString decode(const QJsonValue& value, const Path& path);
+  static QJsonValue encode(const QString& value) { return value; }
+};
+
+template <>
+struct Codec<bool> {
+  static bool decode(const QJsonValue& value, const Path& path);
+  static QJsonValue encode(bool value) { return value; }
+};
+
+qint64 decodeInteger(const QJsonValue& value, const Path& path, qint64 min, qint64 max);
+
+template <class T>
+  requires(std::integral<T> && !std::same_as<T, bool> && sizeof(T) <= 8)
+struct Codec<T> {
+  static T decode(const QJsonValue& value, const Path& path) {
+    constexpr qint64 max = std::numeric_limits<T>::max() > std::numeric_limits<qint64>::max()
+                               ? std::numeric_limits<qint64>::max()
+                               : static_cast<qint64>(std::numeric_limits<T>::max());
+    return static_cast<T>(decodeInteger(value, path, std::numeric_limits<T>::min(), max));
+  }
+  static QJsonValue encode(T value) { return static_cast<qint64>(value); }
+};
+
+template <>
+struct Codec<float> {
+  static float decode(const QJsonValue& value, const Path& path);
+  static QJsonValue encode(float value);
+};
+
+template <>
+struct Codec<double> {
+  static double decode(const QJsonValue& value, const Path& path);
+  static QJsonValue encode(double value);
+};
+
+// An absolute address kept as text.
+template <>
+struct Codec<QUrl> {
+  static QUrl decode(const QJsonValue& value, const Path& path);
+  static QJsonValue encode(const QUrl& value) { return value.toString(QUrl::FullyEncoded); }
+};
+
+template <class T>
+struct Codec<QList<T>> {
+  static QList<T> decode(const QJsonValue& value, const Path& path) {
+    if (!value.isArray()) fail(path, "expected a list");
+    const QJsonArray array = value.toArray();
+    QList<T> result;
+    result.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+      result.append(Codec<T>::decode(array.at(i), Path{&path, nullptr, i}));
+    }
+    return result;
+  }
+  static QJsonValue encode(const QList<T>& values) {
+    QJsonArray array;
+    for (const T& value : values) array.append(Codec<T>::encode(value));
+    return array;
+  }
+};
+
+template <>
+struct Codec<QMap<QString, QString>> {
+  static QMap<QString, QString> decode(const QJsonValue& value, const Path& path);
+  static QJsonValue encode(const QMap<QString, QString>& map);
+};
+
+template <Record T>
+struct Codec<T> {
+  static T decode(const QJsonValue& value, const Path& path) {
+    if (!value.isObject()) fail(path, "expected an object");
+    const QJsonObject object = value.toObject();
+    T record{};
+    T::members(record, [&](const char* key, auto& member) {
+      using Member = std::remove_cvref_t<decltype(member)>;
+      const Path at{&path, key};
+      const auto found = object.constFind(QLatin1String(key));
+      const bool missing = found == object.constEnd() || found->isNull();
+      if constexpr (IsOptional<Member>::value) {
+        member = missing ? Member{}
+                         : Member{Codec<typename Member::value_type>::decode(*found, at)};
+      } else {
+        if (missing) fail(at, "missing");
+        member = Codec<Member>::decode(*found, at);
+      }
+    });
+    return record;
+  }
+
+  static QJsonValue encode(const T& record) {
+    QJsonObject object;
+    T::members(record, [&](const char* key, const auto& member) {
+      using Member = std::remove_cvref_t<decltype(member)>;
+      if constexpr (IsOptional<Member>::value) {
+        if (member) object.insert(QLatin1String(key), Codec<typename Member::value_type>::encode(*member));
+      } else {
+        object.insert(QLatin1String(key), Codec<Member>::encode(member));
+      }
+    });
+    return object;
+  }
+};
+
+QJsonValue parseDocument(const QByteArray& bytes);
+QByteArray writeCompact(const QJsonValue& value);
+
+// The whole document as one record; throws DecodeError.
+template <class T>
+T decode(const QByteArray& bytes) {
+  return Codec<T>::decode(parseDocument(bytes), Path{});
+}
+
+// Compact JSON text; throws EncodeError for a value JSON cannot hold.
+template <class T>
+QByteArray encode(const T& value) {
+  return writeCompact(Codec<T>::encode(value));
+}
+
+// Hashing over the same member list, so equal records hash alike.
+template <class T>
+size_t hashValue(const T& value, size_t seed);
+
+template <class T>
+size_t hashValue(const std::optional<T>& value, size_t seed) {
+  return value ? hashValue(*value, qHash(true, seed)) : qHash(false, seed);
+}
+
+template <class T>
+size_t hashValue(const QList<T>& values, size_t seed) {
+  seed = qHash(values.size(), seed);
+  for (const T& value : values) seed = hashValue(value, seed);
+  return seed;
+}
+
+template <class T>
+size_t hashValue(const T& value, size_t seed) {
+  if constexpr (Record<T>) {
+    T::members(value, [&](const char*, const auto& member) { seed = hashValue(member, seed); });
+    return seed;
+  } else {
+    return qHash(value, seed);
+  }
+}
+
+}  // namespace tessalo::json

@@ -1,0 +1,62 @@
+#include "SafeFile.h"
+
+#include "DescribedError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tessalo {
+
+namespace {
+std::function<void()>& beforeReplaceHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
+
+std::optional<QString> makeFolder(const QString& path) {
+  if (QFileInfo(path).isDir()) return std::nullopt;
+  // Create parents one by one so that only the folders made here are narrowed to the user.
+  const QString parent = QFileInfo(path).absolutePath();
+  if (parent != path) {
+    if (auto problem = makeFolder(parent)) return problem;
+  }
+  if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+      !QFileInfo(path).isDir()) {
+    return QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(path));
+  }
+  return std::nullopt;
+}
+
+QByteArray readWholeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw FileError(QStringLiteral("The file %1 could not be read (%2).")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+  }
+  return file.readAll();
+}
+
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+  }
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (file.write(bytes) != bytes.size()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
+  }
+  if (const auto& hook = beforeReplaceHook()) hook();
+  if (!file.commit()) {
+    return QStringLiteral("The file %1 could not be replaced (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+  }
+  return std::nullopt;
+}
+
+}  // namespace tessalo

@@ -1,0 +1,29 @@
+// Whole-file writes for the application's own files: the bytes go to a temporary file beside the
+// target, which is renamed over it in one step, so a reader (or a crash) sees either the old file
+// or the new one. Files and the folders made for them are readable by the user only.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tessalo {
+
+// Creates the folder and any missing parents; folders it creates get owner-only access.
+// Returns the reason on failure.
+std::optional<QString> makeFolder(const QString& path);
+
+// Replaces the file at `path` with `bytes` (mode 0600). Returns the reason on failure; the file
+// is then as it was.
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// The file's bytes; throws FileError.
+QByteArray readWholeFile(const QString& path);
+
+// Tests only: runs between writing the temporary file and renaming it into place, so a test can
+// end the process there and show what a crash at that moment leaves behind.
+void setBeforeReplaceHook(std::function<void()> hook);
+
+}  // namespace tessalo

@@ -1,0 +1,396 @@
+#include "ServerFixture.h"
+#include "StorageFixture.h"
+#include "models/LocalCollection.h"
+#include "support/SafeFile.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace tessalo {
+namespace {
+
+const QRegularExpression kLowerUuid(
+    QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+
+Server::Card card(const char* id, const char* deck, const char* type, qint64 ordinal = 0) {
+  Server::Card card;
+  card.id = QString::fromUtf8(id);
+  card.deck_id = QString::fromUtf8(deck);
+  card.note_type = QString::fromUtf8(type);
+  card.ordinal = ordinal;
+  return card;
+}
+
+Server::Deck deck(const char* id, const char* name) {
+  Server::Deck deck;
+  deck.id = QString::fromUtf8(id);
+  deck.name = QString::fromUtf8(name);
+  return deck;
+}
+
+// One of everything the file holds, optional members included.
+LocalCollection fullCollection() {
+  LocalCollection collection;
+  collection.deviceID = QStringLiteral("6f1c1b8e-2d3a-4c5b-9e7f-0a1b2c3d4e5f");
+  Server::Deck french = deck("d1", "French");
+  french.language = QStringLiteral("fr");
+  french.parent_id = QStringLiteral("d0");
+  french.priority = QStringLiteral("first");
+  french.new_cards_per_day = 12;
+  french.updated_ms = 1'765'000'000'123;
+  collection.decks = {deck("d0", "Languages"), french};
+  Server::Card basic = card("c1", "d1", "basic");
+  basic.front = QStringLiteral("le chat");
+  basic.back = QStringLiteral("the cat \"quoted\"\n");
+  basic.reversed = true;
+  basic.pronunciation = QStringLiteral("/lə ʃa/");
+  Server::Card picture = card("c2", "d1", "image_occlusion", 2);
+  picture.media_id = QString(64, u'a');
+  picture.note_id = QStringLiteral("n1");
+  picture.shapes = QList<Server::Card::Shape>{{2, 0.25, 0.5, 0.125, 0.0625}};
+  picture.suspended = true;
+  collection.cards = {basic, picture};
+  collection.reviews = {{QStringLiteral("r1"), QStringLiteral("c1"), 1'765'000'000'000, 3, 4200,
+                         collection.deviceID}};
+  collection.config.parameters = QList<float>{0.212f, 1.2931f, 2.3065f};
+  collection.config.tuned = true;
+  collection.fittedAtReviews = 412;
+  return collection;
+}
+
+class LocalCollectionTest : public test::StorageTest {
+ protected:
+  using Outcome = LocalCollection::Opened::Outcome;
+
+  void TearDown() override { setBeforeReplaceHook(nullptr); }
+};
+
+TEST_F(LocalCollectionTest, NoFileOpensFreshWithDefaultsAndWritesNothing) {
+  const auto [collection, opened] = LocalCollection::open(storage_);
+  EXPECT_EQ(opened, LocalCollection::Opened{});
+  EXPECT_EQ(opened.outcome, Outcome::fresh);
+  EXPECT_TRUE(collection.decks.isEmpty() && collection.cards.isEmpty() && collection.reviews.isEmpty());
+  EXPECT_FLOAT_EQ(collection.config.desired_retention, 0.9f);
+  EXPECT_EQ(collection.config.day_start_offset_min, 240);
+  EXPECT_FALSE(collection.config.parameters);
+  EXPECT_EQ(collection.config.tuned, false);
+  EXPECT_EQ(collection.config.new_per_day, 30);
+  EXPECT_FALSE(collection.fittedAtReviews);
+  EXPECT_TRUE(kLowerUuid.match(collection.deviceID).hasMatch()) << collection.deviceID.toStdString();
+  EXPECT_FALSE(QDir(storage_.folder).exists());
+}
+
+TEST_F(LocalCollectionTest, EveryFieldSurvivesSaveAndOpen) {
+  const LocalCollection saved = fullCollection();
+  saved.save(storage_);
+  const auto [opened, how] = LocalCollection::open(storage_);
+  EXPECT_EQ(how.outcome, Outcome::loaded);
+  EXPECT_EQ(json::encode(opened), json::encode(saved));
+  EXPECT_EQ(opened.cards, saved.cards);
+  EXPECT_EQ(opened.decks, saved.decks);
+  EXPECT_EQ(opened.reviews, saved.reviews);
+  EXPECT_EQ(opened.fittedAtReviews, 412u);
+  EXPECT_TRUE(ownerOnly(path(QStringLiteral("collection.json"))));
+}
+
+TEST_F(LocalCollectionTest, FileIsCompactWithoutAbsentMembersAndIgnoresUnknownKeys) {
+  LocalCollection collection;
+  collection.save(storage_);
+  const QByteArray bytes = read(QStringLiteral("collection.json"));
+  EXPECT_FALSE(bytes.contains('\n'));
+  EXPECT_FALSE(bytes.contains("fittedAtReviews"));
+  EXPECT_FALSE(bytes.contains("null"));
+
+  QJsonObject object = QJsonDocument::fromJson(bytes).object();
+  object.insert(QStringLiteral("comingLater"), QJsonObject{{QStringLiteral("x"), 1}});
+  write(QStringLiteral("collection.json"), QJsonDocument(object).toJson());
+  const auto [opened, how] = LocalCollection::open(storage_);
+  EXPECT_EQ(how.outcome, Outcome::loaded);
+  EXPECT_EQ(opened.deviceID, collection.deviceID);
+}
+
+struct UnreadableCase {
+  const char* name;
+  QByteArray bytes;
+  friend void PrintTo(const UnreadableCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class UnreadableCollection : public LocalCollectionTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableCollection, IsSetAsideReportedAndNeverOverwritten) {
+  write(QStringLiteral("collection.json"), GetParam().bytes);
+  const auto [collection, opened] = LocalCollection::open(storage_);
+
+  ASSERT_EQ(opened.outcome, Outcome::unreadable);
+  EXPECT_FALSE(opened.reason.isEmpty());
+  ASSERT_TRUE(opened.keptAt);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("/collection\\.unreadable-\\d{8}-\\d{6}\\.json$"))
+                  .match(*opened.keptAt)
+                  .hasMatch())
+      << opened.keptAt->toStdString();
+  EXPECT_EQ(files(), QStringList{QFileInfo(*opened.keptAt).fileName()});
+  EXPECT_EQ(read(QFileInfo(*opened.keptAt).fileName()), GetParam().bytes);
+  EXPECT_TRUE(collection.cards.isEmpty());
+  EXPECT_NE(collection.deviceID, fullCollection().deviceID);
+  EXPECT_EQ(recorded(), (QStringList{QStringLiteral("collection: collection.json unreadable: ") + opened.reason,
+                                     QStringLiteral("collection: set aside at ") + *opened.keptAt}));
+
+  // The next save writes a new file beside the kept copy.
+  collection.save(storage_);
+  EXPECT_EQ(read(QFileInfo(*opened.keptAt).fileName()), GetParam().bytes);
+}
+
+QByteArray goodBytes() { return json::encode(fullCollection()); }
+
+QByteArray withoutKey(const char* key) {
+  QJsonObject object = QJsonDocument::fromJson(goodBytes()).object();
+  object.remove(QLatin1String(key));
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableCollection,
+    ::testing::Values(
+        UnreadableCase{"Truncated", goodBytes().left(goodBytes().size() / 2)},
+        UnreadableCase{"NotJson", "collection, version 1"},
+        UnreadableCase{"Empty", ""},
+        UnreadableCase{"MissingDeviceID", withoutKey("deviceID")},
+        UnreadableCase{"MissingConfig", withoutKey("config")},
+        UnreadableCase{"FutureShape",
+                       R"({"shape":2,"decks":{"d1":{"name":"French"}},"cards":{},"reviews":[],"config":{},"deviceID":"x"})"},
+        UnreadableCase{"ListAtTheTop", "[]"}),
+    test::rowName<UnreadableCase>);
+
+TEST_F(LocalCollectionTest, SecondFileSetAsideInTheSameSecondStaysWhereItIs) {
+  // Take the names of this second and the next, so the move finds its name taken.
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const QDateTime& moment : {now, now.addSecs(1)}) {
+    write(QStringLiteral("collection.unreadable-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+              QStringLiteral(".json"),
+          "earlier");
+  }
+  write(QStringLiteral("collection.json"), "later");
+
+  const auto [collection, opened] = LocalCollection::open(storage_);
+  EXPECT_EQ(opened.outcome, Outcome::unreadable);
+  EXPECT_FALSE(opened.keptAt);
+  EXPECT_EQ(read(QStringLiteral("collection.json")), QByteArray("later"));
+  EXPECT_TRUE(recorded().last().startsWith(QStringLiteral("collection: could not set aside ")));
+  for (const QString& name : files()) {
+    if (name != QStringLiteral("collection.json")) {
+      EXPECT_EQ(read(name), QByteArray("earlier"));
+    }
+  }
+}
+
+TEST_F(LocalCollectionTest, FirstSaveOfALaunchBacksUpTheFileItFindsAndLaterSavesDoNot) {
+  write(QStringLiteral("collection.json"), "previous launch");
+  LocalCollection collection;
+  collection.save(storage_);
+  EXPECT_EQ(read(QStringLiteral("collection.json.bak")), QByteArray("previous launch"));
+  EXPECT_TRUE(ownerOnly(path(QStringLiteral("collection.json.bak"))));
+
+  collection.addDeck(QStringLiteral("Later"), std::nullopt);
+  collection.save(storage_);
+  EXPECT_EQ(read(QStringLiteral("collection.json.bak")), QByteArray("previous launch"));
+}
+
+TEST_F(LocalCollectionTest, WithoutAFileTheSecondSaveBacksUpTheFirst) {
+  LocalCollection collection;
+  collection.save(storage_);
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("collection.json.bak"))));
+  const QByteArray first = read(QStringLiteral("collection.json"));
+
+  collection.addDeck(QStringLiteral("Second"), std::nullopt);
+  collection.save(storage_);
+  EXPECT_EQ(read(QStringLiteral("collection.json.bak")), first);
+}
+
+TEST_F(LocalCollectionTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fullCollection().save(storage_);
+  const QByteArray before = read(QStringLiteral("collection.json"));
+
+  EXPECT_EXIT(
+      {
+        setBeforeReplaceHook([] { ::_exit(9); });
+        LocalCollection{}.save(storage_);
+      },
+      ::testing::ExitedWithCode(9), "");
+
+  EXPECT_EQ(read(QStringLiteral("collection.json")), before);
+  const auto [opened, how] = LocalCollection::open(storage_);
+  EXPECT_EQ(how.outcome, Outcome::loaded);
+  EXPECT_EQ(opened.deviceID, fullCollection().deviceID);
+}
+
+TEST_F(LocalCollectionTest, SaveIntoAFolderThatCannotBeMadeThrowsAndWritesNothing) {
+  QDir().mkpath(home_.path());
+  QFile blocker(storage_.folder);  // a file where the folder belongs
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  try {
+    LocalCollection{}.save(storage_);
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_TRUE(error.description().startsWith(QStringLiteral("The folder "))) << error.what();
+  }
+}
+
+TEST_F(LocalCollectionTest, DeletingADeckDropsItsCardsButNotItsAnswersOrSubDecks) {
+  LocalCollection collection = fullCollection();
+  collection.cards.append(card("c3", "d0", "basic"));
+  collection.decks.append(deck("d1", "Duplicate id"));
+  collection.deleteDeck(QStringLiteral("d1"));
+
+  ASSERT_EQ(collection.decks.size(), 1);
+  EXPECT_EQ(collection.decks[0].id, QStringLiteral("d0"));
+  ASSERT_EQ(collection.cards.size(), 1);
+  EXPECT_EQ(collection.cards[0].id, QStringLiteral("c3"));
+  EXPECT_EQ(collection.reviews.size(), 1);
+
+  collection = fullCollection();
+  collection.deleteDeck(QStringLiteral("d0"));  // the parent: its sub-deck stays
+  ASSERT_EQ(collection.decks.size(), 1);
+  EXPECT_EQ(collection.decks[0].id, QStringLiteral("d1"));
+}
+
+TEST_F(LocalCollectionTest, UpsertOfACardMovedToAnotherDeckTouchesOnlyTheNewDeck) {
+  LocalCollection collection = fullCollection();
+  collection.decks[0].updated_ms.reset();
+  const auto before = collection.decks[1].updated_ms;
+  Server::Card moved = collection.cards[1];
+  moved.deck_id = QStringLiteral("d0");
+  const qint64 start = QDateTime::currentMSecsSinceEpoch();
+  collection.upsertCard(moved);
+
+  EXPECT_EQ(collection.cards.size(), 2);
+  EXPECT_EQ(collection.cards[1], moved);
+  ASSERT_TRUE(collection.decks[0].updated_ms);
+  EXPECT_GE(*collection.decks[0].updated_ms, start);
+  EXPECT_EQ(collection.decks[1].updated_ms, before);
+
+  collection.upsertCard(card("new", "d1", "basic"));
+  EXPECT_EQ(collection.cards.last().id, QStringLiteral("new"));
+  EXPECT_GE(*collection.decks[1].updated_ms, start);
+}
+
+TEST_F(LocalCollectionTest, DeckEditsKeepTheirDateAndUnknownIdsChangeNothing) {
+  LocalCollection collection = fullCollection();
+  const QByteArray untouched = json::encode(collection);
+  collection.updateDeck(QStringLiteral("nope"), QStringLiteral("x"), std::nullopt);
+  collection.deleteDeck(QStringLiteral("nope"));
+  collection.deleteCard(QStringLiteral("nope"));
+  EXPECT_EQ(json::encode(collection), untouched);
+
+  collection.updateDeck(QStringLiteral("d1"), QStringLiteral("Français"), std::nullopt);
+  EXPECT_EQ(collection.decks[1].name, QStringLiteral("Français"));
+  EXPECT_FALSE(collection.decks[1].language);
+  EXPECT_EQ(collection.decks[1].updated_ms, fullCollection().decks[1].updated_ms);
+
+  collection.deleteCard(QStringLiteral("c1"));
+  EXPECT_EQ(collection.cards.size(), 1);
+  EXPECT_GT(*collection.decks[1].updated_ms, *fullCollection().decks[1].updated_ms);
+
+  const Server::Deck added = collection.addDeck(QStringLiteral("  Spaced  "), QStringLiteral("de"));
+  EXPECT_TRUE(kLowerUuid.match(added.id).hasMatch());
+  EXPECT_EQ(added.name, QStringLiteral("  Spaced  "));
+  EXPECT_EQ(collection.decks.last(), added);
+  EXPECT_FALSE(added.updated_ms || added.parent_id || added.priority || added.new_cards_per_day);
+}
+
+TEST_F(LocalCollectionTest, PicturesAreTheSortedDistinctNamesOfPictureCards) {
+  LocalCollection collection;
+  const char* names[] = {"bb", "aa", "bb"};
+  for (const char* name : names) {
+    Server::Card picture = card(name, "d", "image_occlusion");
+    picture.media_id = QString::fromUtf8(name);
+    collection.cards.append(picture);
+  }
+  Server::Card basic = card("c", "d", "basic");
+  basic.media_id = QStringLiteral("cc");
+  collection.cards.append(basic);
+  collection.cards.append(card("none", "d", "image_occlusion"));
+  EXPECT_EQ(collection.pictures(), (QStringList{QStringLiteral("aa"), QStringLiteral("bb")}));
+}
+
+TEST_F(LocalCollectionTest, EmptyCollectionUploadsItsDecksAndNoNotes) {
+  LocalCollection collection;
+  collection.decks = {deck("d2", "B"), deck("d1", "A")};
+  const auto upload = collection.uploadPayload();
+  EXPECT_EQ(upload.decks, collection.decks);
+  EXPECT_TRUE(upload.notes.isEmpty());
+}
+
+TEST_F(LocalCollectionTest, UploadGroupsCardsIntoNotes) {
+  LocalCollection collection;
+  collection.decks = {deck("d1", "One"), deck("d2", "Two")};
+
+  Server::Card basic = card("b1", "d1", "basic");
+  basic.tags = QStringLiteral("verb");
+  basic.front = QStringLiteral("aller");
+  basic.pronunciation = QStringLiteral("");
+  basic.reversed = true;
+  Server::Card imported = card("b2", "d2", "imported-type");
+  imported.back = QStringLiteral("back only");
+  imported.pronunciation = QStringLiteral("/a.le/");
+
+  // One cloze text in two decks: two notes. Equal ordinals keep their order.
+  Server::Card clozeA3 = card("k3", "d1", "cloze", 3);
+  Server::Card clozeA1 = card("k1", "d1", "cloze", 1);
+  Server::Card clozeA1b = card("k1b", "d1", "cloze", 1);
+  Server::Card clozeB1 = card("k9", "d2", "cloze", 1);
+  for (Server::Card* cloze : {&clozeA3, &clozeA1, &clozeA1b, &clozeB1}) cloze->text = QStringLiteral("{{c1::x}}");
+  clozeA1.extra = QStringLiteral("hint");
+  clozeA1.pronunciation = QStringLiteral("/iks/");
+
+  // Picture note n2 across two decks: the first unsuspended card by ordinal speaks for it.
+  Server::Card p2a = card("p2a", "d1", "image_occlusion", 1);
+  p2a.suspended = true;
+  Server::Card p2b = card("p2b", "d2", "image_occlusion", 2);
+  p2b.extra = QStringLiteral("map");
+  p2b.media_id = QString(64, u'b');
+  p2b.shapes = QList<Server::Card::Shape>{{2, 0.5, 0.5, 0.25, 0.25}};
+  // Picture note n1, all suspended: the lowest ordinal speaks for it; no shapes becomes [].
+  Server::Card p1b = card("p1b", "d2", "image_occlusion", 5);
+  p1b.suspended = true;
+  p1b.extra = QStringLiteral("not this one");
+  Server::Card p1a = card("p1a", "d1", "image_occlusion", 4);
+  p1a.suspended = true;
+  p1a.extra = QStringLiteral("this one");
+  for (Server::Card* picture : {&p2a, &p2b}) picture->note_id = QStringLiteral("n2");
+  for (Server::Card* picture : {&p1a, &p1b}) picture->note_id = QStringLiteral("n1");
+  Server::Card orphan = card("p0", "d1", "image_occlusion");
+
+  collection.cards = {clozeA3, basic, p2a, clozeB1, p2b, clozeA1, orphan, imported, p1b, clozeA1b, p1a};
+
+  const QByteArray expected = QJsonDocument::fromJson(R"([
+    {"id":"b1","deck_id":"d1","note_type":"basic","tags":"verb","fields":{"front":"aller","back":""},
+     "cards":[{"id":"b1","ordinal":0}]},
+    {"id":"b2","deck_id":"d2","note_type":"basic","tags":"","fields":{"front":"","back":"back only","pronunciation":"/a.le/"},
+     "cards":[{"id":"b2","ordinal":0}]},
+    {"id":"k1","deck_id":"d1","note_type":"cloze","tags":"","fields":{"text":"{{c1::x}}","extra":"hint","pronunciation":"/iks/"},
+     "cards":[{"id":"k1","ordinal":1},{"id":"k1b","ordinal":1},{"id":"k3","ordinal":3}]},
+    {"id":"k9","deck_id":"d2","note_type":"cloze","tags":"","fields":{"text":"{{c1::x}}","extra":""},
+     "cards":[{"id":"k9","ordinal":1}]},
+    {"id":"n1","deck_id":"d1","note_type":"image_occlusion","tags":"","fields":{"extra":"this one"},
+     "cards":[{"id":"p1a","ordinal":4,"suspended":true},{"id":"p1b","ordinal":5,"suspended":true}],"shapes":[]},
+    {"id":"n2","deck_id":"d2","note_type":"image_occlusion","tags":"","fields":{"extra":"map"},
+     "cards":[{"id":"p2a","ordinal":1,"suspended":true},{"id":"p2b","ordinal":2}],
+     "media_id":"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+     "shapes":[{"ord":2,"x":0.5,"y":0.5,"w":0.25,"h":0.25}]}
+  ])").toJson(QJsonDocument::Compact);
+
+  const auto upload = collection.uploadPayload();
+  EXPECT_EQ(QJsonDocument::fromJson(json::encode(upload.notes)).toJson(QJsonDocument::Compact), expected);
+  EXPECT_EQ(upload.decks, collection.decks);
+}
+
+}  // namespace
+}  // namespace tessalo

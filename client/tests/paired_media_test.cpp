@@ -1,0 +1,181 @@
+#include "ServerFixture.h"
+#include "StorageFixture.h"
+#include "models/PairedMedia.h"
+
+#include <QCryptographicHash>
+
+#include <QCoro/QCoroTask>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace tessalo {
+namespace {
+
+QString digest(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A picture host on 127.0.0.1: serves the bodies it is given under /media/<name>, and counts and
+// keeps the headers of what it was asked.
+class PictureHost {
+ public:
+  PictureHost() {
+    server_.Get(R"(/media/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+      ++requests;
+      sawCredentials = sawCredentials || request.has_header("Authorization") || request.has_header("Cookie");
+      const auto found = bodies.find(request.matches[1]);
+      if (found == bodies.end()) {
+        response.status = 404;
+        return;
+      }
+      response.set_content(found->second, "image/png");
+    });
+    server_.Get(R"(/moved/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+      ++requests;
+      response.set_redirect(redirectTo + std::string(request.matches[1]));
+    });
+    server_.set_keep_alive_max_count(1);  // close after each answer, so stopping does not wait
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~PictureHost() {
+    server_.stop();
+    thread_.join();
+  }
+
+  QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path)); }
+
+  std::map<std::string, std::string> bodies;
+  std::string redirectTo;
+  std::atomic<int> requests{0};
+  std::atomic<bool> sawCredentials{false};
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class PairedMediaTest : public test::StorageTest {
+ protected:
+  bool download(const QUrl& url, const QString& blob) {
+    return QCoro::waitFor(PairedMedia::download(url, blob, storage_));
+  }
+  QString stored(const QString& blob) const { return PairedMedia::directory(storage_) + u'/' + blob; }
+
+  PictureHost host_;
+};
+
+TEST_F(PairedMediaTest, PictureIsFetchedOnceWithoutCredentialsAndKeptForTheUser) {
+  const QByteArray picture = "\x89PNG not really, but bytes";
+  const QString name = digest(picture);
+  host_.bodies[name.toStdString()] = picture.toStdString();
+
+  ASSERT_TRUE(download(host_.url(QStringLiteral("/media/") + name), name));
+  QFile file(stored(name));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), picture);
+  EXPECT_TRUE(ownerOnly(stored(name)));
+  EXPECT_FALSE(host_.sawCredentials);
+
+  // Already here: no second request.
+  EXPECT_TRUE(download(host_.url(QStringLiteral("/media/") + name), name));
+  EXPECT_EQ(host_.requests, 1);
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string body;      // served under the blob's name; "<missing>" serves nothing
+  const char* path;      // "" serves at /media/<blob>
+  const char* blob;      // "" is the digest of the body
+  int expectedRequests;
+  friend void PrintTo(const RefusedCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RefusedDownload : public PairedMediaTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDownload, ReturnsFalseAndStoresNothing) {
+  RefusedCase row = GetParam();
+  if (row.body == "<too large>") row.body.assign(PairedMedia::sizeLimit + 1, 'x');
+  const QString blob = *row.blob ? QString::fromUtf8(row.blob) : digest(QByteArray::fromStdString(row.body));
+  if (row.body != "<missing>") host_.bodies[blob.toStdString()] = row.body;
+  const QString path = QString::fromUtf8(row.path);
+  const QUrl url = path.contains(QStringLiteral("://")) ? QUrl(path)
+                   : path.isEmpty()                     ? host_.url(QStringLiteral("/media/") + blob)
+                                                        : host_.url(path);
+
+  EXPECT_FALSE(download(url, blob));
+  EXPECT_FALSE(QDir(PairedMedia::directory(storage_)).exists());
+  EXPECT_EQ(host_.requests, row.expectedRequests);
+}
+
+const std::string kPicture = "picture bytes";
+const std::string kOtherName = "0000000000000000000000000000000000000000000000000000000000000000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedDownload,
+    ::testing::Values(
+        RefusedCase{"NotFound", "<missing>", "", "", 1},
+        RefusedCase{"BytesWithAnotherDigest", kPicture, "", kOtherName.c_str(), 1},
+        RefusedCase{"EmptyBody", "", "", "", 1},
+        RefusedCase{"LargerThanTheLimit", "<too large>", "", "", 1},
+        RefusedCase{"FileAddress", kPicture, "file:///etc/passwd", "", 0},
+        RefusedCase{"OtherScheme", kPicture, "ftp://127.0.0.1/media/x", "", 0},
+        RefusedCase{"NameThatIsAPath", kPicture, "", "../../../../tmp/escaped", 0},
+        RefusedCase{"UpperCaseName", kPicture, "",
+                    "ABCDEF0000000000000000000000000000000000000000000000000000000000", 0}),
+    test::rowName<RefusedCase>);
+
+TEST_F(PairedMediaTest, RedirectToAnotherOriginIsNotFollowed) {
+  PictureHost elsewhere;
+  const QByteArray picture = "elsewhere";
+  const QString name = digest(picture);
+  elsewhere.bodies[name.toStdString()] = picture.toStdString();
+  host_.redirectTo = elsewhere.url(QStringLiteral("/media/")).toString().toStdString();
+
+  EXPECT_FALSE(download(host_.url(QStringLiteral("/moved/") + name), name));
+  EXPECT_EQ(elsewhere.requests, 0);
+  EXPECT_FALSE(QFile::exists(stored(name)));
+}
+
+struct BlobCase {
+  const char* name;
+  const char* url;
+  const char* blob;  // "" for none
+  friend void PrintTo(const BlobCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BlobName : public ::testing::TestWithParam<BlobCase> {};
+
+TEST_P(BlobName, IsTheLastComponentWhenItIs64HexDigits) {
+  const auto blob = PairedMedia::blob(QUrl(QString::fromUtf8(GetParam().url)));
+  if (*GetParam().blob) {
+    EXPECT_EQ(blob, QString::fromUtf8(GetParam().blob));
+  } else {
+    EXPECT_FALSE(blob) << blob->toStdString();
+  }
+}
+
+#define HEX64 "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"
+#define HEX64_UPPER "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF"
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BlobName,
+    ::testing::Values(BlobCase{"LowerCase", "https://a.example/media/" HEX64, HEX64},
+                      BlobCase{"UpperCaseIsLowered", "https://a.example/media/" HEX64_UPPER, HEX64},
+                      BlobCase{"QueryIsNotPartOfIt", "https://a.example/media/" HEX64 "?size=2", HEX64},
+                      BlobCase{"Short", "https://a.example/media/" HEX64 "x", ""},
+                      BlobCase{"OneShort", "https://a.example/m/123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", ""},
+                      BlobCase{"OneLong", "https://a.example/m/0" HEX64, ""},
+                      BlobCase{"NotHex", "https://a.example/m/g123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", ""},
+                      BlobCase{"Extension", "https://a.example/m/" HEX64 ".png", ""},
+                      BlobCase{"TrailingSlash", "https://a.example/m/" HEX64 "/", ""}),
+    test::rowName<BlobCase>);
+
+}  // namespace
+}  // namespace tessalo

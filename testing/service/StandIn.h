@@ -1,0 +1,112 @@
+// A stand-in for the web service: the REST interface under "api/v1/" over real HTTP on 127.0.0.1,
+// on a port it picks itself, served from a background thread until destroyed. Tests drive its
+// state directly (accounts, collections, knobs, faults) and read its request log; the state is
+// plain JSON so that later features can grow it without new types. Thread-safe.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessalo::testing {
+
+class StandIn {
+ public:
+  struct Options {
+    std::string prefix;  // a path before "/api/v1", like "/svc"; empty for none
+    int port = 0;        // 0: any free port
+    bool tls = false;    // https with a self-signed certificate no client should trust
+  };
+
+  // One request as it arrived. `target` is the raw path (still percent-encoded) without the
+  // query; `body` is the raw body, or for a multipart upload the content of its file part.
+  struct LoggedRequest {
+    std::string method;
+    std::string target;
+    std::string authorization;  // empty when absent
+    std::string contentType;
+    std::string body;
+    std::string filename;       // the file part's name of a multipart upload
+    std::map<std::string, std::string> headers;  // names in lower case
+  };
+
+  // A canned answer or failure for requests that match. The first matching fault with uses
+  // left wins; `uses` < 0 means forever.
+  struct Fault {
+    std::string method = {};     // empty: any
+    std::string path = {};       // the path after the prefix, "*" standing for one segment; empty: any
+    int status = 0;              // 0: answer normally after the delay
+    std::string body = {};       // answer body with `status`
+    std::string contentType = "application/json";
+    std::chrono::milliseconds delay{0};
+    bool drop = false;           // close the connection in the middle of the answer
+    int uses = -1;
+  };
+
+  // What the service does with an import: the statuses its record goes through, one per read.
+  struct ImportScript {
+    std::vector<std::string> statuses{"queued", "reading", "done"};
+    std::optional<std::string> message;
+    nlohmann::json counts = {{"deck_count", 1}, {"note_count", 2}, {"card_count", 3},
+                             {"review_count", 4}, {"seed_count", 5}, {"matched_count", 0}};
+    int status = 201;  // the upload's answer status
+  };
+
+  StandIn();
+  explicit StandIn(Options options);
+  ~StandIn();
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+  int port() const;
+  // "http://127.0.0.1:<port>" (or https) followed by the prefix.
+  std::string baseUrl() const;
+
+  // Accounts and devices. addDevice pairs a device directly and returns its bearer token.
+  void addAccount(const std::string& email, const std::string& password,
+                  const std::string& name = "");
+  std::string addDevice(const std::string& email, const std::string& deviceName = "Desk");
+  std::string deviceId(const std::string& token) const;
+  bool revoked(const std::string& token) const;
+  void revoke(const std::string& token);
+
+  // The account's collection members: "config", "decks", "cards", "seeds" and, when set,
+  // "can_fix". Replaced whole or read whole.
+  void setCollection(const std::string& email, const nlohmann::json& collection);
+  nlohmann::json collection(const std::string& email) const;
+  // Answers as stored, each with the cursor it was recorded at ("recorded").
+  nlohmann::json events(const std::string& email) const;
+  void addEvents(const std::string& email, const nlohmann::json& reviews);
+  void setNoteFields(const std::string& email, const std::string& noteId,
+                     const std::map<std::string, std::string>& fields);
+  std::map<std::string, std::string> noteFields(const std::string& email,
+                                                const std::string& noteId) const;
+
+  // Knobs.
+  void setClock(std::int64_t nowMs);            // the service's clock; answers ahead are held
+  void setPageSize(std::size_t events);         // events per sync answer before `more`
+  void holdSignUps(std::optional<std::string> message);  // sign-ups answered 202
+  void setSignUpWait(double minSeconds);
+  void setExport(std::string bytes);            // the package every export answers with
+  void scriptImports(ImportScript script);
+  std::optional<std::string> media(const std::string& sha256) const;
+
+  // Fault injection.
+  void inject(Fault fault);
+  void clearFaults();
+
+  std::vector<LoggedRequest> requests() const;
+  void clearLog();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tessalo::testing
