@@ -255,7 +255,8 @@ struct StandIn::State {
       std::unique_lock lock(mutex);
       wake.wait_for(lock, fault->delay, [&] { return stopping; });
     }
-    if (fault && fault->drop) {
+    if (fault && fault->dropAfterHandling) route(request, target);
+    if (fault && (fault->drop || fault->dropAfterHandling)) {
       response.status = 200;
       response.set_content_provider(1, "application/octet-stream",
                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });

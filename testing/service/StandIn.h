@@ -47,6 +47,7 @@ class StandIn {
     std::chrono::milliseconds delay{0};
     bool drop = false;           // close the connection in the middle of the answer
     int uses = -1;
+    bool dropAfterHandling = false;  // do the work of the request, then lose the answer
   };
 
   // What the service does with an import: the statuses its record goes through, one per read.

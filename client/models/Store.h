@@ -1,0 +1,252 @@
+// The one owner of the open collection: a signed-out computer's collection file, or a signed-in
+// device's collection fetched from the web service with its copy on disk. It holds what screens
+// read (decks, the card map, counts, sync state, notices) as properties that notify only when
+// their value changes, the engine built for the collection, the one `Server` client, and the
+// persistence of answers. Every change to answers goes through its operations. Main thread only;
+// asynchronous operations are coroutines that resume on the main thread.
+#pragma once
+
+#include "Keychain.h"
+#include "LocalCollection.h"
+#include "NetworkMonitor.h"
+#include "PairedCache.h"
+#include "Server.h"
+#include "Storage.h"
+
+#include <tessalo/engine.h>
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tessalo {
+
+// What the store uses but does not own, so tests can give it temporary folders, an in-memory
+// keychain, a clock of their own and a network monitor they drive.
+struct StoreServices {
+  Keychain* keychain = nullptr;
+  Storage storage;
+  std::function<qint64()> nowMs;        // milliseconds since 1970
+  NetworkMonitor* network = nullptr;    // none: the network is not watched
+  QString serverAddress;                // the address sign-in offers first
+  QString deviceName;                   // sent when pairing
+
+  // The application's: the Secret Service keyring, the data folder, the system clock and the
+  // platform's network monitor. The objects live for the rest of the process.
+  static StoreServices standard();
+  static qint64 systemNowMs();
+};
+
+class Store : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+  Q_PROPERTY(QString failure READ failure NOTIFY phaseChanged)
+  Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+  Q_PROPERTY(QList<tessalo::wire::Deck> decks READ decks NOTIFY decksChanged)
+  Q_PROPERTY(CardMap cards READ cards NOTIFY cardsChanged)
+  Q_PROPERTY(quint32 reviewCount READ reviewCount NOTIFY reviewCountChanged)
+  Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAt NOTIFY lastSyncedAtChanged)
+  Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
+  Q_PROPERTY(int pendingUploads READ pendingUploads NOTIFY pendingUploadsChanged)
+  Q_PROPERTY(bool tuned READ tuned NOTIFY tunedChanged)
+  Q_PROPERTY(QString offline READ offline NOTIFY offlineChanged)
+  Q_PROPERTY(bool clockAhead READ clockAhead NOTIFY clockAheadChanged)
+  Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY sessionExpiredChanged)
+  Q_PROPERTY(bool signingIn READ signingIn WRITE setSigningIn NOTIFY signingInChanged)
+  Q_PROPERTY(QString signInError READ signInError NOTIFY signInErrorChanged)
+  Q_PROPERTY(bool fitting READ fitting NOTIFY fittingChanged)
+  Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
+  Q_PROPERTY(QString loadProblem READ loadProblem NOTIFY loadProblemChanged)
+  Q_PROPERTY(QString keptCopy READ keptCopy NOTIFY keptCopyChanged)
+  Q_PROPERTY(QVariant bringingHistory READ bringingHistory NOTIFY bringingHistoryChanged)
+  Q_PROPERTY(QVariantMap uploaded READ uploaded NOTIFY uploadedChanged)
+  Q_PROPERTY(QUrl webSettingsURL READ webSettingsURL)
+
+ public:
+  enum class Phase { loading, ready, failed };
+  Q_ENUM(Phase)
+  enum class Mode { local, paired };
+  Q_ENUM(Mode)
+  using CardMap = QMap<QString, Server::Card>;
+
+  // Opens the collection file at once when no credentials are stored; with credentials it waits
+  // in `loading` for `load`.
+  explicit Store(StoreServices services, QObject* parent = nullptr);
+  ~Store() override;
+
+  // Observable state. Absent texts and dates are null.
+  Phase phase() const { return phase_; }
+  QString failure() const { return failure_; }
+  Mode mode() const { return mode_; }
+  const QList<Server::Deck>& decks() const { return decks_; }
+  const CardMap& cards() const { return cards_; }
+  quint32 reviewCount() const { return reviewCount_; }
+  QDateTime lastSyncedAt() const { return lastSyncedAt_.value_or(QDateTime()); }
+  bool syncing() const { return syncing_; }
+  int pendingUploads() const { return pendingUploads_; }
+  bool tuned() const { return tuned_; }
+  QString offline() const { return offline_.value_or(QString()); }
+  const std::optional<QString>& offlineNotice() const { return offline_; }
+  bool clockAhead() const { return clockAhead_; }
+  bool sessionExpired() const { return sessionExpired_; }
+  bool signingIn() const { return signingIn_; }
+  void setSigningIn(bool value);
+  QString signInError() const { return signInError_.value_or(QString()); }
+  bool fitting() const { return fitting_; }
+  QString saveError() const { return saveError_.value_or(QString()); }
+  QString loadProblem() const { return loadProblem_.value_or(QString()); }
+  QString keptCopy() const { return keptCopy_.value_or(QString()); }
+  QVariant bringingHistory() const { return bringingHistory_ ? QVariant(*bringingHistory_) : QVariant(); }
+  QVariantMap uploaded() const;
+  const std::optional<Server::UploadResult>& uploadResult() const { return uploaded_; }
+  QUrl webSettingsURL() const;
+
+  // State the store keeps to itself, readable for diagnostics and tests.
+  const QList<Server::Review>& pending() const { return pending_; }
+  qint64 cursor() const { return cursor_; }
+  int serverFailures() const { return serverFailures_; }
+  bool savesBlocked() const { return savesBlocked_; }
+  const Engine* engine() const { return engine_.get(); }
+  Server& server() { return server_; }
+  const StoreServices& services() const { return services_; }
+
+  // The credentials under "current", read afresh; absent when missing or undecodable.
+  std::optional<Server::Credentials> credentials() const;
+
+  // Opening and loading.
+  void openLocal();
+  QCoro::Task<void> load();
+  QCoro::Task<void> reloadCollection();
+  Q_INVOKABLE void dismissLoadProblem();
+
+  // Records one answer; false when nothing was recorded. The duration is in seconds.
+  Q_INVOKABLE bool answer(const QString& cardID, int rating, double duration);
+
+  // Sends pending answers and brings back other devices' answers; never throws.
+  QCoro::Task<void> sync();
+
+  // Signing in and out.
+  QCoro::Task<void> signIn(QString server, QString email, QString password,
+                           std::optional<QString> creating = std::nullopt);
+  Q_INVOKABLE void resetSignIn();
+  void signOut();
+  QCoro::Task<void> sendPendingRevocation(std::optional<Server::Credentials> credentials = std::nullopt);
+
+  // Hands the state summary to the flight recorder.
+  void writeSnapshot();
+  QMap<QString, QString> snapshot() const;
+
+  // Texts.
+  static QString normalizedServer(const QString& typed);
+  // Why a base URL may not be used for signing in; absent when it may.
+  static std::optional<QString> refusedAddress(const QUrl& url);
+  static std::optional<QString> syncNotice(qint64 held, qint64 refused);
+  static QString notice(const std::exception& error);
+  // The user-facing sentence of any error the store meets.
+  static QString describe(const std::exception& error);
+  // The error as a developer reads it: its case and payload.
+  static QString plainDescription(const std::exception& error);
+  // Milliseconds for a duration in seconds: clamped to 0..600000, 0 for anything not a number.
+  static quint32 durationMs(double seconds);
+
+  static constexpr int roundLimit = 400;
+  static constexpr qsizetype batchLimit = 2000;
+  static constexpr quint32 longestAnswerMs = 600'000;
+  static constexpr const char* deviceWord = "computer";
+
+ signals:
+  void phaseChanged();
+  void modeChanged();
+  void decksChanged();
+  void cardsChanged();
+  void reviewCountChanged();
+  void lastSyncedAtChanged();
+  void syncingChanged();
+  void pendingUploadsChanged();
+  void tunedChanged();
+  void offlineChanged();
+  void clockAheadChanged();
+  void sessionExpiredChanged();
+  void signingInChanged();
+  void signInErrorChanged();
+  void fittingChanged();
+  void saveErrorChanged();
+  void loadProblemChanged();
+  void keptCopyChanged();
+  void bringingHistoryChanged();
+  void uploadedChanged();
+
+ private:
+  struct SyncRun;
+
+  template <class T>
+  void assign(T& field, const T& value, void (Store::*changed)());
+  void setPhase(Phase phase, const QString& failure = {});
+  void setPending(QList<Server::Review> pending);
+  void record(const QString& kind, const QString& detail, bool error = false) const;
+
+  QString deviceID() const;
+  QString dataFolder() const { return services_.storage.folder; }
+  QDateTime now() const;
+  std::unique_ptr<Engine> buildEngine(const Server::Config& config) const;
+  void open(const PairedCache& cache, const QString& deviceID);
+  void persistLocal();
+  void persistCache();
+  void clearSignedInState();
+  void watchNetwork();
+  QCoro::Task<void> networkReported(bool online);
+  QCoro::Task<void> handOverLocalCollection();
+  void keepHandedOverAnswers(const Server::Credentials& credentials);
+  void revokeInBackground(const Server::Credentials& credentials);
+  void failSignIn(const QString& sentence);
+  QString hostOf(const std::optional<Server::Credentials>& credentials, const QString& none) const;
+
+  StoreServices services_;
+  Server server_;
+
+  Phase phase_ = Phase::loading;
+  QString failure_;
+  Mode mode_ = Mode::local;
+  QList<Server::Deck> decks_;
+  CardMap cards_;
+  quint32 reviewCount_ = 0;
+  std::optional<QDateTime> lastSyncedAt_;
+  bool syncing_ = false;
+  int pendingUploads_ = 0;
+  bool tuned_ = false;
+  std::optional<QString> offline_;
+  bool clockAhead_ = false;
+  bool sessionExpired_ = false;
+  bool signingIn_ = false;
+  std::optional<QString> signInError_;
+  bool fitting_ = false;
+  std::optional<QString> saveError_;
+  std::optional<QString> loadProblem_;
+  std::optional<QString> keptCopy_;
+  bool savesBlocked_ = false;
+  std::optional<int> bringingHistory_;
+  int serverFailures_ = 0;
+  std::unique_ptr<Engine> engine_;
+  QList<Server::Review> pending_;
+  qint64 cursor_ = 0;
+  LocalCollection local_;
+  std::optional<PairedCache> cache_;
+  // The device whose signed-in copy is open: stamps answers when the keychain cannot be read.
+  QString cacheDeviceID_;
+  bool wasOnline_ = true;
+  std::optional<Server::UploadResult> uploaded_;
+};
+
+}  // namespace tessalo
+
+Q_DECLARE_METATYPE(tessalo::Store::CardMap)

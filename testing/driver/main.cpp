@@ -1,0 +1,130 @@
+// tessalo-driver: the collection store from the command line, for end-to-end tests from the shell.
+//   tessalo-driver --data FOLDER < commands
+// Reads one command a line and prints one answer a line. The data folder persists between runs;
+// the keychain lives only as long as the process (it is a test tool, so credentials never touch a
+// file). Commands:
+//   status                         the state snapshot, one "key: value" a line, sorted
+//   answer CARD|first RATING SECS  records an answer ("recorded" or "refused: <why>")
+//   load | sync                    runs the operation and prints "phase: ..." and "queued: N"
+//   signin SERVER EMAIL PASSWORD   signs in ("signed in" or "sign-in failed: <why>")
+//   signout                        signs out
+//   network up|down                reports the network state
+//   fit                            fits the parameters to the answers and prints the outcome
+#include "models/Store.h"
+#include "tests/MemoryKeychain.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QTextStream>
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using tessalo::Store;
+
+// Runs a store operation to its end on a nested event loop.
+QCoro::Task<void> settle(QCoro::Task<void> task, bool& done, QEventLoop& loop) {
+  co_await task;
+  done = true;
+  loop.quit();
+}
+
+void run(QCoro::Task<void> task) {
+  QEventLoop loop;
+  bool done = false;
+  settle(std::move(task), done, loop);
+  if (!done) loop.exec();
+}
+
+QString phaseLine(const Store& store) {
+  switch (store.phase()) {
+    case Store::Phase::loading: return QStringLiteral("phase: loading");
+    case Store::Phase::ready: return QStringLiteral("phase: ready");
+    case Store::Phase::failed: return QStringLiteral("phase: failed: ") + store.failure();
+  }
+  return {};
+}
+
+QString firstCard(const Store& store) { return store.cards().isEmpty() ? QString() : store.cards().firstKey(); }
+
+void perform(Store& store, tessalo::ManualNetworkMonitor& network, const QStringList& words, QTextStream& out) {
+  const QString command = words.value(0);
+  if (command == QLatin1String("status")) {
+    const auto snapshot = store.snapshot();
+    for (auto it = snapshot.begin(); it != snapshot.end(); ++it) out << it.key() << ": " << it.value() << '\n';
+  } else if (command == QLatin1String("answer") && words.size() == 4) {
+    const QString card = words[1] == QLatin1String("first") ? firstCard(store) : words[1];
+    if (store.answer(card, words[2].toInt(), words[3].toDouble())) {
+      out << "recorded\n";
+    } else {
+      out << "refused: " << store.saveError() << '\n';
+    }
+  } else if (command == QLatin1String("load") || command == QLatin1String("sync")) {
+    run(command == QLatin1String("load") ? store.load() : store.sync());
+    out << phaseLine(store) << "\nqueued: " << store.pendingUploads() << '\n';
+    if (!store.offline().isNull()) out << "notice: " << store.offline() << '\n';
+  } else if (command == QLatin1String("signin") && words.size() == 4) {
+    run(store.signIn(words[1], words[2], words[3]));
+    if (store.signInError().isNull()) {
+      out << "signed in\n";
+    } else {
+      out << "sign-in failed: " << store.signInError() << '\n';
+    }
+  } else if (command == QLatin1String("signout")) {
+    store.signOut();
+    out << "signed out\n";
+  } else if (command == QLatin1String("network") && words.size() == 2) {
+    network.report(words[1] == QLatin1String("up"));
+    QCoreApplication::processEvents();
+    out << "network " << words[1] << '\n';
+  } else if (command == QLatin1String("fit")) {
+    if (store.engine() == nullptr) {
+      out << "fit: no collection\n";
+      return;
+    }
+    const auto fit = store.engine()->fit();
+    out << "fit: " << fit.reviewsUsed << " answers used, " << fit.parameters.size() << " parameters";
+    if (fit.failure) out << ", " << QString::fromStdString(*fit.failure);
+    out << '\n';
+  } else {
+    out << "unknown command: " << words.join(u' ') << '\n';
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+  const QStringList arguments = application.arguments();
+  const qsizetype dataFlag = arguments.indexOf(QStringLiteral("--data"));
+  if (dataFlag < 0 || dataFlag + 1 >= arguments.size()) {
+    std::cerr << "usage: tessalo-driver --data FOLDER < commands\n";
+    return 2;
+  }
+  const QString folder = arguments[dataFlag + 1];
+  tessalo::FlightRecorder recorder(folder, nullptr);
+  tessalo::test::MemoryKeychain keychain(recorder);
+  tessalo::ManualNetworkMonitor network;
+  tessalo::StoreServices services;
+  services.keychain = &keychain;
+  services.storage = tessalo::Storage{folder, &recorder};
+  services.network = &network;
+  services.deviceName = QStringLiteral("driver");
+  Store store(services);
+
+  QTextStream out(stdout);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) continue;
+    perform(store, network, words, out);
+    out.flush();
+  }
+  recorder.flush();
+  return 0;
+}
