@@ -1,6 +1,7 @@
 // The Engine object driven through the C++ interface, the C boundary and the shared library.
 #include <gtest/gtest.h>
 
+#include "engine_error_of.h"
 #include "tessalo/engine.h"
 
 namespace tessalo {
@@ -14,17 +15,6 @@ constexpr std::int64_t day_ms = 86'400'000;
 constexpr std::int64_t noon = 1'700'000'000'000;
 
 Engine fresh_engine() { return Engine(0.9f, 240, std::nullopt); }
-
-template <class Call>
-EngineError engine_error_of(Call&& call) {
-  try {
-    call();
-  } catch (const EngineError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no EngineError";
-  return EngineError::Export("none");
-}
 
 TEST(EngineConstruction, RefusedParametersRaiseSchedulerError) {
   EXPECT_EQ(engine_error_of([] { Engine(0.9f, 240, std::vector<float>{1, 2, 3}); }),

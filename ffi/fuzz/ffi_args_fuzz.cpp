@@ -118,12 +118,16 @@ void call_with(std::uint8_t slot, const Bytes& fuzzed, std::uint64_t engine) {
     case 20:
       return settle_result(status, tessalo_apple_fn_func_anki_export(pick(20, {}), buffer(absent), buffer({}),
                                                                      buffer({}), &status));
+    case 21:
+      return settle_result(status, tessalo_apple_fn_func_anki_card_id(pick(21, card_text), 7, &status));
+    case 22:
+      return settle_result(status, tessalo_apple_fn_func_cloze_ordinals(pick(22, {}), &status));
     default:
       return settle_result(status, tessalo_apple_fn_func_plain_text(pick(slot, {}), &status));
   }
 }
 
-constexpr std::uint8_t slot_count = 22;
+constexpr std::uint8_t slot_count = 24;
 
 }  // namespace
 

@@ -2,23 +2,40 @@
 // a member whose name or type differs from the table fails to compile.
 #pragma once
 
+#include "anki_export.h"
 #include "engine_records.h"
+#include "package_records.h"
 #include "tessalo_engine_wire.hpp"
+
+namespace tessalo::core {
+
+// The package writer's summary lives beside the writer; its codec must too, for lookup to find it.
+using ::tessalo::wire::kinds::u64;
+TESSALO_WIRE_RECORD_CODEC(AnkiExportSummary, TESSALO_ANKI_EXPORT_SUMMARY, ENGINE)
+
+}  // namespace tessalo::core
 
 namespace tessalo::core::api {
 
 using namespace ::tessalo::wire::kinds;
 using seq_StudyCard = std::vector<StudyCard>;
+using seq_GuideRow = std::vector<GuideRow>;
 
+TESSALO_WIRE_RECORD_CODEC(AnkiPlan, TESSALO_ANKI_PLAN, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(AnkiPreview, TESSALO_ANKI_PREVIEW, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(CardStatus, TESSALO_CARD_STATUS, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(ClozeText, TESSALO_CLOZE_TEXT, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(DeckGlance, TESSALO_DECK_GLANCE, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(EventKey, TESSALO_EVENT_KEY, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(Fit, TESSALO_FIT, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(GuideRow, TESSALO_GUIDE_ROW, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(StudyCard, TESSALO_STUDY_CARD, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(PriorityGroup, TESSALO_PRIORITY_GROUP, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(PronunciationGuide, TESSALO_PRONUNCIATION_GUIDE, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(Review, TESSALO_REVIEW, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(Seed, TESSALO_SEED, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(SessionAnswer, TESSALO_SESSION_ANSWER, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(SessionStep, TESSALO_SESSION_STEP, ENGINE)
+TESSALO_WIRE_RECORD_CODEC(TextRun, TESSALO_TEXT_RUN, ENGINE)
 
 }  // namespace tessalo::core::api

@@ -215,6 +215,46 @@ static void test_buffers_are_checked(void) {
   release(empty);
 }
 
+static void test_free_functions_from_c(void) {
+  static const uint8_t bad_id[] = {0, 0, 0, 1, 0, 0, 0, 3, 'a', 'b', 'c'};
+  CallStatus status = fresh_status();
+  ByteBuffer plain = tessalo_apple_fn_func_plain_text(text_buffer("a **b** c"), &status);
+  CHECK(status.code == TESSALO_CALL_SUCCESS);
+  CHECK(plain.len == 5 && memcmp(plain.data, "a b c", 5) == 0);
+  release(plain);
+
+  status = fresh_status();
+  ByteBuffer none = tessalo_apple_fn_func_anki_card_id(text_buffer("abc"), 0, &status);
+  CHECK(none.len == 0 && none.data == NULL);
+  CHECK(status_is(&status, TESSALO_CALL_ERROR, bad_id, sizeof bad_id));
+}
+
+static void test_anki_package_from_c(void) {
+  static const char missing[] = "That file could not be opened (No such file or directory (os error 2)).";
+  CallStatus status = fresh_status();
+  CHECK(tessalo_apple_fn_constructor_ankipackage_open(text_buffer("/nonexistent/x.apkg"), text_buffer("/tmp"),
+                                                      &status) == 0);
+  CHECK(status.code == TESSALO_CALL_ERROR);
+  CHECK(status.errorBuf.len == 8 + strlen(missing));
+  CHECK(read_u32(status.errorBuf.data) == 4 && read_u32(status.errorBuf.data + 4) == strlen(missing));
+  CHECK(memcmp(status.errorBuf.data + 8, missing, strlen(missing)) == 0);
+  release(status.errorBuf);
+
+  status = fresh_status();
+  uint64_t package = tessalo_apple_fn_constructor_ankipackage_open(
+      text_buffer(TESSALO_CORE_TEST_DATA "/anki/legacy.apkg"), text_buffer("/tmp"), &status);
+  CHECK(status.code == TESSALO_CALL_SUCCESS && package != 0);
+  status = fresh_status();
+  uint64_t call = tessalo_apple_fn_clone_ankipackage(package, &status);
+  CHECK(status.code == TESSALO_CALL_SUCCESS);
+  ByteBuffer preview = tessalo_apple_fn_method_ankipackage_preview(call, &status);
+  CHECK(status.code == TESSALO_CALL_SUCCESS);
+  CHECK(preview.len > 20 && read_u32(preview.data) == 16 && memcmp(preview.data + 4, "collection.anki2", 16) == 0);
+  release(preview);
+  tessalo_apple_fn_free_ankipackage(package, &status);
+  CHECK(status.code == TESSALO_CALL_SUCCESS);
+}
+
 int main(void) {
   test_contract_version();
   test_answer_is_recorded_and_read_back();
@@ -222,6 +262,8 @@ int main(void) {
   test_malformed_argument_is_refused_and_still_consumes_the_reference();
   test_handles_are_counted_and_checked();
   test_buffers_are_checked();
+  test_free_functions_from_c();
+  test_anki_package_from_c();
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);
     return 1;
