@@ -28,7 +28,8 @@ void Store::setNewPerDay(qint64 limit) {
 
 void Store::setDesiredRetention(float retention) {
   if (mode_ != Mode::local) return;
-  const float kept = std::isnan(retention) ? 0.9f : std::clamp(retention, 0.70f, 0.98f);
+  if (std::isnan(retention)) return;
+  const float kept = std::clamp(retention, 0.70f, 0.98f);
   if (std::fabs(kept - local_.config.desired_retention) <= 0.0001f) return;
   local_.config.desired_retention = kept;
   persistLocal();
@@ -57,6 +58,12 @@ void Store::reopenFromMemory() {
   publish(tuned_, local_.config.tuned.value_or(false), &Store::tunedChanged);
   publish(reviewCount_, engine_->count(), &Store::reviewCountChanged);
   republishLocal();
+  record(QStringLiteral("collection.opened"),
+         QStringLiteral("this device only: %1 decks, %2 cards, %3 answers")
+             .arg(local_.decks.size())
+             .arg(local_.cards.size())
+             .arg(reviewCount_));
+  writeSnapshot();
 }
 
 void Store::fitIfDue(bool force) {

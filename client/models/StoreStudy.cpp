@@ -1,7 +1,8 @@
 // The store's read-only queries for studying and for the deck screens: study queues, card states,
 // deck glances, counts, sorted card lists and the answer history. Screens ask for these on every
 // redraw, so what they derive from the collection is kept in `Derived` until the collection, the
-// engine or its log changes (queues also when the clock enters another minute).
+// engine or its log changes; answers given here and edits only refresh the decks they touch, and
+// queues are also worked out again when a new study day begins.
 #include "Store.h"
 
 #include "support/JsonCoding.h"
@@ -18,8 +19,6 @@
 
 namespace tessalo {
 namespace {
-
-constexpr qint64 minuteMs = 60'000;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -72,7 +71,8 @@ struct Store::Derived {
   // being given to another engine.
   std::optional<Engine> engine;
   quint32 reviewCount = 0;
-  qint64 minute = 0;
+  qint64 day = 0;
+  qsizetype recorded = 0;  // answers recorded here (pending when signed in) when last read
   Mode mode = Mode::local;
   std::optional<qint64> newPerDay;
   QHash<QString, Queues> queues;
@@ -89,54 +89,75 @@ struct Store::Derived {
 const Store::Derived& Store::derived() const {
   if (!derived_) derived_ = std::make_shared<Derived>();
   Derived& d = *derived_;
+  // What a deck's queue and glance depend on changed: they are worked out again at the next read.
+  const auto forget = [&d](const QString& deckID) {
+    d.queues.remove(deckID);
+    d.glances.remove(deckID);
+    d.priority.clear();
+  };
 
-  if (!d.cards.isSharedWith(cards_) || !d.decks.isSharedWith(decks_) || d.cards.size() != cards_.size()) {
-    d.cards = cards_;
-    d.decks = decks_;
-    d.byDeck.clear();
+  if (!d.cards.isSharedWith(cards_) || !d.decks.isSharedWith(decks_)) {
+    QHash<QString, Derived::DeckCards> byDeck;
     for (const Server::Card& card : cards_) {
-      auto& entry = d.byDeck[card.deck_id];
+      auto& entry = byDeck[card.deck_id];
       entry.cards.append(card);
       if (card.added_ms && (!entry.latestAdded || *card.added_ms > *entry.latestAdded)) entry.latestAdded = card.added_ms;
     }
-    for (auto& entry : d.byDeck) {
+    for (auto entry = byDeck.begin(); entry != byDeck.end(); ++entry) {
       QList<const Server::Card*> order;
-      order.reserve(entry.cards.size());
-      for (const auto& card : entry.cards) order.append(&card);
+      order.reserve(entry->cards.size());
+      for (const auto& card : entry->cards) order.append(&card);
       std::sort(order.begin(), order.end(), [](const Server::Card* a, const Server::Card* b) {
         const qint64 at = a->added_ms.value_or(0), bt = b->added_ms.value_or(0);
         return at != bt ? at < bt : a->id < b->id;
       });
-      entry.study.reserve(order.size());
-      entry.ids.reserve(order.size());
+      entry->study.reserve(order.size());
+      entry->ids.reserve(order.size());
       for (const Server::Card* card : order) {
-        entry.study.push_back(studyCard(*card));
-        entry.ids.push_back(utf8(card->id));
+        entry->study.push_back(studyCard(*card));
+        entry->ids.push_back(utf8(card->id));
       }
+      // Only the decks whose cards changed lose their queue and glance.
+      const auto before = d.byDeck.constFind(entry.key());
+      if (before == d.byDeck.constEnd() || before->study != entry->study) forget(entry.key());
     }
-    d.queues.clear();
-    d.glances.clear();
-    d.priority.clear();
+    for (auto before = d.byDeck.cbegin(); before != d.byDeck.cend(); ++before) {
+      if (!byDeck.contains(before.key())) forget(before.key());
+    }
+    d.byDeck = std::move(byDeck);
+    d.cards = cards_;
+    d.decks = decks_;
   }
 
-  const qint64 minute = services_.nowMs() / minuteMs;
+  // Queues change with the study day; within a day only answers and edits change them.
+  const auto& config = mode_ == Mode::paired && cache_ ? cache_->collection.config : local_.config;
+  const qint64 nowMs = services_.nowMs();
+  const qint64 shifted = nowMs - config.day_start_offset_min * 60'000;
+  const qint64 day = shifted / 86'400'000 - (shifted % 86'400'000 < 0 ? 1 : 0);
   const bool sameEngine = engine_ ? (d.engine && d.engine->handle() == engine_->handle()) : !d.engine;
   const auto limit = newPerDay();
-  if (!sameEngine || d.reviewCount != reviewCount_ || d.mode != mode_ || d.newPerDay != limit) {
+  const QList<Server::Review>& recorded = mode_ == Mode::paired ? pending_ : local_.reviews;
+  const qsizetype added = recorded.size() - d.recorded;
+  const bool onlyAnswered = sameEngine && d.mode == mode_ && d.newPerDay == limit && d.day == day && added >= 0 &&
+                            reviewCount_ - d.reviewCount == static_cast<quint32>(added);
+  if (onlyAnswered) {
+    // Answers given here since the last read: only their cards' decks change.
+    for (qsizetype i = recorded.size() - added; i < recorded.size(); ++i) {
+      const auto card = cards_.constFind(recorded[i].card_id.toLower());
+      if (card != cards_.constEnd()) forget(card->deck_id);
+    }
+  } else {
     d.engine.reset();
     if (engine_) d.engine.emplace(Engine::fromHandle(engine_->cloneHandle()));
-    d.reviewCount = reviewCount_;
     d.mode = mode_;
     d.newPerDay = limit;
+    d.day = day;
     d.queues.clear();
     d.glances.clear();
     d.priority.clear();
-    d.minute = minute;
-  } else if (d.minute != minute) {
-    d.minute = minute;
-    d.queues.clear();
-    d.priority.clear();
   }
+  d.reviewCount = reviewCount_;
+  d.recorded = recorded.size();
   return d;
 }
 

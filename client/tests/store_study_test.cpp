@@ -103,6 +103,23 @@ TEST_F(StudyTest, AnAnswerTakesTheCardOutOfTheCachedQueueAndStampsTheGlance) {
   EXPECT_EQ(store->queue(verbs()).size(), 3u);
 }
 
+TEST_F(StudyTest, EditsAndAnswersRefreshTheQueuesOfTheDecksTheyTouch) {
+  writeCollection(3);
+  auto store = makeStore();
+  const Server::Deck nouns{kOther, QStringLiteral("Nouns"), {}, {}, {}, {}, {}};
+  ASSERT_EQ(store->queue(verbs()).size(), 3u);
+  ASSERT_EQ(store->queue(nouns).size(), 0u);
+  ASSERT_EQ(store->saveCloze(kOther, QStringLiteral("{{c1::Haus}} {{c2::Baum}}"), std::nullopt, {}), 2);
+  EXPECT_EQ(store->queue(nouns).size(), 2u);
+  EXPECT_EQ(store->cardCount(nouns), 2);
+  EXPECT_EQ(store->queue(verbs()).size(), 3u);
+  ASSERT_TRUE(store->answer(cardID(2), 4, 1));
+  EXPECT_EQ(store->queue(verbs()).size(), 2u);
+  EXPECT_EQ(store->queue(nouns).size(), 2u);
+  store->deleteDeck(kOther);
+  EXPECT_TRUE(store->queue(nouns).empty());
+}
+
 TEST_F(StudyTest, CardsAreListedDigitsByValueCaseIgnoredThenByOrdinal) {
   LocalCollection collection;
   collection.decks.append(verbs());
