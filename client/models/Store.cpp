@@ -1,7 +1,9 @@
 #include "Store.h"
 
+#include "LocalMedia.h"
 #include "UnsentAnswers.h"
 #include "support/Build.h"
+#include "support/PictureIntake.h"
 #include "support/SafeFile.h"
 
 #include <QCoreApplication>
@@ -69,19 +71,6 @@ Store::CardMap shown(const QList<Server::Card>& cards, bool keepSuspended) {
 QString hostText(const QUrl& url, const QString& none) {
   const QString host = url.host(QUrl::FullyEncoded);
   return host.isEmpty() ? none : host;
-}
-
-bool isDigest(const QString& name) {
-  if (name.size() != 64) return false;
-  for (const QChar c : name) {
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  }
-  return true;
-}
-
-QString pictureType(const QByteArray& bytes) {
-  static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
-  return bytes.startsWith(png) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
 }
 
 bool isLoopback(const QString& host) {
@@ -173,6 +162,11 @@ Store::Store(StoreServices services, QObject* parent)
 }
 
 Store::~Store() = default;
+
+Store& Store::shared() {
+  static Store* store = new Store(StoreServices::standard());
+  return *store;
+}
 
 // ---- small state helpers
 
@@ -442,27 +436,25 @@ quint32 Store::durationMs(double seconds) {
   return static_cast<quint32>(ms);
 }
 
+bool Store::refuseAnswer(const QString& reason) {
+  record(QStringLiteral("answer.not-recorded"), reason, true);
+  assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + reason),
+         &Store::saveErrorChanged);
+  return false;
+}
+
 bool Store::answer(const QString& cardID, int rating, double duration) {
   if (!engine_) return false;
   const QString device = deviceID();
-  if (device.isEmpty()) {
-    // An answer without its device could never be told apart from another device's.
-    const QString reason = QStringLiteral("this device's sign-in could not be read.");
-    record(QStringLiteral("answer.not-recorded"), reason, true);
-    assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + reason),
-           &Store::saveErrorChanged);
-    return false;
-  }
+  // An answer without its device could never be told apart from another device's.
+  if (device.isEmpty()) return refuseAnswer(QStringLiteral("this device's sign-in could not be read."));
+  if (rating < 0 || rating > 255) return refuseAnswer(QStringLiteral("The rating %1 is not one of 1 to 4.").arg(rating));
   Review event;
   try {
-    if (rating < 0 || rating > 255) throw EngineError::BadRating(255);
     event = engine_->answer(cardID.toStdString(), static_cast<std::uint8_t>(rating), durationMs(duration),
                             device.toStdString(), services_.nowMs());
   } catch (const std::exception& error) {
-    record(QStringLiteral("answer.not-recorded"), describe(error), true);
-    assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + describe(error)),
-           &Store::saveErrorChanged);
-    return false;
+    return refuseAnswer(describe(error));
   }
   const Server::Review review = fromEngine(event);
   if (mode_ == Mode::paired) {
@@ -876,7 +868,13 @@ QCoro::Task<void> Store::signIn(QString server, QString email, QString password,
 // The queued answers go to disk before the first load, so a failed load or a quit loses none.
 void Store::keepHandedOverAnswers(const Server::Credentials& paired) {
   if (pending_.isEmpty()) return;
-  PairedCache early = PairedCache::load(paired.deviceID, services_.storage).value_or(PairedCache{});
+  PairedCache early;
+  if (auto found = PairedCache::load(paired.deviceID, services_.storage)) {
+    early = std::move(*found);
+  } else {
+    // Nothing fetched yet: until the first load, the copy studies with the local defaults.
+    early.collection.config = LocalCollection::defaultConfig();
+  }
   appendMissing(early.pending, pending_);
   try {
     early.save(paired.deviceID, services_.storage);
@@ -893,15 +891,17 @@ QCoro::Task<void> Store::handOverLocalCollection() {
   const LocalCollection collection = LocalCollection::open(services_.storage).first;
   if (collection.decks.isEmpty() && collection.cards.isEmpty() && collection.reviews.isEmpty()) co_return;
   const QStringList pictures = collection.pictures();
-  const QString media = dataFolder() + QStringLiteral("/Media/");
+  const LocalMedia media{dataFolder() + QStringLiteral("/Media")};
   for (const QString& id : pictures) {
-    QFile file(media + id);
-    if (!isDigest(id) || !file.open(QIODevice::ReadOnly)) {
+    QFile file(media.path(id));
+    if (!LocalMedia::isDigest(id) || !file.open(QIODevice::ReadOnly)) {
       record(QStringLiteral("handover.picture-missing"), id, true);
       continue;
     }
     const QByteArray bytes = file.readAll();
-    const Server::MediaUploadResult stored = co_await server_.uploadMedia(bytes, pictureType(bytes));
+    const QString type = PictureIntake::format(bytes) == PictureIntake::Format::png ? QStringLiteral("image/png")
+                                                                                    : QStringLiteral("image/jpeg");
+    const Server::MediaUploadResult stored = co_await server_.uploadMedia(bytes, type);
     if (!self) co_return;
     if (stored.id != id) {
       throw Server::Failure::refused(QStringLiteral(

@@ -85,6 +85,8 @@ class Store : public QObject {
   // in `loading` for `load`.
   explicit Store(StoreServices services, QObject* parent = nullptr);
   ~Store() override;
+  // The application's one store, with the standard services; made on first use.
+  static Store& shared();
 
   // Observable state. Absent texts and dates are null.
   Phase phase() const { return phase_; }
@@ -275,6 +277,7 @@ class Store : public QObject {
   QDateTime now() const;
   std::unique_ptr<Engine> buildEngine(const Server::Config& config) const;
   void open(const PairedCache& cache, const QString& deviceID);
+  bool refuseAnswer(const QString& reason);
   void persistLocal();
   void persistCache();
   void clearSignedInState();

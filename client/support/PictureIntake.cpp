@@ -81,8 +81,8 @@ void limitDecoderAllocations() {
 
 // What the file says about itself before any pixel is decoded.
 struct Header {
-  QSize size;              // as stored, before the orientation is applied
-  bool upright = true;     // no orientation, or the upright one
+  QSize size;                    // as stored, before the orientation is applied
+  bool upright = true;           // no orientation, or the upright one
   int unappliedOrientation = 1;  // an EXIF orientation the plugin does not apply itself
 };
 

@@ -8,7 +8,8 @@
 namespace tessalo::test {
 
 StoreTest::StoreTest() : clockMs(QDateTime::currentMSecsSinceEpoch()) {
-  Server::setOptions({std::chrono::milliseconds(3000), std::chrono::milliseconds(3000), home_.filePath(QStringLiteral("staging"))});
+  // Generous waits: thousands of answers in one request on a busy machine.
+  Server::setOptions({std::chrono::milliseconds(30000), std::chrono::milliseconds(30000), home_.filePath(QStringLiteral("staging"))});
   service.addAccount(kEmail, kPassword, "Ada");
   nlohmann::json cards = nlohmann::json::array();
   int ordinal = 0;

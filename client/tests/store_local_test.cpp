@@ -187,3 +187,21 @@ TEST(StoreNotice, ExpiredSignInAndUnreachableServerHaveTheirOwnSentences) {
 
 }  // namespace
 }  // namespace tessalo::test
+
+namespace tessalo::test {
+namespace {
+
+TEST(SystemNetworkMonitor, WithoutABackendItStaysSilentRatherThanOffline) {
+  SystemNetworkMonitor monitor;
+  int reports = 0;
+  QObject::connect(&monitor, &NetworkMonitor::reported, [&](bool) { ++reports; });
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (!monitor.available()) {
+    EXPECT_EQ(reports, 0);
+  }
+}
+
+}  // namespace
+}  // namespace tessalo::test

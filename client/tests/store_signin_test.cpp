@@ -90,6 +90,7 @@ TEST_F(SignInTest, HandedOverAnswersAreOnDiskBeforeTheFirstLoad) {
     signIn(*store, QString::fromLatin1(kNewEmail));
     EXPECT_EQ(store->mode(), Store::Mode::paired);
     EXPECT_EQ(store->pendingUploads(), 3);
+    EXPECT_EQ(store->phase(), Store::Phase::ready);
     EXPECT_FALSE(store->offline().isNull());
     const auto cache = PairedCache::load(storedCredentials().deviceID, storage_);
     ASSERT_TRUE(cache);
@@ -177,6 +178,44 @@ TEST_F(SignInTest, RevocationThatFailsAtSignOutIsSentAtTheNextStart) {
   store.reset();
   auto next = makeStore();
   waitUntil([&] { return !keychain.items.contains(QStringLiteral("pending-revocation")); });
+  EXPECT_TRUE(service.revoked(token));
+}
+
+// Notes the order in which the keychain is changed.
+class LedgerKeychain final : public Keychain {
+ public:
+  using Keychain::Keychain;
+  std::optional<QByteArray> read(const QString& account) override {
+    return items.contains(account) ? std::optional(items.value(account)) : std::nullopt;
+  }
+  void remove(const QString& account) override {
+    items.remove(account);
+    ledger.append(QStringLiteral("remove ") + account);
+  }
+  QMap<QString, QByteArray> items;
+  QStringList ledger;
+
+ protected:
+  int store(const QByteArray& data, const QString& account) override {
+    items.insert(account, data);
+    ledger.append(QStringLiteral("write ") + account);
+    return 0;
+  }
+};
+
+TEST_F(SignInTest, SignOutPutsTheTokenUpForRevocationBeforeForgettingTheSignIn) {
+  LedgerKeychain ledger(recorder_);
+  pairDirectly();
+  ledger.items = keychain.items;
+  StoreServices services;
+  services.keychain = &ledger;
+  services.storage = storage_;
+  auto store = std::make_unique<Store>(services);
+  await(store->load());
+  store->signOut();
+  EXPECT_EQ(ledger.ledger.mid(0, 2),
+            (QStringList{QStringLiteral("write pending-revocation"), QStringLiteral("remove current")}));
+  waitUntil([&] { return !ledger.items.contains(QStringLiteral("pending-revocation")); });
   EXPECT_TRUE(service.revoked(token));
 }
 

@@ -70,6 +70,41 @@ TEST_F(SyncTest, ManyPendingAnswersGoUpInRoundsOfTwoThousand) {
   EXPECT_TRUE(lastDetail(QStringLiteral("sync.done")).startsWith(QStringLiteral("sent 4500, received 4500, 3 rounds")));
 }
 
+TEST_F(SyncTest, RunStopsAfterFourHundredRoundsAndFinishesNormally) {
+  service.setPageSize(1);
+  nlohmann::json other = nlohmann::json::array();
+  for (int i = 0; i < 405; ++i) {
+    other.push_back({{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                     {"card_id", kCards[2].toStdString()}, {"at_ms", clockMs - 1000000 + i},
+                     {"rating", 3}, {"duration_ms", 900}, {"device_id", "phone"}});
+  }
+  service.addEvents(kEmail, other);
+  auto store = signedInStore();
+  EXPECT_EQ(syncBatches().size(), 400u);
+  EXPECT_EQ(store->reviewCount(), 400u);
+  EXPECT_FALSE(store->lastSyncedAt().isNull());
+  EXPECT_TRUE(lastDetail(QStringLiteral("sync.done")).startsWith(QStringLiteral("sent 0, received 400, 400 rounds")));
+  await(store->sync());
+  EXPECT_EQ(store->reviewCount(), 405u) << "the next run goes on from the cursor";
+}
+
+TEST_F(SyncTest, ReloadFetchesTheChangedCollectionOnlyWhenSignedIn) {
+  auto local = makeStore();
+  await(local->reloadCollection());
+  EXPECT_TRUE(service.requests().empty());
+  local.reset();
+
+  auto store = signedInStore();
+  EXPECT_TRUE(store->answer(kCards[0], 3, 1));
+  auto collection = service.collection(kEmail);
+  collection["decks"].push_back({{"id", "7d1f0b8e-1111-4a2b-9c3d-5e6f7a8b9c0d"}, {"name", "Nouns"}});
+  service.setCollection(kEmail, collection);
+  await(store->reloadCollection());
+  EXPECT_EQ(store->decks().size(), 2);
+  EXPECT_EQ(store->pendingUploads(), 0);
+  EXPECT_EQ(store->reviewCount(), 1u);
+}
+
 TEST_F(SyncTest, AnswersFromAnotherDeviceAreMergedAndKept) {
   service.setPageSize(2);
   nlohmann::json other = nlohmann::json::array();
