@@ -197,7 +197,7 @@ TEST_F(PackageOpen, PlanMatchesExistingCardsInEitherCaseAndIgnoresNonIds) {
   EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(PackageOpen, PackagesOpenAndAnswerOnManyThreadsAtOnce) {
+TEST_F(PackageOpen, PackagesOpenPreviewAndPlanOnManyThreadsAtOnce) {
   const std::string file = (packages / "new_and_legacy.colpkg").string();
   const AnkiPackage shared = AnkiPackage::open(file, folder_.string());
   const AnkiPreview preview = shared.preview();
