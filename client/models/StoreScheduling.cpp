@@ -58,11 +58,6 @@ void Store::reopenFromMemory() {
   publish(tuned_, local_.config.tuned.value_or(false), &Store::tunedChanged);
   publish(reviewCount_, engine_->count(), &Store::reviewCountChanged);
   republishLocal();
-  record(QStringLiteral("collection.opened"),
-         QStringLiteral("this device only: %1 decks, %2 cards, %3 answers")
-             .arg(local_.decks.size())
-             .arg(local_.cards.size())
-             .arg(reviewCount_));
   writeSnapshot();
 }
 

@@ -3,57 +3,19 @@
 #include "TestPictures.h"
 #include "support/PictureIntake.h"
 
-#include <QCryptographicHash>
+#include "PictureHost.h"
+
 #include <QDir>
 #include <QFileInfo>
-
-#include <httplib.h>
-
-#include <atomic>
-#include <thread>
 
 namespace tessalo::test {
 namespace {
 
-QString sha256(const QByteArray& bytes) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-// Pictures on 127.0.0.1 under /p/<name>; counts the requests.
-class Pictures {
- public:
-  Pictures() {
-    server_.Get(R"(/p/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
-      ++requests;
-      const auto found = bodies.find(request.matches[1]);
-      if (found == bodies.end()) {
-        response.status = 404;
-        return;
-      }
-      response.set_content(found->second, "image/png");
-    });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~Pictures() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const QString& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/p/" + name.toStdString(); }
-
-  std::map<std::string, std::string> bodies;
-  std::atomic<int> requests{0};
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 class MediaTest : public StoreTest {
  protected:
+  static std::string hostUrl(const PictureHost& host, const QString& name) {
+    return host.url(QStringLiteral("/media/") + name).toString().toStdString();
+  }
   // The signed-in collection's cards point at these addresses.
   void pictureCards(const std::vector<std::string>& addresses) {
     nlohmann::json cards = nlohmann::json::array();
@@ -72,11 +34,11 @@ class MediaTest : public StoreTest {
 };
 
 TEST_F(MediaTest, PicturesAreFetchedOnceAheadOfStudyAndThenShownFromDisk) {
-  Pictures host;
+  PictureHost host;
   const QByteArray bytes = encoded(halves(QSize(8, 4), Qt::red, Qt::blue), "PNG");
-  const QString name = sha256(bytes);
+  const QString name = digest(bytes);
   host.bodies[name.toStdString()] = bytes.toStdString();
-  pictureCards({host.url(name), host.url(name.toUpper()), host.url(name.left(63))});
+  pictureCards({hostUrl(host, name), hostUrl(host, name.toUpper()), hostUrl(host, name.left(63))});
   auto store = signedInStore();
 
   const auto web = store->imageURL(cardAt(*store, 0));
@@ -123,7 +85,7 @@ TEST_F(MediaTest, LocalPicturesAreKeptByDigestAndNamedOnlyByAValidOne) {
   auto store = makeStore();
   const QByteArray png = encoded(halves(QSize(40, 30), Qt::red, Qt::blue), "PNG");
   const auto kept = await(store->keepPicture(png));
-  EXPECT_EQ(kept.mediaID, sha256(png));
+  EXPECT_EQ(kept.mediaID, digest(png));
   EXPECT_DOUBLE_EQ(kept.ratio, 0.75);
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("Media/")) + kept.mediaID));
 
