@@ -51,7 +51,8 @@ LocalCollection largeCollection(qint64 nowMs) {
   return collection;
 }
 
-double everyDeck(const Store& store) {
+// The deck list's reads of every deck; with `waiting`, also the new cards held back.
+double everyDeck(const Store& store, bool waiting = false) {
   QElapsedTimer timer;
   timer.start();
   std::size_t due = 0;
@@ -59,7 +60,7 @@ double everyDeck(const Store& store) {
     due += store.queue(deck).size();
     (void)store.glance(deck);
     (void)store.cardCount(deck);
-    (void)store.newWaiting(deck);
+    if (waiting) (void)store.newWaiting(deck);
   }
   const double ms = timer.nsecsElapsed() / 1e6;
   if (due == 0) std::printf("  (no card due)\n");
@@ -88,13 +89,14 @@ int main(int argc, char** argv) {
   Store store(services);
   std::printf("opened in %.0f ms (%u answers)\n", timer.nsecsElapsed() / 1e6, store.reviewCount());
 
-  std::printf("glances, counts and queues of every deck:\n");
+  std::printf("glances, counts and queues of every deck (after an edit: with new cards waiting):\n");
   std::printf("  first read after opening: %.1f ms\n", everyDeck(store));
   std::printf("  read again unchanged:     %.3f ms\n", everyDeck(store));
+  std::printf("  new cards waiting too:    %.1f ms\n", everyDeck(store, true));
   for (int round = 0; round < 3; ++round) {
     // An edit: the card is saved unchanged, which marks its deck as changed.
     store.saveCard(store.localCollection().cards[round]);
-    std::printf("  after an edit:            %.1f ms\n", everyDeck(store));
+    std::printf("  after an edit:            %.1f ms\n", everyDeck(store, true));
   }
   return 0;
 }
