@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tessalo {
 
@@ -166,6 +168,79 @@ class Store : public QObject {
   static constexpr quint32 longestAnswerMs = 600'000;
   static constexpr const char* deviceWord = "computer";
 
+  // ---- Studying, glances, edits, pictures, export and scheduling settings. Queues, glances and
+  // sorted lists are worked out once per change of the collection (and per minute of the clock
+  // for queues) and kept until the next change, since screens ask for them on every redraw.
+
+  // Study queues (of one deck, or of today's priority decks) and the state of one card.
+  std::vector<CardStatus> queue(const Server::Deck& deck) const;
+  int newWaiting(const Server::Deck& deck) const;
+  QList<Server::Deck> priorityDecks() const;
+  std::vector<CardStatus> priorityQueue(const QList<Server::Deck>& decks, bool limited) const;
+  int priorityNewWaiting(const QList<Server::Deck>& decks) const;
+  std::optional<CardStatus> status(const QString& cardID) const;
+
+  // Decks, cards and answers as the screens show them.
+  struct Glance {
+    std::optional<int> mastery;  // 0 to 100
+    std::optional<qint64> studiedMs;
+    std::optional<qint64> updatedMs;
+    bool operator==(const Glance&) const = default;
+  };
+  std::optional<Server::Deck> deck(const QString& id) const;
+  std::optional<Server::Card> card(const QString& id) const;
+  // The deck's published cards by front (or cloze text), digits by value, case ignored; then ordinal.
+  QList<Server::Card> cardsIn(const Server::Deck& deck) const;
+  int cardCount(const Server::Deck& deck) const;
+  Glance glance(const Server::Deck& deck) const;
+  QList<Server::Review> reviewEvents() const;
+  QSet<QString> ownDeviceIDs() const;
+  std::optional<quint32> daysBought(const Server::Review& review) const;
+
+  // Edits of a collection kept on this computer; signed in they change nothing.
+  std::optional<Server::Deck> addDeck(const QString& name, const std::optional<QString>& language);
+  void updateDeck(const QString& deckID, const QString& name, const std::optional<QString>& language);
+  void deleteDeck(const QString& deckID);
+  void deleteCard(const QString& cardID);
+  void deleteNote(const QString& noteID);
+  void saveCard(const Server::Card& card);
+  int saveCloze(const QString& deckID, const QString& text, const std::optional<QString>& extra,
+                const QString& tags);
+  int saveOcclusion(const QString& deckID, const std::optional<QString>& noteID, const QString& mediaID,
+                    double ratio, const QList<Server::Card::Shape>& shapes,
+                    const std::optional<QString>& extra, const QString& tags);
+
+  // Pictures, word recordings, reports and field fixes.
+  struct KeptPicture {
+    QString mediaID;
+    double ratio = 0;
+  };
+  QCoro::Task<KeptPicture> keepPicture(QByteArray bytes);
+  std::optional<QUrl> imageURL(const Server::Card& card) const;
+  QCoro::Task<void> prefetchPictures();
+  bool prefetching() const { return prefetching_; }
+  std::optional<QUrl> wordAudioURL(const Server::Card& card) const;
+  std::optional<QUrl> webURL(const Server::Deck& deck) const;
+  bool canFix() const;
+  QCoro::Task<Server::Card::ReportRef> report(Server::Card card, QString message);
+  QCoro::Task<QMap<QString, QString>> noteFields(QString noteID);
+  QCoro::Task<void> fix(QString noteID, QString field, QString value);
+
+  // Export of one deck (or everything) as a package in a scratch folder of its own.
+  QCoro::Task<QString> exportFile(std::optional<Server::Deck> deck);
+  static void discardExport(const QString& package);
+  static QString exportFailure(const std::exception& error);
+
+  // Scheduling settings of a collection kept on this computer, and the parameter fit.
+  void setDesiredRetention(float retention);
+  std::optional<qint64> newPerDay() const;
+  void setNewPerDay(qint64 limit);
+  void fitIfDue(bool force);
+  const LocalCollection& localCollection() const { return local_; }
+
+  static constexpr int fitMinimum = 400;
+  static constexpr int fitEvery = 50;
+
  signals:
   void phaseChanged();
   void modeChanged();
@@ -248,6 +323,24 @@ class Store : public QObject {
   QString cacheDeviceID_;
   bool wasOnline_ = true;
   std::optional<Server::UploadResult> uploaded_;
+
+  // ---- Derived values and the helpers of the operations above.
+  // `assign` for the operations kept in their own files: defined here so that every file has it.
+  template <class T>
+  void publish(T& field, const T& value, void (Store::*changed)()) {
+    if (field == value) return;
+    field = value;
+    emit(this->*changed)();
+  }
+  struct Derived;
+  const Derived& derived() const;
+  std::optional<qint64> deckLimit(const Server::Deck& deck) const;
+  void republishLocal();
+  void reopenFromMemory();
+  void finishFit(const Fit& fit, quint32 reviews);
+  std::optional<QUrl> serviceAddress(const QString& text) const;
+  mutable std::shared_ptr<Derived> derived_;
+  bool prefetching_ = false;
 };
 
 }  // namespace tessalo

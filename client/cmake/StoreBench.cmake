@@ -1,0 +1,7 @@
+# The store's benchmark over a large collection kept on this computer (a plain program that
+# prints its figures). Included at the end of client/CMakeLists.txt.
+if(TESSALO_BUILD_BENCH)
+  add_executable(tessalo_client_bench ${PROJECT_SOURCE_DIR}/bench/client/store_bench.cpp)
+  target_link_libraries(tessalo_client_bench PRIVATE tessalo_client tessalo_warnings)
+  target_compile_definitions(tessalo_client_bench PRIVATE QT_NO_CAST_FROM_ASCII)
+endif()

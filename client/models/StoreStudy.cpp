@@ -1,0 +1,344 @@
+// The store's read-only queries for studying and for the deck screens: study queues, card states,
+// deck glances, counts, sorted card lists and the answer history. Screens ask for these on every
+// redraw, so what they derive from the collection is kept in `Derived` until the collection, the
+// engine or its log changes; answers given here and edits only refresh the decks they touch, and
+// queues are also worked out again when a new study day begins.
+#include "Store.h"
+
+#include "support/JsonCoding.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+
+namespace tessalo {
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// Siblings (cards of one note) share a key; cloze cards made here have no note id, so the cards
+// cut from one text in one deck share a key made of the deck and the text.
+StudyCard studyCard(const Server::Card& card) {
+  StudyCard study;
+  study.cardId = utf8(card.id);
+  if (card.note_id && !card.note_id->isEmpty()) {
+    study.noteId = utf8(card.note_id->toLower());
+  } else if (card.note_type == QLatin1String("cloze")) {
+    study.noteId = utf8(QStringLiteral("cloze|") + card.deck_id.toLower() + u'|' + card.text.value_or(QString()));
+  }
+  return study;
+}
+
+std::optional<quint32> engineLimit(std::optional<qint64> limit) {
+  if (!limit) return std::nullopt;
+  // Anything beyond the engine's count means no card is held back.
+  return static_cast<quint32>(std::clamp<qint64>(*limit, 0, std::numeric_limits<quint32>::max()));
+}
+
+int newCount(const std::vector<CardStatus>& statuses) {
+  return static_cast<int>(std::count_if(statuses.begin(), statuses.end(), [](const CardStatus& s) { return s.isNew; }));
+}
+
+}  // namespace
+
+struct Store::Derived {
+  struct DeckCards {
+    QList<Server::Card> cards;            // in no particular order until `sorted`
+    std::vector<StudyCard> study;         // oldest added first, then by id
+    std::vector<std::string> ids;         // as stored
+    std::optional<qint64> latestAdded;
+    bool sorted = false;
+  };
+  struct Queues {
+    std::optional<std::optional<quint32>> limit;  // the limit `limited` was made under
+    std::vector<CardStatus> limited;
+    std::optional<std::vector<CardStatus>> unlimited;
+  };
+
+  // What the cards were sorted from: copies that share the published values' data, so any change
+  // of those values shows as a copy that no longer shares.
+  CardMap cards;
+  QList<Server::Deck> decks;
+  QHash<QString, DeckCards> byDeck;
+
+  // What the engine's answers were worked out with; the engine reference keeps its handle from
+  // being given to another engine.
+  std::optional<Engine> engine;
+  quint32 reviewCount = 0;
+  qint64 day = 0;
+  qsizetype recorded = 0;  // answers recorded here (pending when signed in) when last read
+  Mode mode = Mode::local;
+  std::optional<qint64> newPerDay;
+  QHash<QString, Queues> queues;
+  QHash<QString, DeckGlance> glances;
+  QHash<QString, std::vector<CardStatus>> priority;  // by the decks, their limits and `limited`
+
+  const DeckCards& of(const QString& deckID) const {
+    static const DeckCards none;
+    const auto found = byDeck.constFind(deckID);
+    return found == byDeck.constEnd() ? none : *found;
+  }
+};
+
+const Store::Derived& Store::derived() const {
+  if (!derived_) derived_ = std::make_shared<Derived>();
+  Derived& d = *derived_;
+  // What a deck's queue and glance depend on changed: they are worked out again at the next read.
+  const auto forget = [&d](const QString& deckID) {
+    d.queues.remove(deckID);
+    d.glances.remove(deckID);
+    d.priority.clear();
+  };
+
+  if (!d.cards.isSharedWith(cards_) || !d.decks.isSharedWith(decks_)) {
+    QHash<QString, Derived::DeckCards> byDeck;
+    for (const Server::Card& card : cards_) {
+      auto& entry = byDeck[card.deck_id];
+      entry.cards.append(card);
+      if (card.added_ms && (!entry.latestAdded || *card.added_ms > *entry.latestAdded)) entry.latestAdded = card.added_ms;
+    }
+    for (auto entry = byDeck.begin(); entry != byDeck.end(); ++entry) {
+      QList<const Server::Card*> order;
+      order.reserve(entry->cards.size());
+      for (const auto& card : entry->cards) order.append(&card);
+      std::sort(order.begin(), order.end(), [](const Server::Card* a, const Server::Card* b) {
+        const qint64 at = a->added_ms.value_or(0), bt = b->added_ms.value_or(0);
+        return at != bt ? at < bt : a->id < b->id;
+      });
+      entry->study.reserve(order.size());
+      entry->ids.reserve(order.size());
+      for (const Server::Card* card : order) {
+        entry->study.push_back(studyCard(*card));
+        entry->ids.push_back(utf8(card->id));
+      }
+      // Only the decks whose cards changed lose their queue and glance.
+      const auto before = d.byDeck.constFind(entry.key());
+      if (before == d.byDeck.constEnd() || before->study != entry->study) forget(entry.key());
+    }
+    for (auto before = d.byDeck.cbegin(); before != d.byDeck.cend(); ++before) {
+      if (!byDeck.contains(before.key())) forget(before.key());
+    }
+    d.byDeck = std::move(byDeck);
+    d.cards = cards_;
+    d.decks = decks_;
+  }
+
+  // Queues change with the study day; within a day only answers and edits change them.
+  const auto& config = mode_ == Mode::paired && cache_ ? cache_->collection.config : local_.config;
+  const qint64 nowMs = services_.nowMs();
+  const qint64 shifted = nowMs - config.day_start_offset_min * 60'000;
+  const qint64 day = shifted / 86'400'000 - (shifted % 86'400'000 < 0 ? 1 : 0);
+  const bool sameEngine = engine_ ? (d.engine && d.engine->handle() == engine_->handle()) : !d.engine;
+  const auto limit = newPerDay();
+  const QList<Server::Review>& recorded = mode_ == Mode::paired ? pending_ : local_.reviews;
+  const qsizetype added = recorded.size() - d.recorded;
+  const bool onlyAnswered = sameEngine && d.mode == mode_ && d.newPerDay == limit && d.day == day && added >= 0 &&
+                            reviewCount_ - d.reviewCount == static_cast<quint32>(added);
+  if (onlyAnswered) {
+    // Answers given here since the last read: only their cards' decks change.
+    for (qsizetype i = recorded.size() - added; i < recorded.size(); ++i) {
+      const auto card = cards_.constFind(recorded[i].card_id.toLower());
+      if (card != cards_.constEnd()) forget(card->deck_id);
+    }
+  } else {
+    d.engine.reset();
+    if (engine_) d.engine.emplace(Engine::fromHandle(engine_->cloneHandle()));
+    d.mode = mode_;
+    d.newPerDay = limit;
+    d.day = day;
+    d.queues.clear();
+    d.glances.clear();
+    d.priority.clear();
+  }
+  d.reviewCount = reviewCount_;
+  d.recorded = recorded.size();
+  return d;
+}
+
+std::optional<qint64> Store::deckLimit(const Server::Deck& given) const {
+  const auto published = deck(given.id);
+  const Server::Deck& current = published ? *published : given;
+  if (current.new_cards_per_day) return current.new_cards_per_day;
+  return newPerDay();
+}
+
+// ---- study queues
+
+std::vector<CardStatus> Store::queue(const Server::Deck& deck) const {
+  if (!engine_) return {};
+  const Derived& d = derived();
+  const auto limit = engineLimit(deckLimit(deck));
+  auto& queues = derived_->queues[deck.id];
+  if (!queues.limit || *queues.limit != limit) {
+    queues.limited = engine_->queue(d.of(deck.id).study, services_.nowMs(), limit);
+    queues.limit = limit;
+  }
+  return queues.limited;
+}
+
+int Store::newWaiting(const Server::Deck& deck) const {
+  if (!engine_) return 0;
+  if (!deckLimit(deck)) return 0;
+  const auto limited = queue(deck);
+  auto& queues = derived_->queues[deck.id];
+  if (!queues.unlimited) queues.unlimited = engine_->queue(derived_->of(deck.id).study, services_.nowMs(), std::nullopt);
+  return newCount(*queues.unlimited) - newCount(limited);
+}
+
+QList<Server::Deck> Store::priorityDecks() const {
+  if (mode_ != Mode::paired) return {};
+  QList<Server::Deck> chosen;
+  for (const auto& deck : decks_) {
+    if (deck.priorityTier()) chosen.append(deck);
+  }
+  std::stable_sort(chosen.begin(), chosen.end(), [](const Server::Deck& a, const Server::Deck& b) {
+    const quint32 ta = *a.priorityTier(), tb = *b.priorityTier();
+    return ta != tb ? ta < tb : a.name < b.name;
+  });
+  return chosen;
+}
+
+std::vector<CardStatus> Store::priorityQueue(const QList<Server::Deck>& decks, bool limited) const {
+  if (!engine_) return {};
+  const Derived& d = derived();
+  std::vector<PriorityGroup> groups;
+  QString key = limited ? QStringLiteral("limited") : QStringLiteral("all");
+  for (const auto& deck : decks) {
+    const auto tier = deck.priorityTier();
+    if (!tier) continue;
+    PriorityGroup group;
+    group.tier = *tier;
+    if (limited) group.newLimit = engineLimit(deckLimit(deck));
+    group.cards = d.of(deck.id).study;
+    key += u'\n' + deck.id + u' ' + QString::number(*tier) + u' ' +
+           (group.newLimit ? QString::number(*group.newLimit) : QStringLiteral("-"));
+    groups.push_back(std::move(group));
+  }
+  auto found = derived_->priority.constFind(key);
+  if (found != derived_->priority.constEnd()) return *found;
+  auto result = engine_->queueGroups(groups, services_.nowMs());
+  derived_->priority.insert(key, result);
+  return result;
+}
+
+int Store::priorityNewWaiting(const QList<Server::Deck>& decks) const {
+  if (!engine_) return 0;
+  return newCount(priorityQueue(decks, false)) - newCount(priorityQueue(decks, true));
+}
+
+std::optional<CardStatus> Store::status(const QString& cardID) const {
+  if (!engine_) return std::nullopt;
+  try {
+    return engine_->status(utf8(cardID), services_.nowMs());
+  } catch (const EngineError&) {
+    return std::nullopt;
+  }
+}
+
+// ---- decks, cards and answers
+
+std::optional<Server::Deck> Store::deck(const QString& id) const {
+  for (const auto& deck : decks_) {
+    if (deck.id == id) return deck;
+  }
+  return std::nullopt;
+}
+
+std::optional<Server::Card> Store::card(const QString& id) const {
+  const auto found = cards_.constFind(id.toLower());
+  if (found == cards_.constEnd()) return std::nullopt;
+  return *found;
+}
+
+QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
+  derived();
+  auto found = derived_->byDeck.find(deck.id);
+  if (found == derived_->byDeck.end()) return {};
+  if (!found->sorted) {
+    // The "C" locale collates by code point, which would put every capital first: follow the
+    // user's language, or English when none is set.
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Keyed {
+      QCollatorSortKey key;
+      qint64 ordinal;
+      Server::Card card;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(found->cards.size());
+    for (const auto& card : found->cards) {
+      keyed.push_back({collator.sortKey(card.front ? *card.front : card.text.value_or(QString())), card.ordinal, card});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      const int order = a.key.compare(b.key);
+      return order != 0 ? order < 0 : a.ordinal < b.ordinal;
+    });
+    found->cards.clear();
+    for (auto& entry : keyed) found->cards.append(std::move(entry.card));
+    found->sorted = true;
+  }
+  return found->cards;
+}
+
+int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).ids.size()); }
+
+Store::Glance Store::glance(const Server::Deck& deck) const {
+  const Derived& d = derived();
+  const auto& entry = d.of(deck.id);
+  Glance glance;
+  if (engine_) {
+    auto found = derived_->glances.constFind(deck.id);
+    if (found == derived_->glances.constEnd()) found = derived_->glances.insert(deck.id, engine_->deckGlance(entry.ids));
+    if (found->mastery) glance.mastery = *found->mastery;
+    glance.studiedMs = found->lastStudiedMs;
+  }
+  const auto published = this->deck(deck.id);
+  if (published && published->updated_ms) {
+    glance.updatedMs = published->updated_ms;
+  } else if (deck.updated_ms) {
+    glance.updatedMs = deck.updated_ms;
+  } else {
+    glance.updatedMs = entry.latestAdded;
+  }
+  return glance;
+}
+
+QList<Server::Review> Store::reviewEvents() const {
+  if (mode_ == Mode::local) return local_.reviews;
+  QList<Server::Review> events = cache_ ? cache_->events : QList<Server::Review>();
+  QSet<QString> ids;
+  ids.reserve(events.size());
+  for (const auto& event : events) ids.insert(event.id);
+  for (const auto& answer : pending_) {
+    if (!ids.contains(answer.id)) events.append(answer);
+  }
+  return events;
+}
+
+QSet<QString> Store::ownDeviceIDs() const {
+  QSet<QString> ids{deviceID().toLower()};
+  if (mode_ != Mode::paired) return ids;
+  QFile file(LocalCollection::fileURL(services_.storage));
+  if (!file.open(QIODevice::ReadOnly)) return ids;
+  const QJsonValue kept = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("deviceID"));
+  if (kept.isString()) ids.insert(kept.toString().toLower());
+  return ids;
+}
+
+std::optional<quint32> Store::daysBought(const Server::Review& review) const {
+  if (!engine_) return std::nullopt;
+  const auto days = engine_->intervalsAfter({EventKey{utf8(review.id), utf8(review.card_id), review.at_ms}});
+  if (days.empty()) return std::nullopt;
+  return days.front();
+}
+
+}  // namespace tessalo

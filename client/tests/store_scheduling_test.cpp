@@ -1,0 +1,173 @@
+// Scheduling settings of a collection kept on this computer and the parameter fit after sessions.
+#include "StoreFixture.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <cmath>
+
+namespace tessalo::test {
+namespace {
+
+constexpr qint64 dayMs = 86'400'000;
+
+QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+
+class SchedulingTest : public StoreTest {
+ protected:
+  // `answers` answers spread over cards studied at growing intervals, mostly remembered, so a fit
+  // has something to learn from. Their times end before the test clock.
+  LocalCollection collection(int answers, std::optional<QList<float>> parameters = std::nullopt,
+                             std::optional<quint32> fittedAt = std::nullopt) {
+    LocalCollection made;
+    made.decks.append(Server::Deck{kDeck, QStringLiteral("Verbs"), {}, {}, {}, {}, {}});
+    made.config.parameters = parameters;
+    made.fittedAtReviews = fittedAt;
+    QRandomGenerator random(7);
+    const int perCard = 10;
+    const qint64 start = clockMs - qint64{400} * dayMs;
+    for (int c = 0; c * perCard < answers; ++c) {
+      Server::Card card;
+      card.id = uuid();
+      card.deck_id = kDeck;
+      card.note_type = QStringLiteral("basic");
+      card.front = QStringLiteral("w%1").arg(c);
+      made.cards.append(card);
+      qint64 at = start + c * 3600'000;
+      qint64 gap = dayMs;
+      for (int k = 0; k < perCard && made.reviews.size() < answers; ++k) {
+        const bool forgot = random.bounded(100) < 15;
+        made.reviews.append(Server::Review{uuid(), card.id, at, static_cast<quint8>(forgot ? 1 : 3), 5000, made.deviceID});
+        at += gap;
+        gap = forgot ? dayMs : gap * 2;
+      }
+    }
+    return made;
+  }
+};
+
+struct RetentionRow {
+  const char* name;
+  float given;
+  float kept;
+};
+
+class RetentionTest : public SchedulingTest, public ::testing::WithParamInterface<RetentionRow> {};
+
+TEST_P(RetentionTest, RetentionIsKeptInRangeAndTinyChangesAreIgnored) {
+  auto store = makeStore();
+  store->setDesiredRetention(GetParam().given);
+  EXPECT_FLOAT_EQ(store->localCollection().config.desired_retention, GetParam().kept);
+  EXPECT_FLOAT_EQ(LocalCollection::open(storage_).first.config.desired_retention, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RetentionTest,
+                         ::testing::Values(RetentionRow{"belowRange", 0.5f, 0.70f},
+                                           RetentionRow{"aboveRange", 0.99f, 0.98f},
+                                           RetentionRow{"tinyChange", 0.90005f, 0.9f},
+                                           RetentionRow{"inRange", 0.85f, 0.85f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SchedulingTest, NewCardsADayAreKeptInRangeAndWrittenEvenWhenEqualToTheDefault) {
+  LocalCollection stored = collection(0);
+  stored.config.new_per_day.reset();
+  stored.save(storage_);
+  auto store = makeStore();
+  EXPECT_EQ(store->newPerDay(), qint64{30});
+  store->setNewPerDay(30);
+  EXPECT_EQ(LocalCollection::open(storage_).first.config.new_per_day, qint64{30});
+  store->setNewPerDay(-5);
+  EXPECT_EQ(store->newPerDay(), qint64{0});
+  store->setNewPerDay(20000);
+  EXPECT_EQ(LocalCollection::open(storage_).first.config.new_per_day, qint64{9999});
+}
+
+TEST_F(SchedulingTest, ANewRetentionRebuildsTheEngineFromMemoryWhenTheFileCannotBeWritten) {
+  collection(30).save(storage_);
+  auto store = makeStore();
+  ASSERT_TRUE(store->answer(store->localCollection().cards[0].id, 3, 1));
+  // A folder where the file was: writes fail from now on, the answers in memory must stay.
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("collection.json"))));
+  ASSERT_TRUE(QDir(storage_.folder).mkdir(QStringLiteral("collection.json")));
+  ASSERT_TRUE(store->answer(store->localCollection().cards[1].id, 3, 1));
+  store->setDesiredRetention(0.8f);
+  QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
+  EXPECT_FALSE(store->saveError().isEmpty());
+  EXPECT_EQ(store->reviewCount(), 32u) << "no answer lost by the rebuild";
+  EXPECT_FLOAT_EQ(store->localCollection().config.desired_retention, 0.8f);
+}
+
+struct FitRow {
+  const char* name;
+  int answers;
+  bool withParameters;  // fitted earlier, at 400 answers
+  bool force;
+  bool fits;
+};
+
+class FitGateTest : public SchedulingTest, public ::testing::WithParamInterface<FitRow> {};
+
+TEST_P(FitGateTest, FitsFrom400AnswersAndThenEvery50UnlessForced) {
+  const FitRow& row = GetParam();
+  // An empty parameter list is the model's defaults, and counts as fitted.
+  collection(row.answers, row.withParameters ? std::optional<QList<float>>(QList<float>{}) : std::nullopt,
+             row.withParameters ? std::optional<quint32>(400) : std::nullopt)
+      .save(storage_);
+  auto store = makeStore();
+  store->fitIfDue(row.force);
+  EXPECT_EQ(store->fitting(), row.fits);
+  waitUntil([&] { return !store->fitting(); });
+  if (row.fits) {
+    EXPECT_EQ(store->localCollection().fittedAtReviews, quint32(row.answers));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FitGateTest,
+                         ::testing::Values(FitRow{"tooFew", 399, false, false, false},
+                                           FitRow{"tooFewForced", 399, false, true, false},
+                                           FitRow{"enoughWithoutParameters", 400, false, false, true},
+                                           FitRow{"only49More", 449, true, false, false},
+                                           FitRow{"fiftyMore", 450, true, false, true},
+                                           FitRow{"forcedOneMore", 401, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SchedulingTest, FitOfAThousandAnswersRunsInTheBackgroundAndItsParametersTakeEffect) {
+  LocalCollection stored = collection(1000);
+  stored.save(storage_);
+  auto store = makeStore();
+  const QString card = stored.cards[3].id;
+  const auto before = store->status(card);
+  ASSERT_TRUE(before && before->stability);
+  store->fitIfDue(false);
+  EXPECT_TRUE(store->fitting()) << "the fit is still running when fitIfDue returns";
+  store->fitIfDue(true);  // ignored meanwhile
+  // Studying goes on while the fit trains.
+  EXPECT_TRUE(store->answer(stored.cards[0].id, 3, 1));
+  waitUntil([&] { return !store->fitting(); });
+
+  const auto& config = store->localCollection().config;
+  ASSERT_TRUE(config.parameters.has_value());
+  EXPECT_FALSE(config.parameters->isEmpty());
+  EXPECT_TRUE(store->tuned());
+  EXPECT_EQ(store->localCollection().fittedAtReviews, 1000u) << "the count when the fit started";
+  EXPECT_EQ(store->reviewCount(), 1001u) << "the answer given during the fit is in the new engine";
+  const auto after = store->status(card);
+  ASSERT_TRUE(after && after->stability);
+  EXPECT_NE(*after->stability, *before->stability) << "the new parameters schedule the card";
+  const auto onDisk = LocalCollection::open(storage_).first;
+  EXPECT_EQ(onDisk.config.parameters, config.parameters);
+  EXPECT_EQ(onDisk.config.tuned, std::optional<bool>(true));
+}
+
+TEST_F(SchedulingTest, SignedInTheSettingsChangeNothing) {
+  auto store = signedInStore();
+  store->setDesiredRetention(0.8f);
+  store->setNewPerDay(5);
+  store->fitIfDue(true);
+  EXPECT_FALSE(store->fitting());
+  EXPECT_FALSE(store->newPerDay().has_value());
+}
+
+}  // namespace
+}  // namespace tessalo::test
