@@ -170,13 +170,6 @@ Store& Store::shared() {
 
 // ---- small state helpers
 
-template <class T>
-void Store::assign(T& field, const T& value, void (Store::*changed)()) {
-  if (field == value) return;
-  field = value;
-  emit(this->*changed)();
-}
-
 void Store::setPhase(Phase phase, const QString& failure) {
   if (phase_ == phase && failure_ == failure) return;
   phase_ = phase;

@@ -266,8 +266,13 @@ class Store : public QObject {
  private:
   struct SyncRun;
 
+  // Sets a published field and notifies only when its value really changes.
   template <class T>
-  void assign(T& field, const T& value, void (Store::*changed)());
+  void assign(T& field, const T& value, void (Store::*changed)()) {
+    if (field == value) return;
+    field = value;
+    emit(this->*changed)();
+  }
   void setPhase(Phase phase, const QString& failure = {});
   void setPending(QList<Server::Review> pending);
   void record(const QString& kind, const QString& detail, bool error = false) const;
@@ -325,13 +330,6 @@ class Store : public QObject {
   std::optional<Server::UploadResult> uploaded_;
 
   // ---- Derived values and the helpers of the operations above.
-  // `assign` for the operations kept in their own files: defined here so that every file has it.
-  template <class T>
-  void publish(T& field, const T& value, void (Store::*changed)()) {
-    if (field == value) return;
-    field = value;
-    emit(this->*changed)();
-  }
   struct Derived;
   const Derived& derived() const;
   std::optional<qint64> deckLimit(const Server::Deck& deck) const;

@@ -43,8 +43,8 @@ void Store::republishLocal() {
     const QString key = card.id.toLower();
     if (!map.contains(key)) map.insert(key, card);
   }
-  publish(decks_, local_.decks, &Store::decksChanged);
-  publish(cards_, map, &Store::cardsChanged);
+  assign(decks_, local_.decks, &Store::decksChanged);
+  assign(cards_, map, &Store::cardsChanged);
 }
 
 std::optional<Server::Deck> Store::addDeck(const QString& name, const std::optional<QString>& language) {

@@ -55,8 +55,8 @@ void Store::reopenFromMemory() {
     return;
   }
   engine_ = std::move(engine);
-  publish(tuned_, local_.config.tuned.value_or(false), &Store::tunedChanged);
-  publish(reviewCount_, engine_->count(), &Store::reviewCountChanged);
+  assign(tuned_, local_.config.tuned.value_or(false), &Store::tunedChanged);
+  assign(reviewCount_, engine_->count(), &Store::reviewCountChanged);
   republishLocal();
   writeSnapshot();
 }
@@ -69,7 +69,7 @@ void Store::fitIfDue(bool force) {
       static_cast<qint64>(reviews) - local_.fittedAtReviews.value_or(0) < fitEvery) {
     return;
   }
-  publish(fitting_, true, &Store::fittingChanged);
+  assign(fitting_, true, &Store::fittingChanged);
   // The fit holds its own reference to the engine, which so outlives a reopening meanwhile.
   auto run = [](QPointer<Store> self, Engine engine, quint32 reviews) -> QCoro::Task<void> {
     Fit fit;
@@ -85,7 +85,7 @@ void Store::fitIfDue(bool force) {
 }
 
 void Store::finishFit(const Fit& fit, quint32 reviews) {
-  publish(fitting_, false, &Store::fittingChanged);
+  assign(fitting_, false, &Store::fittingChanged);
   if (mode_ != Mode::local) return;
   local_.fittedAtReviews = reviews;
   if (fit.parameters.empty()) {
