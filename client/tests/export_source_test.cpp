@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "RecordBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -19,14 +21,7 @@ constexpr qint64 julyMs = 1'782'864'000'000;     // 2026-07-01 00:00 UTC
 
 const QTimeZone berlin(QByteArrayLiteral("Europe/Berlin"));
 
-Server::Card card(const char* id, const char* deck, const char* type, qint64 ordinal = 0) {
-  Server::Card card;
-  card.id = QString::fromUtf8(id);
-  card.deck_id = QString::fromUtf8(deck);
-  card.note_type = QString::fromUtf8(type);
-  card.ordinal = ordinal;
-  return card;
-}
+using test::card;
 
 Server::Card basic(const char* id, std::optional<qint64> addedMs) {
   Server::Card made = card(id, "d1", "basic");

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "RecordBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,14 +20,7 @@ namespace {
 const QRegularExpression kLowerUuid(
     QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
-Server::Card card(const char* id, const char* deck, const char* type, qint64 ordinal = 0) {
-  Server::Card card;
-  card.id = QString::fromUtf8(id);
-  card.deck_id = QString::fromUtf8(deck);
-  card.note_type = QString::fromUtf8(type);
-  card.ordinal = ordinal;
-  return card;
-}
+using test::card;
 
 Server::Deck deck(const char* id, const char* name) {
   Server::Deck deck;
