@@ -1,0 +1,95 @@
+# The screens: one static QML module (URI "Tessalo", qrc:/Tessalo/), its C++ view models and
+# items, the embedded fonts (":/Fonts") and icons (":/Icons"), and the Qt tests over them.
+# Every .qml, .cpp and .h under views/, settings/ and app/ belongs to the module, except
+# app/main.cpp, which is the executable's; a new screen or control needs no CMake edit. A QML file
+# that opens with "pragma Singleton" is registered as a singleton.
+# Included from client/CMakeLists.txt.
+
+find_package(Qt6 REQUIRED COMPONENTS Gui Qml Quick QuickControls2 QuickTemplates2 Svg DBus
+  Test QuickTest TextToSpeech Multimedia)
+
+file(GLOB_RECURSE views_qml CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  views/*.qml settings/*.qml app/*.qml)
+file(GLOB_RECURSE views_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  views/*.cpp views/*.h settings/*.cpp settings/*.h app/*.cpp app/*.h)
+list(REMOVE_ITEM views_sources app/main.cpp)
+foreach(qml IN LISTS views_qml)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${qml} singleton REGEX "^pragma Singleton")
+  if(singleton)
+    set_source_files_properties(${qml} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+  endif()
+endforeach()
+
+qt_add_library(tessalo_views STATIC)
+set_target_properties(tessalo_views PROPERTIES AUTOMOC ON)
+qt_add_qml_module(tessalo_views
+  URI Tessalo
+  VERSION 1.0
+  RESOURCE_PREFIX /
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tessalo
+  QML_FILES ${views_qml}
+  SOURCES ${views_sources}
+  NO_LINT)
+target_include_directories(tessalo_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tessalo_views
+  PUBLIC tessalo_client Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::QuickTemplates2
+         Qt6::Svg Qt6::DBus Qt6::TextToSpeech Qt6::Multimedia
+  PRIVATE tessalo_warnings)
+target_compile_definitions(tessalo_views PRIVATE QT_NO_CAST_FROM_ASCII)
+
+file(GLOB views_fonts CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/*.ttf)
+if(views_fonts)
+  qt_add_resources(tessalo_views tessalo_fonts PREFIX /Fonts
+    BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts
+    FILES ${views_fonts})
+endif()
+file(GLOB views_icons CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.svg)
+if(views_icons)
+  qt_add_resources(tessalo_views tessalo_icons PREFIX /Icons
+    BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons
+    FILES ${views_icons})
+endif()
+
+# tessalo_link_views(target): a program or test that loads the module's QML. The module is
+# static, so its plugin is linked and imported with Q_IMPORT_QML_PLUGIN(TessaloPlugin).
+function(tessalo_link_views target)
+  target_link_libraries(${target} PRIVATE tessalo_views tessalo_viewsplugin tessalo_warnings)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# Qt Test: each tests/qt/<name>_test.cpp is one executable (QTEST_MAIN) and one ctest entry,
+# "views.<name>". Shared test helpers sit beside them without the suffix.
+file(GLOB views_test_helpers CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*.h)
+list(FILTER views_test_helpers EXCLUDE REGEX "_test\\.cpp$")
+file(GLOB views_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*_test.cpp)
+foreach(test_source IN LISTS views_tests)
+  get_filename_component(name ${test_source} NAME_WE)
+  add_executable(tessalo_${name} ${test_source} ${views_test_helpers})
+  tessalo_link_views(tessalo_${name})
+  target_link_libraries(tessalo_${name} PRIVATE Qt6::Test)
+  if(TARGET tessalo_standin)
+    target_link_libraries(tessalo_${name} PRIVATE tessalo_standin)
+  endif()
+  target_include_directories(tessalo_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt
+    ${PROJECT_SOURCE_DIR})
+  string(REGEX REPLACE "_test$" "" short ${name})
+  add_test(NAME views.${short} COMMAND tessalo_${name})
+  set_tests_properties(views.${short} PROPERTIES LABELS views
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;LC_ALL=C.UTF-8")
+endforeach()
+
+# Qt Quick Test: every tests/quick/tst_*.qml runs in one executable, "views.quick".
+file(GLOB views_quick_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/quick/tst_*.qml)
+if(views_quick_tests)
+  add_executable(tessalo_quick_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/quick/main.cpp)
+  tessalo_link_views(tessalo_quick_tests)
+  target_link_libraries(tessalo_quick_tests PRIVATE Qt6::QuickTest)
+  add_test(NAME views.quick
+    COMMAND tessalo_quick_tests -input ${CMAKE_CURRENT_SOURCE_DIR}/tests/quick)
+  set_tests_properties(views.quick PROPERTIES LABELS views
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;LC_ALL=C.UTF-8")
+endif()
