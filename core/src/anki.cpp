@@ -201,9 +201,21 @@ Expected<std::uint64_t, Error> inflate_frame(Buffered& input, ZSTD_DCtx* context
 
 // --- JSON ---
 
+// Nothing a package holds in JSON nests more than a few levels. Deeper text is refused as
+// unreadable, so that no later walk over a value (printing, copying, comparing) recurses without
+// bound; the parser itself keeps its nesting on the heap.
+constexpr int max_json_depth = 100;
+
 std::optional<Json> parse_json(std::string_view text) {
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
+  bool too_deep = false;
+  // `depth` counts the containers already open around the event.
+  const auto within_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= max_json_depth) too_deep = true;
+    return !too_deep;
+  };
+  Json value = Json::parse(text, within_depth, false);
+  if (too_deep || value.is_discarded()) return std::nullopt;
   return value;
 }
 
@@ -228,10 +240,18 @@ std::int64_t json_to_i(const Json& value) {
   return 0;
 }
 
-std::string json_to_s(const Json& value) {
-  if (value.is_null()) return {};
+// A name: a string as it is, null as empty, a number or boolean as its JSON text. An array or
+// object is not a name and gives none; callers treat it as a missing or unreadable name.
+std::optional<std::string> json_to_s(const Json& value) {
+  if (value.is_null()) return std::string();
   if (value.is_string()) return value.get<std::string>();
+  if (value.is_structured()) return std::nullopt;
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string name_or_empty(const Json* value) {
+  if (!value) return {};
+  return json_to_s(*value).value_or(std::string());
 }
 
 const Json* member_of(const Json& object, const char* key) {
@@ -257,7 +277,11 @@ std::optional<Json> parse_json(std::span<const std::uint8_t> bytes) {
 std::optional<MediaMap> media_map_from_json(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> entries;
-  for (const auto& [key, file] : value.items()) entries.emplace_back(key, json_to_s(file));
+  for (const auto& [key, file] : value.items()) {
+    auto name = json_to_s(file);
+    if (!name) return std::nullopt;
+    entries.emplace_back(key, std::move(*name));
+  }
   return media_map_of(std::move(entries));
 }
 
@@ -429,8 +453,7 @@ std::vector<Deck> decks_of(const std::string& decks_json, CollectionTables& tabl
   std::vector<Deck> decks;
   if (const auto object = json_object(decks_json); object && !object->empty()) {
     for (const auto& [key, entry] : object->items()) {
-      const Json* name = member_of(entry, "name");
-      decks.push_back({name ? json_to_s(*name) : std::string(), sqlite::leading_integer(key)});
+      decks.push_back({name_or_empty(member_of(entry, "name")), sqlite::leading_integer(key)});
     }
     return decks;
   }
@@ -455,8 +478,7 @@ std::vector<NoteType> note_types_of(const std::string& models_json, CollectionTa
         std::vector<std::pair<std::int64_t, std::string>> ordered;
         for (const Json& field : *fields) {
           const Json* ord = member_of(field, "ord");
-          const Json* name = member_of(field, "name");
-          ordered.emplace_back(ord ? json_to_i(*ord) : 0, name ? json_to_s(*name) : std::string());
+          ordered.emplace_back(ord ? json_to_i(*ord) : 0, name_or_empty(member_of(field, "name")));
         }
         std::sort(ordered.begin(), ordered.end());
         for (auto& [ord, name] : ordered) type.field_names.push_back(std::move(name));
