@@ -13,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <tuple>
+#include <utility>
 
 #include "numeric.h"
 #include "os_error.h"
@@ -429,19 +430,21 @@ std::vector<std::string> split_fields(const std::string& text) {
 }
 
 // The collection database with its tables; a reader error while selecting unwinds as
-// sqlite::Error to read_collection.
+// sqlite::Error to read_collection. Rows are handed over one at a time and never gathered, so
+// reading holds little more than the typed records it builds.
 class CollectionTables {
  public:
   CollectionTables(sqlite::Database& database, const std::vector<sqlite::Table>& tables)
       : database_(database), tables_(tables) {}
 
-  // The rows of table `name` (ignoring ASCII case) with `columns`; none without such a table.
-  std::optional<std::vector<sqlite::Row>> select(std::string_view name, const std::vector<std::string>& columns) {
+  // Hands each row of table `name` (ignoring ASCII case) with `columns` to `visit`; false
+  // without such a table.
+  bool each(std::string_view name, const std::vector<std::string>& columns,
+            const std::function<void(sqlite::Row&&)>& visit) {
     const sqlite::Table* table = find_table(tables_, name);
-    if (!table) return std::nullopt;
-    auto rows = database_.select(*table, columns);
-    if (!rows) throw rows.error();
-    return std::move(*rows);
+    if (!table) return false;
+    if (auto failure = database_.select_each(*table, columns, visit)) throw std::move(*failure);
+    return true;
   }
 
  private:
@@ -457,14 +460,12 @@ std::vector<Deck> decks_of(const std::string& decks_json, CollectionTables& tabl
     }
     return decks;
   }
-  if (const auto rows = tables.select("decks", {"id", "name"})) {
-    for (const sqlite::Row& row : *rows) {
-      std::string name;
-      const std::vector<std::string> parts = split_fields(row[1].as_text());
-      for (std::size_t i = 0; i < parts.size(); ++i) name += (i ? "::" : "") + parts[i];
-      decks.push_back({std::move(name), row[0].as_i64()});
-    }
-  }
+  tables.each("decks", {"id", "name"}, [&](sqlite::Row&& row) {
+    std::string name;
+    const std::vector<std::string> parts = split_fields(row[1].as_text());
+    for (std::size_t i = 0; i < parts.size(); ++i) name += (i ? "::" : "") + parts[i];
+    decks.push_back({std::move(name), row[0].as_i64()});
+  });
   return decks;
 }
 
@@ -487,58 +488,52 @@ std::vector<NoteType> note_types_of(const std::string& models_json, CollectionTa
     }
     return types;
   }
-  if (const auto rows = tables.select("fields", {"ntid", "ord", "name"})) {
-    std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> fields;
-    for (const sqlite::Row& row : *rows) fields.emplace_back(row[0].as_i64(), row[1].as_i64(), row[2].as_text());
-    std::sort(fields.begin(), fields.end());
-    for (auto& [note_type, ord, name] : fields) {
-      if (types.empty() || types.back().id != note_type) types.push_back({{}, note_type});
-      types.back().field_names.push_back(std::move(name));
-    }
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> fields;
+  tables.each("fields", {"ntid", "ord", "name"}, [&](sqlite::Row&& row) {
+    fields.emplace_back(row[0].as_i64(), row[1].as_i64(), row[2].as_text());
+  });
+  std::sort(fields.begin(), fields.end());
+  for (auto& [note_type, ord, name] : fields) {
+    if (types.empty() || types.back().id != note_type) types.push_back({{}, note_type});
+    types.back().field_names.push_back(std::move(name));
   }
   return types;
 }
 
 std::vector<Note> notes_of(CollectionTables& tables) {
   std::vector<Note> notes;
-  const auto rows = tables.select("notes", {"id", "guid", "mid", "tags", "flds"});
-  if (!rows) return notes;
-  notes.reserve(rows->size());
-  for (const sqlite::Row& row : *rows) {
+  tables.each("notes", {"id", "guid", "mid", "tags", "flds"}, [&](sqlite::Row&& row) {
     notes.push_back({row[1].as_text(), std::string(trim_white_space(row[3].as_text())), split_fields(row[4].as_text()),
                      row[0].as_i64(), row[2].as_i64()});
-  }
+  });
   return notes;
 }
 
 std::vector<Card> cards_of(CollectionTables& tables) {
   std::vector<Card> cards;
-  const auto rows = tables.select("cards", {"id", "nid", "did", "ord", "type", "queue", "due", "ivl",
-                                            "factor", "reps", "lapses"});
-  if (!rows) return cards;
-  cards.reserve(rows->size());
-  for (const sqlite::Row& row : *rows) {
-    const std::int64_t factor = row[8].as_i64();
-    cards.push_back({row[0].as_i64(), row[1].as_i64(), row[2].as_i64(), row[3].as_i64(),
-                     row[4].as_i64(), row[5].as_i64(), row[6].as_i64(), row[7].as_i64(),
-                     factor == 0 ? 2.5 : static_cast<double>(factor) / 1000.0, row[9].as_i64(),
-                     row[10].as_i64()});
-  }
+  tables.each("cards", {"id", "nid", "did", "ord", "type", "queue", "due", "ivl", "factor", "reps", "lapses"},
+              [&](sqlite::Row&& row) {
+                const std::int64_t factor = row[8].as_i64();
+                cards.push_back({row[0].as_i64(), row[1].as_i64(), row[2].as_i64(), row[3].as_i64(),
+                                 row[4].as_i64(), row[5].as_i64(), row[6].as_i64(), row[7].as_i64(),
+                                 factor == 0 ? 2.5 : static_cast<double>(factor) / 1000.0, row[9].as_i64(),
+                                 row[10].as_i64()});
+              });
   return cards;
 }
 
 // The reviews with a rating, and whether the review log has any row at all.
 std::pair<std::vector<Review>, bool> reviews_of(CollectionTables& tables) {
   std::vector<Review> reviews;
-  const auto rows = tables.select("revlog", {"id", "cid", "ease", "time"});
-  if (!rows) return {reviews, false};
-  for (const sqlite::Row& row : *rows) {
+  bool any_row = false;
+  tables.each("revlog", {"id", "cid", "ease", "time"}, [&](sqlite::Row&& row) {
+    any_row = true;
     const std::int64_t rating = row[2].as_i64();
-    if (rating < 1 || rating > 4) continue;
+    if (rating < 1 || rating > 4) return;
     reviews.push_back({row[0].as_i64(), row[1].as_i64(), rating,
                        std::clamp<std::int64_t>(row[3].as_i64(), 0, max_review_duration_ms)});
-  }
-  return {std::move(reviews), !rows->empty()};
+  });
+  return {std::move(reviews), any_row};
 }
 
 }  // namespace
@@ -670,15 +665,15 @@ Expected<Collection, Error> read_collection(int fd) {
   Collection collection;
   CollectionTables collection_tables(*database, *tables);
   try {
-    const auto header = collection_tables.select("col", {"crt", "ver", "decks", "models"});
     std::string decks_json, models_json;
-    if (!header->empty()) {
-      const sqlite::Row& row = header->front();
+    bool first = true;
+    collection_tables.each("col", {"crt", "ver", "decks", "models"}, [&](sqlite::Row&& row) {
+      if (!std::exchange(first, false)) return;
       collection.created_s = row[0].as_i64();
       collection.version = row[1].as_i64();
       decks_json = row[2].as_text();
       models_json = row[3].as_text();
-    }
+    });
     collection.decks = decks_of(decks_json, collection_tables);
     collection.note_types = note_types_of(models_json, collection_tables);
     collection.notes = notes_of(collection_tables);

@@ -748,6 +748,15 @@ Expected<std::vector<Row>, Error> Database::rows(const Table& table) {
 
 Expected<std::vector<Row>, Error> Database::select(const Table& table,
                                                    const std::vector<std::string>& names) {
+  std::vector<Row> all;
+  if (auto failure = select_each(table, names, [&](Row&& row) { all.push_back(std::move(row)); })) {
+    return Unexpected{std::move(*failure)};
+  }
+  return all;
+}
+
+std::optional<Error> Database::select_each(const Table& table, const std::vector<std::string>& names,
+                                           const std::function<void(Row&&)>& visit) {
   std::vector<std::optional<std::size_t>> wanted;
   for (const std::string& name : names) wanted.push_back(table.column(name));
   // A column named twice is copied to its first places and moved to its last.
@@ -757,18 +766,19 @@ Expected<std::vector<Row>, Error> Database::select(const Table& table,
       if (wanted[j] == wanted[i]) last_use[i] = false;
     }
   }
-  std::vector<Row> all;
-  auto failure = each_row(table, [&](Row&& row) {
-    Row picked(wanted.size());
+  Row picked(wanted.size());
+  return each_row(table, [&](Row&& row) {
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-      if (!wanted[i]) continue;
+      if (!wanted[i]) {
+        picked[i] = Value{};
+        continue;
+      }
       Value& value = row[*wanted[i]];
       picked[i] = last_use[i] ? std::move(value) : value;
     }
-    all.push_back(std::move(picked));
+    visit(std::move(picked));
+    picked.resize(wanted.size());
   });
-  if (failure) return Unexpected{std::move(*failure)};
-  return all;
 }
 
 Expected<std::vector<Table>, Error> Database::tables() {

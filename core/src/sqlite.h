@@ -81,6 +81,10 @@ class Database {
   // Every row of `table` holding one value per name of `names`, in that order; a name that
   // matches no column (ignoring ASCII case) yields Null.
   Expected<std::vector<Row>, Error> select(const Table& table, const std::vector<std::string>& names);
+  // The rows of select handed to `visit` one at a time, so that none is kept; stops at the
+  // first error and returns it.
+  std::optional<Error> select_each(const Table& table, const std::vector<std::string>& names,
+                                   const std::function<void(Row&&)>& visit);
   // Walks `table`, handing each row to `visit`; stops at the first error and returns it.
   std::optional<Error> each_row(const Table& table, const std::function<void(Row&&)>& visit);
 

@@ -1,0 +1,172 @@
+// Peak resident memory of opening a large Anki package for import, against the size of the
+// collection inside it. The package (3,000,000 answers over 100,000 notes and cards, made by the
+// real sqlite3) is generated once into the temporary folder and reused.
+//
+// usage: tessalo_import_memory_bench [answers]     (default 3000000)
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "anki_package.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t cards = 100'000;
+
+void exec(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : "?";
+    sqlite3_free(message);
+    throw std::runtime_error(text);
+  }
+}
+
+void make_collection(const fs::path& path, std::int64_t answers) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+           "CREATE TABLE col (id integer primary key, crt integer not null, mod integer not null,"
+           " scm integer not null, ver integer not null, dty integer not null, usn integer not null,"
+           " ls integer not null, conf text not null, models text not null, decks text not null,"
+           " dconf text not null, tags text not null);"
+           "CREATE TABLE notes (id integer primary key, guid text not null, mid integer not null,"
+           " mod integer not null, usn integer not null, tags text not null, flds text not null,"
+           " sfld integer not null, csum integer not null, flags integer not null, data text not null);"
+           "CREATE TABLE cards (id integer primary key, nid integer not null, did integer not null,"
+           " ord integer not null, mod integer not null, usn integer not null, type integer not null,"
+           " queue integer not null, due integer not null, ivl integer not null, factor integer not null,"
+           " reps integer not null, lapses integer not null, left integer not null, odue integer not null,"
+           " odid integer not null, flags integer not null, data text not null);"
+           "CREATE TABLE revlog (id integer primary key, cid integer not null, usn integer not null,"
+           " ease integer not null, ivl integer not null, lastIvl integer not null,"
+           " factor integer not null, time integer not null, type integer not null);"
+           "INSERT INTO col VALUES (1, 1600000000, 0, 0, 11, 0, 0, 0, '{}',"
+           " '{\"1\": {\"name\": \"Basic\", \"flds\": [{\"name\": \"Front\", \"ord\": 0}, {\"name\": \"Back\", \"ord\": 1}]}}',"
+           " '{\"1\": {\"name\": \"Default\"}, \"2\": {\"name\": \"Large\"}}', '{}', '{}');"
+           "BEGIN;");
+  std::mt19937_64 random(3);
+  sqlite3_stmt* note = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO notes VALUES (?, ?, 1, 1, -1, 'tag', ?, 0, 0, 0, '')", -1, &note, nullptr);
+  sqlite3_stmt* card = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO cards VALUES (?, ?, 2, 0, 1, -1, 2, 2, ?, ?, 2500, ?, 0, 0, 0, 0, 0, '')",
+                     -1, &card, nullptr);
+  sqlite3_stmt* review = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO revlog VALUES (?, ?, -1, ?, 10, 5, 2500, ?, 1)", -1, &review, nullptr);
+  for (std::int64_t n = 1; n <= cards; ++n) {
+    const std::string guid = "g" + std::to_string(n);
+    const std::string fields = "front " + std::to_string(n) + "\x1f" + "back " + std::to_string(random() % 100000);
+    sqlite3_bind_int64(note, 1, n);
+    sqlite3_bind_text(note, 2, guid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(note, 3, fields.c_str(), static_cast<int>(fields.size()), SQLITE_TRANSIENT);
+    sqlite3_step(note);
+    sqlite3_reset(note);
+    sqlite3_bind_int64(card, 1, n);
+    sqlite3_bind_int64(card, 2, n);
+    sqlite3_bind_int64(card, 3, static_cast<std::int64_t>(random() % 2000));
+    sqlite3_bind_int64(card, 4, static_cast<std::int64_t>(1 + random() % 300));
+    sqlite3_bind_int64(card, 5, static_cast<std::int64_t>(1 + random() % 40));
+    sqlite3_step(card);
+    sqlite3_reset(card);
+  }
+  std::int64_t at_ms = 1'600'000'000'000;
+  for (std::int64_t n = 0; n < answers; ++n) {
+    at_ms += static_cast<std::int64_t>(1 + random() % 20'000);
+    sqlite3_bind_int64(review, 1, at_ms);
+    sqlite3_bind_int64(review, 2, 1 + static_cast<std::int64_t>(random() % cards));
+    sqlite3_bind_int64(review, 3, static_cast<std::int64_t>(1 + random() % 4));
+    sqlite3_bind_int64(review, 4, static_cast<std::int64_t>(random() % 60'000));
+    sqlite3_step(review);
+    sqlite3_reset(review);
+  }
+  sqlite3_finalize(note);
+  sqlite3_finalize(card);
+  sqlite3_finalize(review);
+  exec(db, "COMMIT;");
+  sqlite3_close(db);
+}
+
+// The package, made once: the collection stored uncompressed as "collection.anki2".
+fs::path package(std::int64_t answers) {
+  const fs::path path = fs::temp_directory_path() / ("tessalo-bench-import-" + std::to_string(answers) + "-v1.apkg");
+  if (fs::exists(path)) return path;
+  const fs::path collection = path.string() + ".collection-" + std::to_string(::getpid());
+  const fs::path making = path.string() + ".making-" + std::to_string(::getpid());
+  make_collection(collection, answers);
+  int error = 0;
+  zip_t* archive = zip_open(making.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_source_t* source = zip_source_file(archive, collection.c_str(), 0, -1);
+  const zip_int64_t index = zip_file_add(archive, "collection.anki2", source, ZIP_FL_OVERWRITE);
+  zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  zip_source_t* media = zip_source_buffer(archive, "{}", 2, 0);
+  zip_file_add(archive, "media", media, ZIP_FL_OVERWRITE);
+  if (zip_close(archive) != 0) throw std::runtime_error("could not write the package");
+  fs::remove(collection);
+  fs::rename(making, path);
+  return path;
+}
+
+std::uint64_t collection_size(const fs::path& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  zip_stat_t stat;
+  zip_stat(archive, "collection.anki2", 0, &stat);
+  zip_discard(archive);
+  return stat.size;
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+std::uint64_t status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// Sets the peak resident size back to the current one.
+bool reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::int64_t answers = argc > 1 ? std::atoll(argv[1]) : 3'000'000;
+  const fs::path path = package(answers);
+  const double mib = 1024.0 * 1024.0;
+  const double collection = static_cast<double>(collection_size(path)) / mib;
+
+  if (!reset_peak()) std::fprintf(stderr, "cannot reset the peak resident size; the figure includes the set-up\n");
+  const double before = static_cast<double>(status_kib("VmRSS")) / 1024.0;
+  const auto start = std::chrono::steady_clock::now();
+  auto opened = tessalo::core::AnkiPackage::open(path.string(), fs::temp_directory_path().string());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!opened) {
+    std::fprintf(stderr, "open failed: %s\n", opened.error().text.c_str());
+    return 1;
+  }
+  const double peak = static_cast<double>(status_kib("VmHWM")) / 1024.0 - before;
+  const double held = static_cast<double>(status_kib("VmRSS")) / 1024.0 - before;
+  const auto preview = (*opened)->preview();
+  std::printf("import memory: %llu answers, collection %.1f MiB; peak %.1f MiB above the start (%.2fx the "
+              "collection), %.1f MiB held after opening; %.2f s\n",
+              static_cast<unsigned long long>(preview.reviews), collection, peak, peak / collection, held,
+              seconds);
+  return 0;
+}
