@@ -39,6 +39,21 @@ void markBackedUp(const QString& folder) {
 
 QString randomID() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
+// QString's own order compares UTF-16 units, which puts characters beyond U+FFFF (surrogate
+// pairs) before U+E000..U+FFFF. Ranking the units from U+D800 up restores code-point order.
+struct CodePointOrder {
+  static char16_t rank(char16_t unit) {
+    if (unit < 0xD800) return unit;
+    return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
+  }
+  bool operator()(QStringView a, QStringView b) const {
+    const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (right == b.end()) return false;
+    if (left == a.end()) return true;
+    return rank(left->unicode()) < rank(right->unicode());
+  }
+};
+
 void throwIf(const std::optional<QString>& problem) {
   if (problem) throw FileError(*problem);
 }
@@ -222,7 +237,7 @@ Server::Upload LocalCollection::uploadPayload() const {
   // Cloze groups follow in the order their first card appears; picture groups by note id.
   QList<QString> clozeOrder;
   QHash<QString, QList<Server::Card>> clozeGroups;
-  std::map<QString, QList<Server::Card>> pictureGroups;
+  std::map<QString, QList<Server::Card>, CodePointOrder> pictureGroups;
   for (const Server::Card& card : cards) {
     if (card.note_type == kCloze) {
       const QString key = card.deck_id + QChar(0x0001) + card.text.value_or(QString());

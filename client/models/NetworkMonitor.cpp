@@ -1,28 +1,22 @@
 #include "NetworkMonitor.h"
 
-#include <QNetworkInformation>
-
-#include <optional>
+#include <QMetaMethod>
 
 namespace tessalo {
-namespace {
 
-// Local-only links count as no network: the service is never on the link itself.
-std::optional<bool> online(QNetworkInformation::Reachability reach) {
+std::optional<bool> SystemNetworkMonitor::usable(QNetworkInformation::Reachability reach) {
   switch (reach) {
     case QNetworkInformation::Reachability::Online:
     case QNetworkInformation::Reachability::Site:
+    case QNetworkInformation::Reachability::Local:
       return true;
     case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
       return false;
     case QNetworkInformation::Reachability::Unknown:
       break;
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 SystemNetworkMonitor::SystemNetworkMonitor(QObject* parent) : NetworkMonitor(parent) {
   // The default backend needs NetworkManager; asking by feature finds whichever one can tell.
@@ -34,9 +28,20 @@ SystemNetworkMonitor::SystemNetworkMonitor(QObject* parent) : NetworkMonitor(par
   }
   connect(information, &QNetworkInformation::reachabilityChanged, this,
           [this](QNetworkInformation::Reachability reach) {
-            if (const auto state = online(reach)) emit reported(*state);
+            if (const auto state = usable(reach)) emit reported(*state);
           },
           Qt::QueuedConnection);
+}
+
+void SystemNetworkMonitor::connectNotify(const QMetaMethod& signal) {
+  if (signal != QMetaMethod::fromSignal(&NetworkMonitor::reported)) return;
+  // Queued: the listener is connected in full by the time it hears.
+  QMetaObject::invokeMethod(this, &SystemNetworkMonitor::reportCurrent, Qt::QueuedConnection);
+}
+
+void SystemNetworkMonitor::reportCurrent() {
+  if (!available_) return;
+  if (const auto state = usable(QNetworkInformation::instance()->reachability())) emit reported(*state);
 }
 
 }  // namespace tessalo

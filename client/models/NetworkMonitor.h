@@ -5,7 +5,10 @@
 // Main thread.
 #pragma once
 
+#include <QNetworkInformation>
 #include <QObject>
+
+#include <optional>
 
 namespace tessalo {
 
@@ -25,8 +28,18 @@ class SystemNetworkMonitor final : public NetworkMonitor {
   explicit SystemNetworkMonitor(QObject* parent = nullptr);
   // False when no backend with reachability could be loaded.
   bool available() const { return available_; }
+  // Whether a reachability is a usable path (any path counts, a local one too: the service may
+  // be on the local network); absent while the platform cannot tell.
+  static std::optional<bool> usable(QNetworkInformation::Reachability reach);
+
+ protected:
+  // Each new listener first hears the state the monitor is in, so that a launch without network
+  // counts as the network going away and its return is seen as a change.
+  void connectNotify(const QMetaMethod& signal) override;
 
  private:
+  void reportCurrent();
+
   bool available_ = false;
 };
 

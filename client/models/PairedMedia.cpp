@@ -42,7 +42,7 @@ class CappedBuffer final : public QBuffer {
 QString PairedMedia::directory(const Storage& storage) { return storage.path(QStringLiteral("PairedMedia")); }
 
 std::optional<QString> PairedMedia::blob(const QUrl& url) {
-  const QString last = url.path().section(u'/', -1);
+  const QString last = url.path().section(u'/', -1, -1, QString::SectionSkipEmpty);
   if (!isHexName(last)) return std::nullopt;
   return last.toLower();
 }
@@ -58,7 +58,8 @@ QCoro::Task<bool> PairedMedia::download(QUrl url, QString blob, Storage storage)
   CappedBuffer body(sizeLimit);
   // Named, not temporaries in the awaited call: GCC 12 can destroy such temporaries twice.
   QNetworkRequest request(url);
-  Outgoing get{"GET", {}};
+  // No credentials go with it, so a storage host elsewhere may serve the bytes.
+  Outgoing get{"GET", {}, Redirects::anyHost};
   try {
     const HttpReply reply = co_await exchange(std::move(request), std::move(get), std::chrono::seconds(60), &body);
     if (reply.status != 200) co_return false;

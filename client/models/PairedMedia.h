@@ -21,11 +21,11 @@ class PairedMedia {
   static constexpr qint64 sizeLimit = qint64{50} << 20;
 
   static QString directory(const Storage& storage = Storage::standard());
-  // The picture name at the end of the address: its last path component when that is 64
-  // hexadecimal digits, lower-cased.
+  // The picture name at the end of the address: its last non-empty path component when that is
+  // 64 hexadecimal digits, lower-cased.
   static std::optional<QString> blob(const QUrl& url);
   // True when the picture is on this computer afterwards. Fetches only http(s) addresses, with no
-  // credentials and redirects only within the same origin; never throws.
+  // credentials, following redirects to any host but never from https to http; never throws.
   static QCoro::Task<bool> download(QUrl url, QString blob, Storage storage = Storage::standard());
 };
 

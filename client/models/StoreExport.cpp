@@ -5,6 +5,7 @@
 
 #include "support/Background.h"
 #include "support/ExportSource.h"
+#include "support/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ QCoro::Task<QString> Store::exportFile(std::optional<Server::Deck> deck) {
   QPointer<Store> self(this);
   const QString folder = QDir(QDir::tempPath()).absoluteFilePath(
       QStringLiteral("Tessalo Export ") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-  if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("The export folder could not be made at ") + folder + u'.');
+  if (makeFolder(folder)) throw FileError(QStringLiteral("The export folder could not be made at ") + folder + u'.');
   {
     QMutexLocker hold(&scratchLock);
     scratchFolders().insert(folder);

@@ -46,7 +46,8 @@ StagedUpload StagedUpload::stage(const QString& package, const QString& filename
   StagedUpload staged(folder + QStringLiteral("/tessalo-upload-") +
                       QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   QFile out(staged.path_);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+  // The copy holds the user's collection in a shared temporary folder: readable by the user only.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
     staged.path_.clear();  // not ours: never remove a file this call did not create
     unreadable(out.errorString());
   }

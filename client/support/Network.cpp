@@ -87,8 +87,9 @@ QNetworkAccessManager& sharedNetwork() {
 
 QCoro::Task<HttpReply> exchange(QNetworkRequest request, Outgoing outgoing,
                                 std::chrono::milliseconds timeout, QIODevice* sink) {
+  const bool anyHost = outgoing.redirects == Redirects::anyHost && !request.hasRawHeader("Authorization");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::SameOriginRedirectPolicy);
+                       anyHost ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::SameOriginRedirectPolicy);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 

@@ -1,6 +1,7 @@
 // One HTTP exchange over the shared QNetworkAccessManager of the main thread. Redirects are
-// followed only to the same origin (so a bearer token never travels to another host), cookies
-// are neither sent nor kept, and TLS errors are never ignored.
+// followed only to the same origin (so a bearer token never travels to another host) unless a
+// request without credentials asks for more, cookies are neither sent nor kept, and TLS errors
+// are never ignored.
 #pragma once
 
 #include <QByteArray>
@@ -25,9 +26,17 @@ struct HttpReply {
   QByteArray body;
 };
 
+// Where redirects may lead. A request with an Authorization header stays with its origin
+// whatever it asks.
+enum class Redirects {
+  sameOrigin,
+  anyHost,  // any host, but never from https to http
+};
+
 struct Outgoing {
   QByteArray verb;
   std::variant<std::monostate, QByteArray, QIODevice*> body;  // the device stays open until done
+  Redirects redirects = Redirects::sameOrigin;
 };
 
 // Sends the request and waits for the whole answer. `timeout` ends the wait when no byte moves

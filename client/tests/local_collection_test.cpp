@@ -387,5 +387,21 @@ TEST_F(LocalCollectionTest, UploadGroupsCardsIntoNotes) {
   EXPECT_EQ(upload.decks, collection.decks);
 }
 
+TEST_F(LocalCollectionTest, PictureNotesFollowTheCodePointOrderOfTheirNoteIds) {
+  // UTF-16 order would put the emoji (a surrogate pair) before U+FF5E and U+E000.
+  const QString ids[] = {QStringLiteral("\U0001F600"), QStringLiteral("\uFF5E"), QStringLiteral("\uE000"),
+                         QStringLiteral("z"), QStringLiteral("\U0001F600a")};
+  LocalCollection collection;
+  for (const QString& id : ids) {
+    Server::Card picture = card("p", "d", "image_occlusion");
+    picture.note_id = id;
+    collection.cards.append(picture);
+  }
+  QStringList order;
+  for (const auto& note : collection.uploadPayload().notes) order.append(note.id);
+  EXPECT_EQ(order, (QStringList{QStringLiteral("z"), QStringLiteral("\uE000"), QStringLiteral("\uFF5E"),
+                                QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600a")}));
+}
+
 }  // namespace
 }  // namespace tessalo

@@ -81,17 +81,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "ABCDEF0000000000000000000000000000000000000000000000000000000000", 0}),
     test::rowName<RefusedCase>);
 
-TEST_F(PairedMediaTest, RedirectToAnotherOriginIsNotFollowed) {
-  PictureHost elsewhere;
-  const QByteArray picture = "elsewhere";
-  const QString name = digest(picture);
-  elsewhere.bodies[name.toStdString()] = picture.toStdString();
-  host_.redirectTo = elsewhere.url(QStringLiteral("/media/")).toString().toStdString();
+// A picture may live on a storage host elsewhere: the download carries no credentials, so it
+// follows the redirect there, with the same checks as at home.
+struct RedirectCase {
+  const char* name;
+  std::string body;  // served by the other host; "<too large>" is one byte over the limit
+  const char* blob;  // "" is the digest of the body
+  bool kept;
+};
 
-  EXPECT_FALSE(download(host_.url(QStringLiteral("/moved/") + name), name));
-  EXPECT_EQ(elsewhere.requests, 0);
-  EXPECT_FALSE(QFile::exists(stored(name)));
+class RedirectedDownload : public PairedMediaTest, public ::testing::WithParamInterface<RedirectCase> {
+ protected:
+  PictureHost elsewhere_;
+};
+
+TEST_P(RedirectedDownload, FollowsToAnotherHostWithoutCredentials) {
+  RedirectCase row = GetParam();
+  if (row.body == "<too large>") row.body.assign(PairedMedia::sizeLimit + 1, 'x');
+  const QString blob = *row.blob ? QString::fromUtf8(row.blob) : digest(QByteArray::fromStdString(row.body));
+  elsewhere_.bodies[blob.toStdString()] = row.body;
+  host_.redirectTo = elsewhere_.url(QStringLiteral("/media/")).toString().toStdString();
+
+  EXPECT_EQ(download(host_.url(QStringLiteral("/moved/") + blob), blob), row.kept);
+  EXPECT_EQ(elsewhere_.requests, 1);
+  EXPECT_FALSE(elsewhere_.sawCredentials);
+  EXPECT_EQ(QFile::exists(stored(blob)), row.kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RedirectedDownload,
+    ::testing::Values(RedirectCase{"Kept", kPicture, "", true},
+                      RedirectCase{"BytesWithAnotherDigest", kPicture, kOtherName.c_str(), false},
+                      RedirectCase{"LargerThanTheLimit", "<too large>", "", false}),
+    test::rowName<RedirectCase>);
 
 struct BlobCase {
   const char* name;
@@ -124,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlobCase{"OneLong", "https://a.example/m/0" HEX64, ""},
                       BlobCase{"NotHex", "https://a.example/m/g123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", ""},
                       BlobCase{"Extension", "https://a.example/m/" HEX64 ".png", ""},
-                      BlobCase{"TrailingSlash", "https://a.example/m/" HEX64 "/", ""}),
+                      BlobCase{"TrailingSlashNamesTheLastFolder", "https://a.example/m/" HEX64 "/", HEX64},
+                      BlobCase{"TrailingSlashesAfterANonHexFolder", "https://a.example/" HEX64 "/m//", ""}),
     test::rowName<BlobCase>);
 
 }  // namespace

@@ -282,5 +282,17 @@ TEST_F(ServerTest, RedirectToAnotherOriginIsNotFollowedWithTheToken) {
   EXPECT_TRUE(elsewhere.received().empty());
 }
 
+TEST_F(ServerTest, RequestWithCredentialsStaysWithItsOriginEvenWhenAskedToFollowAnywhere) {
+  testing::RawPort elsewhere(testing::RawPort::Behaviour::answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+  testing::RawPort redirecting(testing::RawPort::Behaviour::answer,
+                               "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.baseUrl() +
+                                   "/picture\r\nContent-Length: 0\r\n\r\n");
+  QNetworkRequest request(QUrl(qs(redirecting.baseUrl() + "/picture")));
+  request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(token));
+  const Outgoing get{"GET", {}, Redirects::anyHost};
+  EXPECT_THROW(await(exchange(request, get, std::chrono::seconds(5))), NetworkError);
+  EXPECT_TRUE(elsewhere.received().empty());
+}
+
 }  // namespace
 }  // namespace tessalo::test

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace tessalo::test {
 namespace {
 
@@ -179,6 +181,14 @@ TEST_F(Imports, WithoutCredentialsTheStagedFormIsRemoved) {
   server.use(std::nullopt);
   EXPECT_EQ(thrown<Server::Failure>(server.sendImport(package("PK"), QStringLiteral("a.apkg"))).kind(), Kind::notPaired);
   EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(Imports, StagedCopyIsReadableByTheUserOnly) {
+  const mode_t usual = ::umask(022);
+  const StagedUpload staged = StagedUpload::stage(package("PK"), QStringLiteral("a.apkg"), QStringLiteral("b"), temp.path());
+  ::umask(usual);
+  EXPECT_EQ(QFile::permissions(staged.path()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 class ImportAnswer : public Imports, public ::testing::WithParamInterface<FailureCase> {};

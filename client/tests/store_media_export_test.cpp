@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace tessalo::test {
 namespace {
 
@@ -147,6 +149,17 @@ TEST_F(ExportTest, LocalCollectionIsWrittenByTheEngineIntoAScratchFolderOfItsOwn
   Store::discardExport(one);
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(everything).absolutePath()));
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(one).absolutePath()));
+}
+
+TEST_F(ExportTest, ScratchFolderIsTheUsersOnly) {
+  auto store = makeStore();
+  const mode_t usual = ::umask(022);
+  const QString package = await(store->exportFile(std::nullopt));
+  ::umask(usual);
+  const QString folder = QFileInfo(package).absolutePath();
+  EXPECT_EQ(QFile::permissions(folder) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  Store::discardExport(package);
 }
 
 TEST_F(ExportTest, DiscardLeavesFoldersItDidNotMake) {

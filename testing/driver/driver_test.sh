@@ -17,6 +17,13 @@ expect() {  # expect OUTPUT LINE
   grep -qxF -- "$2" <<<"$1" || { echo "$1" >&2; fail "missing line: $2"; }
 }
 
+# Both ways of asking list every command.
+for out in "$("$driver" --help)" "$(printf 'help\n' | "$driver" --data "$work/help")"; do
+  for command in status answer load sync signin signout network fit help; do
+    grep -qE "^  ([a-z]+ \| )?$command " <<<"$out" || { echo "$out" >&2; fail "help does not list $command"; }
+  done
+done
+
 # A local collection: answers recorded in one run are there in the next.
 out=$(printf 'answer 00000000-0000-4000-8000-000000000001 3 2\nanswer x 9 1\nstatus\n' | "$driver" --data "$work/local")
 expect "$out" "recorded"

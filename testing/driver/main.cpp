@@ -1,15 +1,7 @@
 // tessalo-driver: the collection store from the command line, for end-to-end tests from the shell.
-//   tessalo-driver --data FOLDER < commands
 // Reads one command a line and prints one answer a line. The data folder persists between runs;
 // the keychain lives only as long as the process (it is a test tool, so credentials never touch a
-// file). Commands:
-//   status                         the state snapshot, one "key: value" a line, sorted
-//   answer CARD|first RATING SECS  records an answer ("recorded" or "refused: <why>")
-//   load | sync                    runs the operation and prints "phase: ..." and "queued: N"
-//   signin SERVER EMAIL PASSWORD   signs in ("signed in" or "sign-in failed: <why>")
-//   signout                        signs out
-//   network up|down                reports the network state
-//   fit                            fits the parameters to the answers and prints the outcome
+// file). The commands are listed in `kHelp`, which `--help` and the command `help` print.
 #include "models/Store.h"
 #include "tests/MemoryKeychain.h"
 
@@ -25,6 +17,18 @@
 namespace {
 
 using tessalo::Store;
+
+constexpr const char* kUsage = "usage: tessalo-driver --data FOLDER < commands\n";
+constexpr const char* kHelp =
+    "Reads one command a line from standard input and prints one answer a line:\n"
+    "  status                         the state snapshot, one \"key: value\" a line, sorted\n"
+    "  answer CARD|first RATING SECS  records an answer (\"recorded\" or \"refused: <why>\")\n"
+    "  load | sync                    runs the operation and prints \"phase: ...\" and \"queued: N\"\n"
+    "  signin SERVER EMAIL PASSWORD   signs in (\"signed in\" or \"sign-in failed: <why>\")\n"
+    "  signout                        signs out\n"
+    "  network up|down                reports the network state\n"
+    "  fit                            fits the parameters to the answers and prints the outcome\n"
+    "  help                           lists these commands\n";
 
 // Runs a store operation to its end on a nested event loop.
 QCoro::Task<void> settle(QCoro::Task<void> task, bool& done, QEventLoop& loop) {
@@ -90,8 +94,10 @@ void perform(Store& store, tessalo::ManualNetworkMonitor& network, const QString
     out << "fit: " << fit.reviewsUsed << " answers used, " << fit.parameters.size() << " parameters";
     if (fit.failure) out << ", " << QString::fromStdString(*fit.failure);
     out << '\n';
+  } else if (command == QLatin1String("help")) {
+    out << kHelp;
   } else {
-    out << "unknown command: " << words.join(u' ') << '\n';
+    out << "unknown command: " << words.join(u' ') << " (\"help\" lists the commands)\n";
   }
 }
 
@@ -101,9 +107,13 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
   const QStringList arguments = application.arguments();
+  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
   const qsizetype dataFlag = arguments.indexOf(QStringLiteral("--data"));
   if (dataFlag < 0 || dataFlag + 1 >= arguments.size()) {
-    std::cerr << "usage: tessalo-driver --data FOLDER < commands\n";
+    std::cerr << kUsage << "tessalo-driver --help lists the commands\n";
     return 2;
   }
   const QString folder = arguments[dataFlag + 1];
