@@ -6,6 +6,7 @@
 #include "RawPort.h"
 #include "StandIn.h"
 #include "models/Server.h"
+#include "RowNames.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -72,12 +73,6 @@ E thrown(QCoro::Task<T> task) {
 }
 
 inline QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-// Names a parameterised test after its row's `name`.
-template <class Row>
-std::string rowName(const ::testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
 
 // One answer of the service and the failure it must give.
 struct FailureCase {

@@ -1,5 +1,6 @@
 #include "TestPictures.h"
 #include "support/ExifOrientation.h"
+#include "RowNames.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -44,13 +45,17 @@ TEST_P(Orientations, TurnAndMirrorAsQtsJpegReaderDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exif, Orientations, testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(Exif, Orientations, testing::Range(1, 9), [](const testing::TestParamInfo<int>& info) {
+  return "Orientation" + std::to_string(info.param);
+});
 
 TEST(ExifOrientation, ReadsBothByteOrders) {
   EXPECT_EQ(exif::orientation(test::exifBlock(6)), 6);
   const QByteArray little("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x08\0\0\0\0\0\0\0", 26);
   EXPECT_EQ(exif::orientation(little), 8);
 }
+
+using tessalo::test::PrintTo;
 
 struct DamageCase {
   const char* name;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "RecordBuilders.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,8 @@ TEST(ExportSource, AnswerAtTheEarliestInstantStillReadsBack) {
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read.value(), readBack(written));
 }
+
+using tessalo::test::PrintTo;
 
 struct NameCase {
   const char* name;

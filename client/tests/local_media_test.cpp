@@ -1,5 +1,6 @@
 #include "models/LocalMedia.h"
 #include "support/DescribedError.h"
+#include "RowNames.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,6 +59,8 @@ TEST_F(LocalMediaTest, FolderThatCannotBeMadeIsAFileError) {
 TEST(LocalMedia, StandardStoreIsTheMediaFolderOfTheDataFolder) {
   EXPECT_TRUE(LocalMedia::standard().directory.endsWith(QStringLiteral("/Tessalo/Media")));
 }
+
+using tessalo::test::PrintTo;
 
 struct DigestCase {
   const char* name;

@@ -1,5 +1,6 @@
 #include "support/CardIdentity.h"
 #include "support/Occlusion.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ TEST(Occlusion, AssignChangesOnlyAnIndexInside) {
   EXPECT_EQ(Occlusion::assign(2, 7, shapes), shapes);
   EXPECT_EQ(Occlusion::assign(-1, 7, shapes), shapes);
 }
+
+using tessalo::test::PrintTo;
 
 struct BoxCase {
   const char* name;

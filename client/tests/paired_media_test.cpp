@@ -2,6 +2,7 @@
 #include "StorageFixture.h"
 #include "models/PairedMedia.h"
 #include "PictureHost.h"
+#include "RowNames.h"
 
 #include <QCoro/QCoroTask>
 
@@ -80,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UpperCaseName", kPicture, "",
                     "ABCDEF0000000000000000000000000000000000000000000000000000000000", 0}),
     test::rowName<RefusedCase>);
+
+using tessalo::test::PrintTo;
 
 // A picture may live on a storage host elsewhere: the download carries no credentials, so it
 // follows the redirect there, with the same checks as at home.

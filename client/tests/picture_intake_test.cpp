@@ -1,5 +1,6 @@
 #include "TestPictures.h"
 #include "support/PictureIntake.h"
+#include "RowNames.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -38,6 +39,8 @@ std::optional<Refusal::Kind> refusalOf(const QByteArray& data) {
 }
 
 QByteArray repeated(const char* text, qsizetype times) { return QByteArray(text).repeated(times); }
+
+using tessalo::test::PrintTo;
 
 struct SniffCase {
   const char* name;
@@ -178,7 +181,8 @@ TEST_P(OtherFormats, AreAlwaysRedrawnAsJpeg) {
   EXPECT_TRUE(near(shown.pixelColor(55, 20), Qt::blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(QtWriters, OtherFormats, testing::Values("webp", "tiff", "bmp"));
+INSTANTIATE_TEST_SUITE_P(QtWriters, OtherFormats, testing::Values("webp", "tiff", "bmp"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 struct HeifCase {
   const char* name;

@@ -1,5 +1,6 @@
 // Pairing, sign-up and revocation against the stand-in.
 #include "ServerFixture.h"
+#include "RowNames.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,6 +103,8 @@ TEST_F(SignUp, StartThenSignUpPairsTheNewAccount) {
                                {"platform", "linux"}}));
   await(client.collection());
 }
+
+using tessalo::test::PrintTo;
 
 struct SignUpStatus {
   const char* name;

@@ -1,6 +1,7 @@
 // How every authorised request is built and how its answer's status becomes a failure.
 #include "ServerFixture.h"
 #include "support/Network.h"
+#include "RowNames.h"
 
 #include <QNetworkAccessManager>
 
@@ -11,6 +12,8 @@ namespace {
 
 using Kind = Server::Failure::Kind;
 using StandIn = testing::StandIn;
+
+using tessalo::test::PrintTo;
 
 // Every authorised operation, reduced to "call it and drop the result".
 struct Operation {

@@ -1,5 +1,6 @@
 // Edits of decks and cards of a collection kept on this computer: written and published at once.
 #include "StoreFixture.h"
+#include "RowNames.h"
 
 #include <QThread>
 
@@ -122,6 +123,8 @@ TEST_F(EditsTest, PictureNoteSuspendsARemovedBoxAndGivesTheSameCardBack) {
   store->deleteNote(note);
   EXPECT_TRUE(noteCards(note).isEmpty());
 }
+
+using tessalo::test::PrintTo;
 
 struct BoxRow {
   const char* name;

@@ -1,5 +1,6 @@
 // The store with a collection kept on this computer: opening, answering, writing, reopening.
 #include "StoreFixture.h"
+#include "RowNames.h"
 
 #include <cmath>
 #include <limits>
@@ -71,6 +72,8 @@ TEST_F(LocalStoreTest, AnswersAreWrittenAndComeBackAfterReopening) {
   EXPECT_EQ(collection.reviews[0].device_id, collection.deviceID);
   EXPECT_EQ(collection.reviews[0].at_ms, clockMs);
 }
+
+using tessalo::test::PrintTo;
 
 struct DurationRow {
   const char* name;

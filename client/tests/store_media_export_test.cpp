@@ -4,6 +4,7 @@
 #include "support/PictureIntake.h"
 
 #include "PictureHost.h"
+#include "RowNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -198,6 +199,8 @@ TEST_F(ExportTest, SignedInExportIsDownloadedAndAnUnreachableServiceLeavesNothin
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u'/' + name + QStringLiteral("/Tessalo.apkg"))) << name.toStdString();
   }
 }
+
+using tessalo::test::PrintTo;
 
 struct FailureRow {
   const char* name;

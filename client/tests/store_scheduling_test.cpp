@@ -1,5 +1,6 @@
 // Scheduling settings of a collection kept on this computer and the parameter fit after sessions.
 #include "StoreFixture.h"
+#include "RowNames.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -46,6 +47,8 @@ class SchedulingTest : public StoreTest {
     return made;
   }
 };
+
+using tessalo::test::PrintTo;
 
 struct RetentionRow {
   const char* name;

@@ -2,6 +2,7 @@
 // and revoking the old token, against the stand-in service over real HTTP.
 #include "StoreFixture.h"
 #include "models/UnsentAnswers.h"
+#include "RowNames.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
@@ -259,6 +260,8 @@ TEST_F(SignInTest, BlankAddressStopsBeforeAnythingStarts) {
   EXPECT_EQ(signingChanges, 0);
   EXPECT_TRUE(service.requests().empty());
 }
+
+using tessalo::test::PrintTo;
 
 struct AddressRow {
   const char* name;

@@ -1,5 +1,6 @@
 // The store's study queues, card states, deck glances, card lists and answer history.
 #include "StoreFixture.h"
+#include "RowNames.h"
 
 namespace tessalo::test {
 namespace {
@@ -45,6 +46,8 @@ TEST_F(StudyTest, QueueOffersNewCardsUpToTheDailyLimitOldestFirst) {
   EXPECT_EQ(offered, oldest);
   EXPECT_EQ(store->newWaiting(verbs()), 10);
 }
+
+using tessalo::test::PrintTo;
 
 struct LimitRow {
   const char* name;

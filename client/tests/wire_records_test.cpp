@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "RowNames.h"
 
 #include <QSet>
 
@@ -48,6 +49,8 @@ TEST(WireRecords, CardWithoutTagsMakesTheWholeCollectionUndecodable) {
     EXPECT_EQ(error.description(), u"The data could not be read (cards[0].tags: missing).");
   }
 }
+
+using tessalo::test::PrintTo;
 
 struct BadMember {
   const char* name;

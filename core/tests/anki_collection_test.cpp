@@ -1,4 +1,5 @@
 #include "anki_collection.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,8 @@ TEST(Collection, DecksDocumentHoldsTheDefaultDeckFirst) {
   EXPECT_EQ(decks["1500000000007"]["mod"], 1'700'000'000);
   EXPECT_EQ(decks["1500000000007"]["usn"], -1);
 }
+
+using tessalo::test::PrintTo;
 
 struct ClockCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "anki_export_plan.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,8 @@ class MemoryMedia : public MediaSource {
     bool fail;
   };
 };
+
+using tessalo::test::PrintTo;
 
 struct SniffCase {
   const char* name;

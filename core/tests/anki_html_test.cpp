@@ -1,9 +1,12 @@
 #include "anki_html.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
 namespace tessalo::core::anki_html {
 namespace {
+
+using tessalo::test::PrintTo;
 
 struct TextCase {
   const char* name;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "plan.h"
+#include "RowNames.h"
 
 namespace tessalo::core::anki {
 namespace {
@@ -154,6 +155,8 @@ TEST(AnkiPackage, MediaMapThatDoesNotParseIsFlaggedOnlyWhenNotEmpty) {
   EXPECT_FALSE(empty.media_unreadable);
   EXPECT_TRUE(empty.media.empty());
 }
+
+using tessalo::test::PrintTo;
 
 struct BadPackage {
   const char* name;

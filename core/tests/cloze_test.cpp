@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cloze_reference.h"
+#include "RowNames.h"
 
 namespace tessalo::core::cloze {
 
@@ -23,6 +24,8 @@ void PrintTo(const Rendered& card, std::ostream* out) {
 }
 
 namespace {
+
+using tessalo::test::PrintTo;
 
 struct ParseCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "export_source.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,8 @@ TEST(ExportSourceReader, IntegersSpanTheSigned64BitRange) {
   EXPECT_EQ(read->now_ms, std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(read->utc_offset_seconds, std::numeric_limits<std::int64_t>::max());
 }
+
+using tessalo::test::PrintTo;
 
 struct FailureCase {
   const char* name;

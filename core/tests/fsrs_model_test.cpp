@@ -9,6 +9,7 @@
 
 #include "fsrs/bounds.h"
 #include "fsrs/formulas.h"
+#include "RowNames.h"
 
 namespace tessalo::core::fsrs {
 namespace {
@@ -21,6 +22,8 @@ std::vector<float> defaults_of_length(std::size_t length) {
   list.resize(length, 0.5f);
   return list;
 }
+
+using tessalo::test::PrintTo;
 
 struct LengthCase {
   const char* name;

@@ -12,6 +12,7 @@
 #include "fsrs/tape.h"
 #include "fsrs/train.h"
 #include "optimize.h"
+#include "RowNames.h"
 
 namespace tessalo::core::fsrs {
 namespace {
@@ -110,6 +111,8 @@ std::vector<TrainingItem> simple_items(std::size_t count, std::uint32_t first_ra
   }
   return items;
 }
+
+using tessalo::test::PrintTo;
 
 struct MalformedCase {
   const char* name;

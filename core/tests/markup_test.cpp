@@ -1,4 +1,5 @@
 #include "markup.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ void expect_well_formed(const std::vector<Span>& spans) {
     }
   }
 }
+
+using tessalo::test::PrintTo;
 
 struct SpansCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "mastery.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ constexpr std::int64_t hour = 3'600'000;
 constexpr std::int64_t t0 = 1'760'000'000'000;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
+
+using tessalo::test::PrintTo;
 
 struct ScoreCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "optimize.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,8 @@ TEST(TrainingSet, ItemsArePrefixesWithStudyDaysBetweenAnswers) {
   EXPECT_EQ(set.card_numbers, (std::vector<std::int64_t>{0, 0}));
   EXPECT_EQ(set.cards_used, 1u);
 }
+
+using tessalo::test::PrintTo;
 
 struct SameDayCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "pronounce.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,8 @@ TEST(BuiltInKey, SymbolsListTheLanguageThenTheMarks) {
   // The code must match exactly; any other code gives only the marks.
   EXPECT_EQ(symbols("ES"), (std::vector<std::string>{"ˈ", "ˌ", ".", "ː", "…"}));
 }
+
+using tessalo::test::PrintTo;
 
 struct KeyDocumentCase {
   const char* name;

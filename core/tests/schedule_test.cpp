@@ -1,4 +1,5 @@
 #include "schedule.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t i64_min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t day_ms = 86'400'000;
 constexpr std::int64_t hour_ms = 3'600'000;
+
+using tessalo::test::PrintTo;
 
 struct DayCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "session.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ SessionCard single(int n) {
 }
 
 // --- SessionCard::parse
+
+using tessalo::test::PrintTo;
 
 struct ParseCase {
   const char* name;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sqlite_format.h"
+#include "RowNames.h"
 
 namespace tessalo::core::sqlite {
 namespace {
@@ -204,6 +205,8 @@ std::size_t overflow_pointer(const std::vector<std::uint8_t>& b) {
   const std::uint64_t local = fmt::local_payload_size(page_bytes, 2600 + 3, true);
   return record + local;
 }
+
+using tessalo::test::PrintTo;
 
 struct Damage {
   const char* name;

@@ -1,4 +1,5 @@
 #include "sqlite_writer.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -258,6 +259,8 @@ TEST_F(WrittenDatabase, ExtremeRowIdsAndValuesReadBack) {
   // SQLite has no NaN: it stores one as NULL, and so does the writer.
   EXPECT_EQ(query("SELECT a IS NULL FROM nans"), (Rows{{integer(1)}}));
 }
+
+using tessalo::test::PrintTo;
 
 struct SchemaCase {
   const char* name;

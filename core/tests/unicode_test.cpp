@@ -1,4 +1,5 @@
 #include "unicode.h"
+#include "RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace tessalo::core::unicode {
 namespace {
+
+using tessalo::test::PrintTo;
 
 struct ReadingCase {
   const char* name;
@@ -57,6 +60,8 @@ TEST(LowerCase, IsTheFullContextualMapping) {
 
 namespace tessalo::core {
 namespace {
+
+using tessalo::test::PrintTo;
 
 struct TrimCase {
   const char* name;

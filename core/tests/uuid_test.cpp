@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "numeric.h"
+#include "RowNames.h"
 
 namespace tessalo::core {
 namespace {
 
 constexpr std::string_view kCanonical = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
+
+using tessalo::test::PrintTo;
 
 struct TextCase {
   const char* name;
