@@ -127,7 +127,7 @@ QString segment(const QString& id) {
 QCoro::Task<HttpReply> deliver(QNetworkRequest request, Outgoing outgoing,
                                std::chrono::milliseconds timeout, QIODevice* sink = nullptr) {
   try {
-    co_return co_await exchange(std::move(request), std::move(outgoing), timeout, sink);
+    co_return co_await exchange(std::move(request), std::move(outgoing), timeout, sink, Server::options().replyLimits);
   } catch (const NetworkError& error) {
     throw Failure::transport(error.description());
   }
@@ -262,7 +262,7 @@ QCoro::Task<Server::Credentials> Server::signUp(QUrl baseURL, QString email, QSt
 QCoro::Task<Server::SignUpStart> Server::signUpStart(QUrl baseURL) {
   const QNetworkRequest request = requestFor(baseURL, QStringLiteral("api/v1/sign_up"));
   const Outgoing outgoing{"GET", {}};
-  const HttpReply reply = co_await exchange(request, outgoing, options().requestTimeout);
+  const HttpReply reply = co_await exchange(request, outgoing, options().requestTimeout, nullptr, options().replyLimits);
   if (!reply.status || !isSuccess(*reply.status)) {
     throw Failure::refused(refusal(
         reply.body, QStringLiteral("The server could not be reached. Check the connection and try again.")));

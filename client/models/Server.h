@@ -8,6 +8,7 @@
 
 #include "ServerRecords.h"
 #include "support/DescribedError.h"
+#include "support/Network.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace tessalo {
@@ -67,9 +69,14 @@ class Server {
   // Process-wide settings, so tests can shorten the waits. A timeout ends a request when no byte
   // has moved for that long. An empty staging folder means the system's temporary folder.
   struct Options {
-    std::chrono::milliseconds requestTimeout{60'000};
-    std::chrono::milliseconds transferTimeout{600'000};
+    Options(std::chrono::milliseconds request = std::chrono::milliseconds(60'000),
+            std::chrono::milliseconds transfer = std::chrono::milliseconds(600'000), QString staging = {},
+            ReplyLimits limits = {})
+        : requestTimeout(request), transferTimeout(transfer), stagingFolder(std::move(staging)), replyLimits(limits) {}
+    std::chrono::milliseconds requestTimeout;
+    std::chrono::milliseconds transferTimeout;
     QString stagingFolder;
+    ReplyLimits replyLimits;  // a larger answer fails as transport with tooLargeAnswer()
   };
   static void setOptions(Options options);
   static const Options& options();

@@ -17,10 +17,6 @@
 namespace tessalo {
 namespace {
 
-// Replies larger than this are refused rather than held in memory; package downloads go to a
-// file and are not bound by it.
-constexpr qint64 kMaxBodyInMemory = qint64{512} << 20;
-
 struct DeleteLater {
   void operator()(QNetworkReply* reply) const {
     reply->disconnect();
@@ -73,6 +69,8 @@ bool isSuccess(const QVariant& status) {
 
 }  // namespace
 
+QString tooLargeAnswer() { return QStringLiteral("The server's answer was too large to read."); }
+
 QNetworkAccessManager& sharedNetwork() {
   static QPointer<QNetworkAccessManager> manager;
   Q_ASSERT(QCoreApplication::instance() != nullptr);
@@ -86,7 +84,7 @@ QNetworkAccessManager& sharedNetwork() {
 }
 
 QCoro::Task<HttpReply> exchange(QNetworkRequest request, Outgoing outgoing,
-                                std::chrono::milliseconds timeout, QIODevice* sink) {
+                                std::chrono::milliseconds timeout, QIODevice* sink, ReplyLimits limits) {
   const bool anyHost = outgoing.redirects == Redirects::anyHost && !request.hasRawHeader("Authorization");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        anyHost ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::SameOriginRedirectPolicy);
@@ -104,6 +102,7 @@ QCoro::Task<HttpReply> exchange(QNetworkRequest request, Outgoing outgoing,
   }
 
   HttpReply answer;
+  qint64 sunk = 0;
   std::optional<QString> sinkFailure;
   bool timedOut = false;
   bool tooLarge = false;
@@ -124,11 +123,15 @@ QCoro::Task<HttpReply> exchange(QNetworkRequest request, Outgoing outgoing,
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty()) return;
     if (sink != nullptr && isSuccess(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute))) {
-      if (sink->write(chunk) != chunk.size()) {
+      sunk += chunk.size();
+      if (sunk > limits.toSink) {
+        tooLarge = true;
+        reply->abort();
+      } else if (sink->write(chunk) != chunk.size()) {
         sinkFailure = sink->errorString();
         reply->abort();
       }
-    } else if (answer.body.size() + chunk.size() > kMaxBodyInMemory) {
+    } else if (answer.body.size() + chunk.size() > limits.inMemory) {
       tooLarge = true;
       reply->abort();
     } else {
@@ -146,7 +149,7 @@ QCoro::Task<HttpReply> exchange(QNetworkRequest request, Outgoing outgoing,
     throw FileError(QStringLiteral("The download could not be saved on this device (%1).")
                         .arg(*sinkFailure));
   }
-  if (tooLarge) throw NetworkError(QStringLiteral("The server's answer was too large to read."));
+  if (tooLarge) throw NetworkError(tooLargeAnswer());
   if (timedOut) throw NetworkError(QStringLiteral("The request timed out."));
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

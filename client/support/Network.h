@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QNetworkRequest>
+#include <QString>
 
 #include <QCoro/QCoroTask>
 
@@ -39,11 +40,24 @@ struct Outgoing {
   Redirects redirects = Redirects::sameOrigin;
 };
 
+// How much of an answer is taken before the exchange is given up as too large.
+struct ReplyLimits {
+  // A body kept in memory. A 100,000-card collection with a seed for each card is about 75 MB of
+  // JSON, and the parsed document takes several times its text.
+  qint64 inMemory = qint64{256} << 20;
+  // A body written to the sink: 4 GiB, the largest package a ZIP archive without ZIP64 holds.
+  qint64 toSink = qint64{4} << 30;
+};
+
+// The failure text of an answer over its limit.
+QString tooLargeAnswer();
+
 // Sends the request and waits for the whole answer. `timeout` ends the wait when no byte moves
 // for that long. With `sink`, a successful (2xx) body is written there instead of kept; other
-// bodies stay in memory. Throws NetworkError when no complete answer arrives and FileError when
-// the sink cannot be written.
+// bodies stay in memory. Throws NetworkError when no complete answer arrives or it exceeds its
+// limit, and FileError when the sink cannot be written.
 QCoro::Task<HttpReply> exchange(QNetworkRequest request, Outgoing outgoing,
-                                std::chrono::milliseconds timeout, QIODevice* sink = nullptr);
+                                std::chrono::milliseconds timeout, QIODevice* sink = nullptr,
+                                ReplyLimits limits = {});
 
 }  // namespace tessalo

@@ -72,15 +72,20 @@ TEST(Build, LinesOfTheFallbackStampSayUnknown) {
 
 TEST(Build, WhenFollowsTheLocalesOrderAndClock) {
   const QDateTime moment(QDate(2026, 12, 11), QTime(21, 5), Qt::LocalTime);
-  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  const QLocale us(QStringLiteral("en_US"));
+  const QLocale gb(QStringLiteral("en_GB"));
+  QLocale::setDefault(us);
   const QString american = Build::when(moment);
-  QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+  QLocale::setDefault(gb);
   const QString british = Build::when(moment);
   QLocale::setDefault(QLocale::system());
 
-  EXPECT_TRUE(american.startsWith(QStringLiteral("Dec 11, 9:05"))) << american.toStdString();
-  EXPECT_TRUE(american.endsWith(QStringLiteral("PM"))) << american.toStdString();
-  EXPECT_EQ(british, QStringLiteral("11 Dec, 21:05"));
+  // Month names and clock texts come from the locale data Qt ships, which changes between
+  // releases; the order of the pieces and the choice of clock are what is ours.
+  const QString usClock = us.toString(QTime(21, 5), QLocale::ShortFormat);
+  EXPECT_EQ(american, us.monthName(12, QLocale::ShortFormat) + QStringLiteral(" 11, ") + usClock);
+  EXPECT_TRUE(usClock.contains(us.pmText())) << usClock.toStdString();
+  EXPECT_EQ(british, QStringLiteral("11 ") + gb.monthName(12, QLocale::ShortFormat) + QStringLiteral(", 21:05"));
   EXPECT_EQ(Build::when(std::nullopt), QStringLiteral("unknown"));
 }
 

@@ -93,6 +93,41 @@ TEST_F(Exports, DroppedDownloadKeepsTheOldFile) {
   EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("deck.apkg")});
 }
 
+// The limits are the process-wide options; these tests shrink them to a few kilobytes.
+Server::Options withLimits(ReplyLimits limits) {
+  Server::Options options = Server::options();
+  options.replyLimits = limits;
+  return options;
+}
+
+TEST_F(Exports, DownloadOverItsLimitFailsAndLeavesNoPartialFile) {
+  const Server::Options saved = Server::options();
+  Server::setOptions(withLimits({.inMemory = 1 << 20, .toSink = 64 << 10}));
+  service.setExport(std::string(64 << 10, 'P'));
+  await(server.downloadExport(std::nullopt, destination()));
+  EXPECT_EQ(readAll(destination()).size(), 64 << 10);
+
+  writeFile(destination(), "old export");
+  service.setExport(std::string((64 << 10) + 1, 'P'));
+  const auto failure = thrown<Server::Failure>(server.downloadExport(std::nullopt, destination()));
+  Server::setOptions(saved);
+  EXPECT_EQ(failure.kind(), Kind::transport);
+  EXPECT_EQ(failure.description(), tooLargeAnswer());
+  EXPECT_EQ(readAll(destination()), "old export");
+  EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("deck.apkg")});
+}
+
+TEST_F(Exports, JsonAnswerOverItsLimitIsATransportFailure) {
+  const Server::Options saved = Server::options();
+  Server::setOptions(withLimits({.inMemory = 4 << 10, .toSink = 1 << 20}));
+  service.inject({.method = "GET", .path = "/api/v1/collection", .status = 200,
+                  .body = R"({"padding":")" + std::string(8 << 10, 'x') + R"("})"});
+  const auto failure = thrown<Server::Failure>(server.collection());
+  Server::setOptions(saved);
+  EXPECT_EQ(failure.kind(), Kind::transport);
+  EXPECT_EQ(failure.description(), tooLargeAnswer());
+}
+
 TEST_F(Exports, MissingDestinationFolderIsAFileErrorBeforeSending) {
   EXPECT_THROW(await(server.downloadExport(std::nullopt, folder() + QStringLiteral("/missing/deck.apkg"))), FileError);
   EXPECT_TRUE(service.requests().empty());

@@ -188,15 +188,30 @@ void raise_for_status(CallStatus& status, bool can_fail) {
     case TESSALO_CALL_CANCELLED:
       fatal("Cancellation not supported yet");
     default:
+      release(buffer);
       throw BindingError(BindingError::Case::unexpectedStatusCode);
   }
 }
 
+EngineError argument_too_large(EngineError::Case kind) {
+  std::string reason = "That is more than the engine can take at once: one piece of it is larger than 2 GiB.";
+  if (kind == EngineError::Case::Import) return EngineError::Import(std::move(reason));
+  if (kind == EngineError::Case::Export) return EngineError::Export(std::move(reason));
+  return EngineError::Scheduler(std::move(reason));
+}
+
+Lowered::~Lowered() {
+  for (const ByteBuffer& buffer : held_) release(buffer);
+}
+
+ByteBuffer Lowered::operator()(ByteBuffer buffer) {
+  held_.push_back(buffer);
+  return buffer;
+}
+
 ByteBuffer lower_bytes(std::span<const std::uint8_t> bytes) {
   ensure_loaded();
-  if (bytes.size() > static_cast<std::size_t>(wire::max_count)) {
-    fatal("An argument is too large to hand to the engine");
-  }
+  if (bytes.size() > static_cast<std::size_t>(wire::max_count)) throw ArgumentTooLarge();
   CallStatus status{};
   ByteBuffer buffer = tessalo_apple_buffer_from_bytes(
       BorrowedBytes{static_cast<std::int32_t>(bytes.size()), bytes.data()}, &status);

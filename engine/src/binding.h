@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "tessalo/engine_records.h"
 
@@ -60,11 +62,42 @@ struct ResultPolicy {
 
 EngineError read_engine_error(std::span<const std::uint8_t> bytes);
 
+// An argument larger than the 2 GiB the boundary carries. It is the user's data, not a fault of
+// the program, so the operation turns it into an EngineError the caller can show.
+struct ArgumentTooLarge : std::length_error {
+  ArgumentTooLarge() : std::length_error("an argument is larger than the engine interface carries") {}
+};
+
+// The EngineError for an argument that was too large: case Import or Export when `kind` is one of
+// them, else Scheduler (the engine object's own case).
+EngineError argument_too_large(EngineError::Case kind);
+
+// Buffers lowered for one call: released again unless handed over to the entry point, so that an
+// argument that cannot be lowered does not leak the ones lowered before it.
+class Lowered {
+ public:
+  Lowered() = default;
+  Lowered(const Lowered&) = delete;
+  Lowered& operator=(const Lowered&) = delete;
+  ~Lowered();
+  ByteBuffer operator()(ByteBuffer buffer);
+  // The entry point is about to take the buffers over.
+  void handOver() { held_.clear(); }
+
+ private:
+  std::vector<ByteBuffer> held_;
+};
+
+// Refuses (ArgumentTooLarge) bytes over the boundary's limit before making any buffer.
 ByteBuffer lower_bytes(std::span<const std::uint8_t> bytes);
 ByteBuffer lower_string(std::string_view text);
 template <class T>
 ByteBuffer lower(const T& value) {
-  return lower_bytes(wire::encode(value));
+  try {
+    return lower_bytes(wire::encode(value));
+  } catch (const wire::CountTooLarge&) {
+    throw ArgumentTooLarge();
+  }
 }
 
 // Releases an engine buffer; a refusal stops the program.
@@ -97,7 +130,31 @@ auto call(bool can_fail, Entry entry, Args... args) {
   }
 }
 
-// Runs an operation that cannot fail with an EngineError: any error stops the program.
+// Runs an operation that can fail with an EngineError; an argument too large for the boundary
+// fails with case `oversize`.
+template <class Body>
+auto fallible(EngineError::Case oversize, Body&& body) {
+  try {
+    return body();
+  } catch (const ArgumentTooLarge&) {
+    throw argument_too_large(oversize);
+  }
+}
+
+// Runs an operation that cannot fail with an EngineError: any error stops the program, except an
+// argument too large for the boundary, which fails with case `oversize`.
+template <class Body>
+auto infallible(EngineError::Case oversize, Body&& body) {
+  try {
+    return body();
+  } catch (const ArgumentTooLarge&) {
+    throw argument_too_large(oversize);
+  } catch (const std::exception& error) {
+    fatal(error.what());
+  }
+}
+
+// The same for calls that take no argument but a handle.
 template <class Body>
 auto infallible(Body&& body) {
   try {
@@ -115,6 +172,8 @@ inline constexpr bool cannot_fail = false;
 namespace tessalo {
 using binding::call;
 using binding::can_fail;
+using binding::fallible;
+using binding::Lowered;
 using binding::cannot_fail;
 using binding::infallible;
 using binding::lift;

@@ -3,6 +3,12 @@
 #include "binding.h"
 
 namespace tessalo {
+namespace {
+
+// The case an engine object's operation fails with when an argument is too large to hand over.
+constexpr EngineError::Case oversize = EngineError::Case::Scheduler;
+
+}  // namespace
 
 EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
   if (this != &other) {
@@ -22,8 +28,10 @@ Engine::Engine(std::uint64_t handle) : EngineHandle(handle, tessalo_apple_fn_fre
 
 Engine::Engine(float desiredRetention, std::int64_t dayStartOffsetMin,
                const std::optional<std::vector<float>>& parameters)
-    : Engine(call(can_fail, tessalo_apple_fn_constructor_engine_new, desiredRetention,
-                  dayStartOffsetMin, lower(parameters))) {}
+    : Engine(fallible(oversize, [&] {
+        return call(can_fail, tessalo_apple_fn_constructor_engine_new, desiredRetention, dayStartOffsetMin,
+                    lower(parameters));
+      })) {}
 
 Engine Engine::fromHandle(std::uint64_t handle) { return Engine(handle); }
 
@@ -35,11 +43,15 @@ std::uint64_t Engine::cloneHandle() const {
 
 Review Engine::answer(const std::string& cardId, std::uint8_t rating, std::uint32_t durationMs,
                       const std::string& deviceId, std::int64_t atMs) const {
-  std::uint64_t self = cloneHandle();
-  ByteBuffer card = lower_string(cardId);
-  ByteBuffer device = lower_string(deviceId);
-  return lift<Review>(call(can_fail, tessalo_apple_fn_method_engine_answer, self, card, rating,
-                           durationMs, device, atMs));
+  return fallible(oversize, [&] {
+    Lowered arguments;
+    ByteBuffer card = arguments(lower_string(cardId));
+    ByteBuffer device = arguments(lower_string(deviceId));
+    std::uint64_t self = cloneHandle();
+    arguments.handOver();
+    return lift<Review>(call(can_fail, tessalo_apple_fn_method_engine_answer, self, card, rating, durationMs,
+                             device, atMs));
+  });
 }
 
 std::uint32_t Engine::count() const {
@@ -47,9 +59,10 @@ std::uint32_t Engine::count() const {
 }
 
 DeckGlance Engine::deckGlance(const std::vector<std::string>& cardIds) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    ByteBuffer ids = lower(cardIds);
     std::uint64_t self = cloneHandle();
-    return lift<DeckGlance>(call(cannot_fail, tessalo_apple_fn_method_engine_deck_glance, self, lower(cardIds)));
+    return lift<DeckGlance>(call(cannot_fail, tessalo_apple_fn_method_engine_deck_glance, self, ids));
   });
 }
 
@@ -71,10 +84,11 @@ Fit Engine::fit() const {
 }
 
 std::vector<std::optional<std::uint32_t>> Engine::intervalsAfter(const std::vector<EventKey>& keys) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    ByteBuffer keysArg = lower(keys);
     std::uint64_t self = cloneHandle();
     return lift<std::vector<std::optional<std::uint32_t>>>(
-        call(cannot_fail, tessalo_apple_fn_method_engine_intervals_after, self, lower(keys)));
+        call(cannot_fail, tessalo_apple_fn_method_engine_intervals_after, self, keysArg));
   });
 }
 
@@ -86,25 +100,29 @@ std::optional<std::int64_t> Engine::latestAtMs() const {
 }
 
 std::uint32_t Engine::loadSeeds(const std::vector<Seed>& seeds) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    ByteBuffer seedsArg = lower(seeds);
     std::uint64_t self = cloneHandle();
-    return call(cannot_fail, tessalo_apple_fn_method_engine_load_seeds, self, lower(seeds));
+    return call(cannot_fail, tessalo_apple_fn_method_engine_load_seeds, self, seedsArg);
   });
 }
 
 std::uint32_t Engine::merge(const std::vector<Review>& events) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    ByteBuffer eventsArg = lower(events);
     std::uint64_t self = cloneHandle();
-    return call(cannot_fail, tessalo_apple_fn_method_engine_merge, self, lower(events));
+    return call(cannot_fail, tessalo_apple_fn_method_engine_merge, self, eventsArg);
   });
 }
 
 std::vector<CardStatus> Engine::queue(const std::vector<StudyCard>& cards, std::int64_t nowMs,
                                       std::optional<std::uint32_t> newLimit) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    Lowered arguments;
+    ByteBuffer cardsArg = arguments(lower(cards));
+    ByteBuffer limitArg = arguments(lower(newLimit));
     std::uint64_t self = cloneHandle();
-    ByteBuffer cardsArg = lower(cards);
-    ByteBuffer limitArg = lower(newLimit);
+    arguments.handOver();
     return lift<std::vector<CardStatus>>(
         call(cannot_fail, tessalo_apple_fn_method_engine_queue, self, cardsArg, nowMs, limitArg));
   });
@@ -112,29 +130,34 @@ std::vector<CardStatus> Engine::queue(const std::vector<StudyCard>& cards, std::
 
 std::vector<CardStatus> Engine::queueGroups(const std::vector<PriorityGroup>& groups,
                                             std::int64_t nowMs) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    ByteBuffer groupsArg = lower(groups);
     std::uint64_t self = cloneHandle();
     return lift<std::vector<CardStatus>>(
-        call(cannot_fail, tessalo_apple_fn_method_engine_queue_groups, self, lower(groups), nowMs));
+        call(cannot_fail, tessalo_apple_fn_method_engine_queue_groups, self, groupsArg, nowMs));
   });
 }
 
 SessionStep Engine::sessionNext(const std::vector<StudyCard>& first,
                                 const std::vector<SessionAnswer>& answers,
                                 std::int64_t startedMs) const {
-  return infallible([&] {
+  return infallible(oversize, [&] {
+    Lowered arguments;
+    ByteBuffer firstArg = arguments(lower(first));
+    ByteBuffer answersArg = arguments(lower(answers));
     std::uint64_t self = cloneHandle();
-    ByteBuffer firstArg = lower(first);
-    ByteBuffer answersArg = lower(answers);
+    arguments.handOver();
     return lift<SessionStep>(call(cannot_fail, tessalo_apple_fn_method_engine_session_next, self,
                                   firstArg, answersArg, startedMs));
   });
 }
 
 CardStatus Engine::status(const std::string& cardId, std::int64_t nowMs) const {
-  std::uint64_t self = cloneHandle();
-  ByteBuffer card = lower_string(cardId);
-  return lift<CardStatus>(call(can_fail, tessalo_apple_fn_method_engine_status, self, card, nowMs));
+  return fallible(oversize, [&] {
+    ByteBuffer card = lower_string(cardId);
+    std::uint64_t self = cloneHandle();
+    return lift<CardStatus>(call(can_fail, tessalo_apple_fn_method_engine_status, self, card, nowMs));
+  });
 }
 
 }  // namespace tessalo

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <functional>
@@ -134,11 +136,75 @@ TEST(CallStatusHandling, PanicCarriesItsMessageOrTheDefault) {
   }
 }
 
-TEST(CallStatusHandling, UnknownCodeIsUnexpected) {
-  CallStatus status{};
-  status.code = 9;
+// Bytes this process holds from malloc, engine buffers included (both sides share the allocator).
+std::size_t bytes_in_use() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+constexpr std::size_t megabyte = 1 << 20;
+
+TEST(CallStatusHandling, UnknownCodeIsUnexpectedAndReleasesTheErrorBuffer) {
+  const std::size_t before = bytes_in_use();
+  CallStatus status = status_with(9, Bytes(megabyte, 1));
   EXPECT_EQ(failure_of([&] { raise_for_status(status, can_fail); }),
             BindingError::Case::unexpectedStatusCode);
+  EXPECT_LT(bytes_in_use(), before + megabyte / 2);
+}
+
+// A view of 2 GiB and one byte that costs no memory: address space that is never touched.
+class Oversize : public testing::Test {
+ protected:
+  void SetUp() override {
+    memory_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory_, MAP_FAILED);
+  }
+  void TearDown() override { ::munmap(memory_, size_); }
+  std::string_view text() const { return {static_cast<const char*>(memory_), size_}; }
+
+ private:
+  std::size_t size_ = static_cast<std::size_t>(wire::max_count) + 1;
+  void* memory_ = nullptr;
+};
+
+TEST_F(Oversize, ArgumentIsTheOperationsEngineErrorNotAStop) {
+  const std::string reason = "That is more than the engine can take at once: one piece of it is larger than 2 GiB.";
+  const struct Row {
+    EngineError::Case kind;
+    EngineError expected;
+  } rows[] = {{EngineError::Case::Export, EngineError::Export(reason)},
+              {EngineError::Case::Import, EngineError::Import(reason)},
+              {EngineError::Case::Scheduler, EngineError::Scheduler(reason)}};
+  for (const Row& row : rows) {
+    try {
+      infallible(row.kind, [&] { return lower_string(text()); });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const EngineError& error) {
+      EXPECT_EQ(error, row.expected);
+    }
+    EXPECT_THROW(fallible(row.kind, [&] { return lower_string(text()); }), EngineError);
+  }
+}
+
+TEST_F(Oversize, ArgumentsLoweredBeforeItAreReleased) {
+  const std::size_t before = bytes_in_use();
+  EXPECT_THROW(fallible(EngineError::Case::Export,
+                        [&] {
+                          Lowered arguments;
+                          arguments(lower_bytes(Bytes(megabyte, 1)));
+                          arguments(lower_string(text()));
+                          arguments.handOver();
+                        }),
+               EngineError);
+  EXPECT_LT(bytes_in_use(), before + megabyte / 2);
+}
+
+TEST(WireCounts, BeyondTheI32RangeAreRefusedNotShortened) {
+  wire::Writer writer;
+  wire::write_count(writer, static_cast<std::size_t>(wire::max_count));
+  EXPECT_EQ(writer.bytes(), (Bytes{0x7F, 0xFF, 0xFF, 0xFF}));
+  EXPECT_THROW(wire::write_count(writer, static_cast<std::size_t>(wire::max_count) + 1), wire::CountTooLarge);
+  EXPECT_EQ(writer.bytes().size(), 4u);
 }
 
 TEST(CallStatusHandlingDeathTest, CancelledStopsTheProgram) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -137,9 +138,15 @@ inline void write(Writer& w, float v) { w.big_endian(std::bit_cast<std::uint32_t
 inline void write(Writer& w, bool v) { w.big_endian(static_cast<std::uint8_t>(v ? 1 : 0)); }
 void write(Writer& w, const char* v) = delete;  // would pass as a bool
 
-// Counts beyond the i32 range saturate; no operation comes near them.
+// A byte or item count beyond the i32 range the encoding carries. Encoding refuses it: a
+// shortened count would make a buffer that the reader refuses or misreads.
+struct CountTooLarge : std::length_error {
+  CountTooLarge() : std::length_error("a value holds more than 2147483647 bytes or items, more than the engine interface carries") {}
+};
+
 inline void write_count(Writer& w, std::size_t count) {
-  w.big_endian(static_cast<std::int32_t>(count > max_count ? max_count : count));
+  if (count > static_cast<std::size_t>(max_count)) throw CountTooLarge();
+  w.big_endian(static_cast<std::int32_t>(count));
 }
 
 inline void write(Writer& w, const std::string& v) {
