@@ -192,6 +192,26 @@ Desk {
             }
         }
 
+        Section {
+            label: "An alert's content, as its window shows it"
+            Rectangle {
+                implicitWidth: alertBody.implicitWidth
+                implicitHeight: alertBody.implicitHeight
+                color: Theme.desk
+                border.width: 1
+                border.color: Theme.hair
+                AlertBody {
+                    id: alertBody
+                    title: "Delete \u201cSpanish Verbs\u201d?"
+                    message: "Its 240 cards and their answers are deleted from this computer."
+                    buttons: [
+                        AlertButton { text: "Cancel"; role: "cancel" },
+                        AlertButton { text: "Delete Deck"; role: "destructive" }
+                    ]
+                }
+            }
+        }
+
         RowLayout {
             spacing: 20
             Layout.fillWidth: true
