@@ -41,7 +41,7 @@ T.AbstractButton {
                 anchors.centerIn: parent
                 name: control.isOn ? control.systemImage + ".fill" : control.systemImage
                 color: control.isOn ? CardBox.onMoss : Theme.ink
-                size: 17
+                size: 22
             }
 
             FocusRing {

@@ -88,8 +88,8 @@ Desk {
             Section {
                 label: "Switches"
                 Layout.fillWidth: false
-                BoxSwitch { objectName: "walk.switch"; text: "Show boxes"; checked: true }
-                BoxSwitch { text: "Off"; checked: false }
+                BoxSwitch { text: "On"; checked: true }
+                BoxSwitch { objectName: "walk.switch"; text: "Show boxes"; checked: false }
                 BoxSwitch { text: "Disabled"; enabled: false; opacity: 0.45 }
             }
             Section {

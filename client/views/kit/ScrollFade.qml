@@ -84,7 +84,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron.down"
                 color: fade.cue
-                size: 10
+                size: 13
             }
         }
     }
