@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import QtTest
 import Tessalo
 
@@ -13,6 +14,19 @@ Item {
     Component {
         id: buttonComponent
         BoxButton {}
+    }
+
+    Component {
+        id: menuButtonComponent
+        BoxButton {
+            property alias choices: choices
+            text: "More"
+            size: "small"
+            menu: T.Menu {
+                id: choices
+                T.MenuItem { text: "Export Deck\u2026" }
+            }
+        }
     }
 
     Component {
@@ -188,6 +202,18 @@ Item {
             verify(sameColor(button.background.color, resting.background.color))
             mouseClick(button)
             compare(button.scale, 1)
+        }
+
+        function test_menuButtonOpensItsMenuBelowItself() {
+            const button = createTemporaryObject(menuButtonComponent, root)
+            mouseClick(button)
+            tryCompare(button.choices, "opened", true)
+            verify(button.choices.y >= button.height)
+            button.choices.close()
+            tryCompare(button.choices, "visible", false)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(button.choices, "opened", true)
         }
 
         function test_ratingKeyLitLooksPressed() {
