@@ -216,6 +216,25 @@ Item {
             tryCompare(button.choices, "opened", true)
         }
 
+        function test_controlsFollowTheAppearance() {
+            const button = createTemporaryObject(buttonComponent, root, { text: "Go" })
+            Theme.applyAppearance("light")
+            tryVerify(() => sameColor(button.background.color, Qt.rgba(1, 1, 1, 1)))
+            Theme.applyAppearance("dark")
+            compare(Theme.dark, true)
+            tryVerify(() => sameColor(button.background.color, Theme.card))
+            verify(!sameColor(Theme.card, Qt.rgba(1, 1, 1, 1)))
+            Theme.applyAppearance("light")
+            compare(Theme.dark, false)
+        }
+
+        function test_disabledControlsFade() {
+            compare(createTemporaryObject(switchComponent, root, { enabled: false }).opacity, 0.45)
+            compare(createTemporaryObject(toggleComponent, root, { enabled: false }).opacity, 0.45)
+            compare(createTemporaryObject(fieldComponent, root, { enabled: false }).opacity, 0.45)
+            compare(createTemporaryObject(ratingComponent, root, { enabled: false }).opacity, 1)
+        }
+
         function test_ratingKeyLitLooksPressed() {
             const lit = createTemporaryObject(ratingComponent, root, { lit: true })
             const pressed = createTemporaryObject(ratingComponent, root, { down: true })

@@ -90,7 +90,7 @@ Desk {
                 Layout.fillWidth: false
                 BoxSwitch { text: "On"; checked: true }
                 BoxSwitch { objectName: "walk.switch"; text: "Show boxes"; checked: false }
-                BoxSwitch { text: "Disabled"; enabled: false; opacity: 0.45 }
+                BoxSwitch { text: "Disabled"; enabled: false }
             }
             Section {
                 label: "Icon toggles"
@@ -102,6 +102,7 @@ Desk {
                     onClicked: gallery.readAloud = !gallery.readAloud
                 }
                 IconToggle { title: "Off"; systemImage: "speaker.wave.2"; isOn: false }
+                IconToggle { title: "Disabled"; systemImage: "speaker.wave.2"; isOn: true; enabled: false }
             }
             Section {
                 label: "Key caps"
@@ -242,7 +243,6 @@ Desk {
                         Layout.topMargin: 0
                         text: "Disabled"
                         enabled: false
-                        opacity: 0.45
                     }
                 }
             }
