@@ -89,7 +89,7 @@ Desk {
                 label: "Switches"
                 Layout.fillWidth: false
                 BoxSwitch { objectName: "walk.switch"; text: "Show boxes"; checked: true }
-                BoxSwitch { text: "Off"; checked: false }
+                BoxSwitch { objectName: "walk.switch.next"; text: "Off"; checked: false }
                 BoxSwitch { text: "Disabled"; enabled: false; opacity: 0.45 }
             }
             Section {
