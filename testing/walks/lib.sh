@@ -13,6 +13,10 @@ WALK_PIDS=()
 walk_fail() {
   echo "walk: $*" >&2
   [[ -n ${TESSALO_WALK_REPORT:-} && -f $TESSALO_WALK_REPORT ]] && cat "$TESSALO_WALK_REPORT" >&2
+  local log
+  for log in "${WALK_TMP:-/nonexistent}"/launch-*.log; do
+    [[ -f $log ]] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
+  done
   exit 1
 }
 
@@ -44,7 +48,7 @@ walk_begin() {
 
 # Starts a program in the background; it is ended when the walk ends.
 walk_launch() {
-  "$@" >"$WALK_TMP/launch-$#-$RANDOM.log" 2>&1 &
+  "$@" >"$WALK_TMP/launch-$(basename "$1")-$RANDOM.log" 2>&1 &
   WALK_PIDS+=("$!")
 }
 
