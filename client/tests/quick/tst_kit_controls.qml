@@ -30,6 +30,18 @@ Item {
     }
 
     Component {
+        id: areaComponent
+        T.TextArea {
+            width: 200
+            padding: 12
+            implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
+            wrapMode: TextEdit.Wrap
+            font: Theme.sans(16, Font.Normal)
+            background: FieldFrame { focused: parent.activeFocus }
+        }
+    }
+
+    Component {
         id: pillComponent
         Pill {}
     }
@@ -243,6 +255,17 @@ Item {
             compare(createTemporaryObject(toggleComponent, root, { enabled: false }).opacity, 0.45)
             compare(createTemporaryObject(fieldComponent, root, { enabled: false }).opacity, 0.45)
             compare(createTemporaryObject(ratingComponent, root, { enabled: false }).opacity, 1)
+        }
+
+        function test_aTallFieldGrowsItsBox() {
+            const area = createTemporaryObject(areaComponent, root, { text: "one" })
+            compare(area.height, 44)
+            area.text = "one\ntwo\nthree\nfour"
+            verify(area.height > 80)
+            compare(area.background.height, area.height)
+            area.forceActiveFocus()
+            compare(area.background.border.width, 1.5)
+            compare(area.background.height, area.height)
         }
 
         function test_pillKeepsRoomForItsReserve() {
