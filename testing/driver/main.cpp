@@ -4,6 +4,7 @@
 // file), unless --keyring asks for the session's Secret Service keyring. The commands are listed
 // in `kHelp`, which `--help` and the command `help` print.
 #include "models/Store.h"
+#include "tests/Await.h"
 #include "tests/MemoryKeychain.h"
 
 #include <QCoreApplication>
@@ -33,18 +34,7 @@ constexpr const char* kHelp =
     "  help                           lists these commands\n";
 
 // Runs a store operation to its end on a nested event loop.
-QCoro::Task<void> settle(QCoro::Task<void> task, bool& done, QEventLoop& loop) {
-  co_await task;
-  done = true;
-  loop.quit();
-}
-
-void run(QCoro::Task<void> task) {
-  QEventLoop loop;
-  bool done = false;
-  settle(std::move(task), done, loop);
-  if (!done) loop.exec();
-}
+void run(QCoro::Task<void> task) { tessalo::test::await(std::move(task)); }
 
 QString phaseLine(const Store& store) {
   switch (store.phase()) {

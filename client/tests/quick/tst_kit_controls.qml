@@ -30,6 +30,28 @@ Item {
     }
 
     Component {
+        id: areaComponent
+        T.TextArea {
+            width: 200
+            padding: 12
+            implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
+            wrapMode: TextEdit.Wrap
+            font: Theme.sans(16, Font.Normal)
+            background: FieldFrame { focused: parent.activeFocus }
+        }
+    }
+
+    Component {
+        id: pillComponent
+        Pill {}
+    }
+
+    Component {
+        id: headingComponent
+        DeskHeading {}
+    }
+
+    Component {
         id: stretchedColumn
         ColumnLayout {
             width: 300
@@ -233,6 +255,38 @@ Item {
             compare(createTemporaryObject(toggleComponent, root, { enabled: false }).opacity, 0.45)
             compare(createTemporaryObject(fieldComponent, root, { enabled: false }).opacity, 0.45)
             compare(createTemporaryObject(ratingComponent, root, { enabled: false }).opacity, 1)
+        }
+
+        function test_aTallFieldGrowsItsBox() {
+            const area = createTemporaryObject(areaComponent, root, { text: "one" })
+            compare(area.height, 44)
+            area.text = "one\ntwo\nthree\nfour"
+            verify(area.height > 80)
+            compare(area.background.height, area.height)
+            area.forceActiveFocus()
+            compare(area.background.border.width, 1.5)
+            compare(area.background.height, area.height)
+        }
+
+        function test_pillKeepsRoomForItsReserve() {
+            const reserved = createTemporaryObject(pillComponent, root, { text: "3", reserve: "99" })
+            const wide = createTemporaryObject(pillComponent, root, { text: "99" })
+            const bare = createTemporaryObject(pillComponent, root, { text: "3" })
+            compare(reserved.width, wide.width)
+            verify(bare.width < wide.width)
+            const label = reserved.children[1]
+            fuzzyCompare(label.x + label.width / 2, reserved.width / 2, 0.5)
+        }
+
+        function test_headingTightensAsItGrows() {
+            const heading = createTemporaryObject(headingComponent, root, { text: "Decks", size: 32 })
+            // Qt keeps letter spacing in 64ths of a pixel.
+            fuzzyCompare(heading.font.letterSpacing, -0.48, 1 / 64)
+            compare(heading.font.pixelSize, 32)
+            compare(heading.font.family, "Literata 24pt")
+            heading.width = 60
+            heading.text = "Today\u2019s priorities"
+            verify(heading.lineCount > 1)
         }
 
         function test_ratingKeyLitLooksPressed() {

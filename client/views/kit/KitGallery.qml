@@ -239,10 +239,22 @@ Desk {
                     }
                     FieldBox {
                         Layout.fillWidth: true
-                        Layout.margins: 16
-                        Layout.topMargin: 0
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
                         text: "Disabled"
                         enabled: false
+                    }
+                    T.TextArea {
+                        Layout.fillWidth: true
+                        Layout.margins: 16
+                        Layout.topMargin: 0
+                        implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
+                        padding: 12
+                        wrapMode: TextEdit.Wrap
+                        font: Theme.sans(16, Font.Normal)
+                        color: Theme.ink
+                        text: "A field of several lines grows its box, and the border follows it."
+                        background: FieldFrame {}
                     }
                 }
             }
@@ -257,6 +269,8 @@ Desk {
                     id: list
                     anchors.fill: parent
                     anchors.margins: 1
+                    anchors.topMargin: 8
+                    anchors.bottomMargin: 8
                     clip: true
                     contentHeight: lines.implicitHeight
                     contentY: 40
