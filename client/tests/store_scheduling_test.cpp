@@ -59,7 +59,7 @@ TEST_P(RetentionTest, RetentionIsKeptInRangeAndTinyChangesAreIgnored) {
   auto store = makeStore();
   store->setDesiredRetention(GetParam().given);
   EXPECT_FLOAT_EQ(store->localCollection().config.desired_retention, GetParam().kept);
-  EXPECT_FLOAT_EQ(LocalCollection::open(storage_).first.config.desired_retention, GetParam().kept);
+  EXPECT_FLOAT_EQ(LocalCollection::open(storage_, clockMs).first.config.desired_retention, GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RetentionTest,
@@ -76,11 +76,11 @@ TEST_F(SchedulingTest, NewCardsADayAreKeptInRangeAndWrittenEvenWhenEqualToTheDef
   auto store = makeStore();
   EXPECT_EQ(store->newPerDay(), qint64{30});
   store->setNewPerDay(30);
-  EXPECT_EQ(LocalCollection::open(storage_).first.config.new_per_day, qint64{30});
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.config.new_per_day, qint64{30});
   store->setNewPerDay(-5);
   EXPECT_EQ(store->newPerDay(), qint64{0});
   store->setNewPerDay(20000);
-  EXPECT_EQ(LocalCollection::open(storage_).first.config.new_per_day, qint64{9999});
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.config.new_per_day, qint64{9999});
 }
 
 TEST_F(SchedulingTest, ANewRetentionRebuildsTheEngineFromMemoryWhenTheFileCannotBeWritten) {
@@ -155,7 +155,7 @@ TEST_F(SchedulingTest, FitOfAThousandAnswersRunsInTheBackgroundAndItsParametersT
   const auto after = store->status(card);
   ASSERT_TRUE(after && after->stability);
   EXPECT_NE(*after->stability, *before->stability) << "the new parameters schedule the card";
-  const auto onDisk = LocalCollection::open(storage_).first;
+  const auto onDisk = LocalCollection::open(storage_, clockMs).first;
   EXPECT_EQ(onDisk.config.parameters, config.parameters);
   EXPECT_EQ(onDisk.config.tuned, std::optional<bool>(true));
 }

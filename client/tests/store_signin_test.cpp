@@ -78,7 +78,7 @@ TEST_F(SignInTest, SignInHandsOverPicturesThenDecksAndNotesThenAnswers) {
   EXPECT_EQ(store->pendingUploads(), 0);
   EXPECT_EQ(lastDetail(QStringLiteral("handover")), QStringLiteral("2 pictures, 1 decks, 4 cards sent; 3 answers queued"));
   EXPECT_EQ(lastDetail(QStringLiteral("handover.picture-missing")), QString(64, u'b'));
-  EXPECT_EQ(LocalCollection::open(storage_).first.reviews, local.reviews) << "the local file stays as it was";
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.reviews, local.reviews) << "the local file stays as it was";
   EXPECT_TRUE(keychain.items.contains(QStringLiteral("current")));
 }
 
