@@ -132,6 +132,21 @@ TEST_F(SignInTest, SignOutKeepsUnsentAnswersAndTheNextSignInBringsThemBack) {
   EXPECT_TRUE(lastDetail(QStringLiteral("signin.done")).endsWith(QStringLiteral(": 1 kept answer files carried, 0 answers queued")));
 }
 
+TEST_F(SignInTest, AnswersThatCannotBeKeptAtSignOutAreNamedWithTheirError) {
+  auto store = signedInStore();
+  service.inject({.method = "POST", .path = "/api/v1/sync", .status = 500});
+  EXPECT_TRUE(store->answer(kCards[0], 3, 1));
+  // A file where the data folder belongs: nothing can be written there.
+  QDir(storage_.folder).removeRecursively();
+  QFile blocker(storage_.folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  store->signOut();
+  EXPECT_TRUE(lastDetail(QStringLiteral("signout.unsent-not-kept")).startsWith(QStringLiteral("1: The folder ")))
+      << lastDetail(QStringLiteral("signout.unsent-not-kept")).toStdString();
+  EXPECT_EQ(store->mode(), Store::Mode::local);
+}
+
 TEST_F(SignInTest, KeptAnswersAreFoundByNormalisedEmailAndServerKey) {
   const Server::Review answer{QStringLiteral("x"), kCards[0], clockMs, 3, 1, QStringLiteral("d")};
   const QString folder = storage_.folder;
