@@ -164,7 +164,8 @@ std::optional<Server::Credentials> Store::credentials() const {
 }
 
 QString Store::deviceID() const {
-  if (mode_ == Mode::local && open_->isLocal()) return open_->local.deviceID;
+  // Answers given to a local collection carry its own id, also while a sign-in is under way.
+  if (open_->isLocal()) return open_->local.deviceID;
   if (const auto stored = credentials()) return stored->deviceID;
   return open_->deviceID;
 }

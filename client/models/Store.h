@@ -301,7 +301,12 @@ class Store : public QObject {
   // The signed-in copy of a device; one that cannot be read is set aside and named in the load
   // problem. `inPlace` tells whether an unreadable copy still lies where it was.
   std::optional<PairedCache> readCache(const QString& deviceID, bool* inPlace = nullptr);
+  // Names a file that could not be read in the load problem, with where it lies now.
+  void showUnreadable(const QString& what, const QString& reason, const std::optional<QString>& keptAt,
+                      const QString& path);
   bool refuseAnswer(const QString& reason);
+  // A file that could not be read lies in place: nothing is written over it.
+  void refuseBlockedSave(const QString& what);
   void persistLocal();
   void persistCache();
   void watchNetwork();

@@ -49,13 +49,17 @@ bool Store::answer(const QString& cardID, int rating, double duration) {
   return true;
 }
 
+void Store::refuseBlockedSave(const QString& what) {
+  assign(saveError_,
+         std::optional<QString>(QStringLiteral("Changes are not being saved: the ") + what +
+                                QStringLiteral(" could not be read or set aside.")),
+         &Store::saveErrorChanged);
+}
+
 void Store::persistLocal() {
   if (!open_->isLocal()) return;
   if (savesBlocked_) {
-    assign(saveError_,
-           std::optional<QString>(
-               QStringLiteral("Changes are not being saved: the collection file could not be read or set aside.")),
-           &Store::saveErrorChanged);
+    refuseBlockedSave(QStringLiteral("collection file"));
     return;
   }
   try {
@@ -76,10 +80,7 @@ void Store::persistCache() {
   collection.cache->cursor = collection.sync.cursor;
   collection.cache->lastSyncedAt = collection.sync.lastSyncedAt;
   if (collection.cacheSavesBlocked) {
-    assign(saveError_,
-           std::optional<QString>(
-               QStringLiteral("Changes are not being saved: the signed-in copy could not be read or set aside.")),
-           &Store::saveErrorChanged);
+    refuseBlockedSave(QStringLiteral("signed-in copy"));
     return;
   }
   try {

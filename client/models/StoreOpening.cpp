@@ -16,16 +16,9 @@ void Store::openLocal() {
            opened.reason + QStringLiteral("; kept at ") +
                (opened.keptAt ? *opened.keptAt : QStringLiteral("nowhere, saves blocked")),
            true);
-    assign(keptCopy_, opened.keptAt, &Store::keptCopyChanged);
     savesBlocked_ = !opened.keptAt.has_value();
-    const QString problem =
-        opened.keptAt ? QStringLiteral("Your collection file could not be read (") + opened.reason +
-                            QStringLiteral("). A copy was kept at ") + *opened.keptAt +
-                            QStringLiteral(", and nothing was written over it.")
-                      : QStringLiteral("Your collection file could not be read (") + opened.reason +
-                            QStringLiteral(") or moved aside, so Tessalo will not write over it. It is at ") +
-                            LocalCollection::fileURL(services_.storage) + QStringLiteral(".");
-    assign(loadProblem_, std::optional<QString>(problem), &Store::loadProblemChanged);
+    showUnreadable(QStringLiteral("collection file"), opened.reason, opened.keptAt,
+                   LocalCollection::fileURL(services_.storage));
   }
   std::shared_ptr<OpenCollection> open;
   try {
@@ -57,16 +50,21 @@ std::optional<PairedCache> Store::readCache(const QString& deviceID, bool* inPla
   auto read = PairedCache::read(deviceID, services_.storage, services_.nowMs());
   if (inPlace) *inPlace = read.unreadable && !read.keptAt;
   if (!read.unreadable) return std::move(read.cache);
-  assign(keptCopy_, read.keptAt, &Store::keptCopyChanged);
-  const QString problem =
-      read.keptAt ? QStringLiteral("Your signed-in copy could not be read (") + read.reason +
-                        QStringLiteral("). A copy was kept at ") + *read.keptAt +
-                        QStringLiteral(", and nothing was written over it.")
-                  : QStringLiteral("Your signed-in copy could not be read (") + read.reason +
-                        QStringLiteral(") or moved aside, so Tessalo will not write over it. It is at ") +
-                        PairedCache::fileURL(deviceID, services_.storage).value_or(QString()) + QStringLiteral(".");
-  assign(loadProblem_, std::optional<QString>(problem), &Store::loadProblemChanged);
+  showUnreadable(QStringLiteral("signed-in copy"), read.reason, read.keptAt,
+                 PairedCache::fileURL(deviceID, services_.storage).value_or(QString()));
   return std::nullopt;
+}
+
+void Store::showUnreadable(const QString& what, const QString& reason, const std::optional<QString>& keptAt,
+                           const QString& path) {
+  assign(keptCopy_, keptAt, &Store::keptCopyChanged);
+  const QString opening = QStringLiteral("Your ") + what + QStringLiteral(" could not be read (") + reason;
+  const QString problem =
+      keptAt ? opening + QStringLiteral("). A copy was kept at ") + *keptAt +
+                   QStringLiteral(", and nothing was written over it.")
+             : opening + QStringLiteral(") or moved aside, so Tessalo will not write over it. It is at ") + path +
+                   QStringLiteral(".");
+  assign(loadProblem_, std::optional<QString>(problem), &Store::loadProblemChanged);
 }
 
 void Store::openPaired(const PairedCache& cache, const QString& deviceID, bool savesBlocked) {

@@ -182,10 +182,7 @@ void Store::keepHandedOverAnswers(const Server::Credentials& paired, const QList
     early.collection.config = LocalCollection::defaultConfig();
   }
   if (unreadableInPlace) {
-    assign(saveError_,
-           std::optional<QString>(
-               QStringLiteral("Changes are not being saved: the signed-in copy could not be read or set aside.")),
-           &Store::saveErrorChanged);
+    refuseBlockedSave(QStringLiteral("signed-in copy"));
     return;
   }
   appendMissing(early.pending, pending);
