@@ -12,6 +12,8 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <concepts>
+#include <limits>
 #include <type_traits>
 
 namespace tessalo::json {
@@ -71,6 +73,28 @@ QJsonValue qtValue(dom::element element) {
 template <class T>
 struct Fast {
   static T decode(dom::element element, const Path& path) { return Codec<T>::decode(qtValue(element), path); }
+};
+
+// The two leaves that fill most of a large file, read without a QJsonValue in between: text, and
+// integers written as such (anything else is left to the codec's own rules).
+template <>
+struct Fast<QString> {
+  static QString decode(dom::element element, const Path&) { return text(take(element.get_string())); }
+};
+
+template <class T>
+  requires(std::integral<T> && !std::same_as<T, bool> && sizeof(T) <= 8)
+struct Fast<T> {
+  static T decode(dom::element element, const Path& path) {
+    if (element.type() != dom::element_type::INT64) return Codec<T>::decode(qtValue(element), path);
+    const std::int64_t value = take(element.get_int64());
+    if constexpr (std::is_signed_v<T>) {
+      if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) throw GiveUp{};
+    } else {
+      if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<T>::max()) throw GiveUp{};
+    }
+    return static_cast<T>(value);
+  }
 };
 
 template <class T>

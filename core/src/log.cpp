@@ -29,6 +29,7 @@ void insert_in_order(std::vector<const ReviewEvent*>& list, const ReviewEvent* e
 
 ReviewLog::ReviewLog(const ReviewLog& other) {
   order_.reserve(other.len());
+  make_room(other.len());
   for (const ReviewEvent* event : other.order_) add(*event, true);
 }
 
@@ -48,9 +49,12 @@ ReviewEvent** ReviewLog::slot_of(const EventKey& key) {
   }
 }
 
-void ReviewLog::grow_slots() {
+void ReviewLog::make_room(std::size_t events) {
+  if (2 * events <= slots_.size()) return;
+  std::size_t size = std::max<std::size_t>(64, slots_.size());
+  while (2 * events > size) size *= 2;
   std::vector<ReviewEvent*> old = std::move(slots_);
-  slots_.assign(std::max<std::size_t>(64, old.size() * 2), nullptr);
+  slots_.assign(size, nullptr);
   for (ReviewEvent* event : old) {
     if (event != nullptr) *slot_of(event->key()) = event;
   }
@@ -65,7 +69,7 @@ ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
 }
 
 bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
-  if (2 * (order_.size() + 1) > slots_.size()) grow_slots();
+  make_room(order_.size() + 1);
   ReviewEvent** slot = slot_of(event.key());
   if (*slot != nullptr) {
     **slot = event;
@@ -78,7 +82,13 @@ bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
   } else {
     order_.push_back(stored);
   }
-  insert_in_order(by_card_[stored->card], stored);
+  CardEvents& card = by_card_[stored->card];
+  if (card.list.empty() || card.last < stored->key()) {
+    card.list.push_back(stored);
+    card.last = stored->key();
+  } else {
+    insert_in_order(card.list, stored);
+  }
   return true;
 }
 
@@ -102,6 +112,7 @@ MergeCounts ReviewLog::merge(std::span<const ReviewEvent> events) {
   MergeCounts counts;
   counts.before = len();
   order_.reserve(order_.size() + events.size());
+  make_room(order_.size() + events.size());
   for (const ReviewEvent& event : events) {
     if (add(event, false)) ++counts.added;
   }
@@ -150,7 +161,7 @@ std::vector<Uuid> ReviewLog::card_ids() const {
 ReviewLog::Order ReviewLog::for_card(const Uuid& card) const {
   auto found = by_card_.find(card);
   if (found == by_card_.end()) return {};
-  return found->second;
+  return found->second.list;
 }
 
 }  // namespace tessalo::core

@@ -101,7 +101,8 @@ class ReviewLog {
   // Where an event is stored, or the slot where it would go.
   ReviewEvent** slot_of(const EventKey& key);
   ReviewEvent* store(const ReviewEvent& event);
-  void grow_slots();
+  // Slots enough for this many events.
+  void make_room(std::size_t events);
   // Adds a new event to the indexes; with `in_place`, order_ keeps log order at once, otherwise
   // the caller restores it with settle_order.
   bool add(const ReviewEvent& event, bool in_place);
@@ -114,8 +115,13 @@ class ReviewLog {
   std::vector<const ReviewEvent*> order_;  // log order
   // Open addressing by key: a null slot is empty. Kept at most half full.
   std::vector<ReviewEvent*> slots_;
-  // Each card's events in log order.
-  std::unordered_map<Uuid, std::vector<const ReviewEvent*>> by_card_;
+  // Each card's events in log order, with the key of its last so that the common append (a later
+  // answer) needs no look at a stored event.
+  struct CardEvents {
+    std::vector<const ReviewEvent*> list;
+    EventKey last;
+  };
+  std::unordered_map<Uuid, CardEvents> by_card_;
 };
 
 }  // namespace tessalo::core
