@@ -55,18 +55,23 @@ void report(benchmark::State& state, const Collection& c) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_QueueOfLargeDeck(benchmark::State& state) {
-  const Collection& c = collection();
-  Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
-  CardSeeds seeds;
+// Times the deck's queue with each card's state from `states` (the seeds, to replay each card).
+template <class States>
+void time_queue(benchmark::State& state, const Collection& c, const Scheduler& scheduler,
+                const States& states) {
   std::size_t queued = 0;
   for (auto _ : state) {
-    auto result = queue_cards(scheduler, c.log, seeds, c.deck, c.now_ms, 30);
+    auto result = queue_cards(scheduler, c.log, states, c.deck, c.now_ms, 30);
     queued = result.size();
     benchmark::DoNotOptimize(result.data());
   }
   report(state, c);
   state.counters["queued"] = static_cast<double>(queued);
+}
+
+void BM_QueueOfLargeDeck(benchmark::State& state) {
+  Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
+  time_queue(state, collection(), scheduler, CardSeeds{});
 }
 BENCHMARK(BM_QueueOfLargeDeck)->Unit(benchmark::kMillisecond);
 
@@ -82,14 +87,7 @@ void BM_QueueOfLargeDeckFromKeptStates(benchmark::State& state) {
   CardStates states;
   const StateOf state_of = [&](const Uuid& card) { return states.get(scheduler, c.log, seeds, card); };
   queue_cards(scheduler, c.log, state_of, c.deck, c.now_ms, 30);
-  std::size_t queued = 0;
-  for (auto _ : state) {
-    auto result = queue_cards(scheduler, c.log, state_of, c.deck, c.now_ms, 30);
-    queued = result.size();
-    benchmark::DoNotOptimize(result.data());
-  }
-  report(state, c);
-  state.counters["queued"] = static_cast<double>(queued);
+  time_queue(state, c, scheduler, state_of);
   state.counters["before_ms"] = queue_before_ms;
 }
 BENCHMARK(BM_QueueOfLargeDeckFromKeptStates)->Unit(benchmark::kMillisecond);
