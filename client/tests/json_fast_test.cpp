@@ -130,6 +130,8 @@ QByteArray edited(const Edit& edit, QByteArray bytes) {
   return bytes.replace(at, qstrlen(edit.find), edit.replace);
 }
 
+void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
+
 class FastReadingEdits : public ::testing::TestWithParam<Edit> {};
 
 TEST_P(FastReadingEdits, ReadsAsQtReads) {

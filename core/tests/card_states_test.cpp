@@ -210,6 +210,8 @@ struct Shape {
   int steps;
 };
 
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
 class KeptCardStates : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(KeptCardStates, EveryReadEqualsAFreshReplay) {
