@@ -48,15 +48,22 @@ int main(int argc, char** argv) {
   std::printf("collection of %d decks, %d cards, %d answers written in %.0f ms\n", fixtures::largeDecks,
               fixtures::largeCards, fixtures::largeAnswers, timer.nsecsElapsed() / 1e6);
 
+  // "before": the same figures before the engine kept card states and the file was read with
+  // simdjson, wall time on the shared 8-core machine the figures are kept for (a busy one).
+  timer.restart();
+  const qsizetype decoded = LocalCollection::open(storage).first.reviews.size();
+  std::printf("collection file read and decoded in %.0f ms (%lld answers)  (before: 7215 ms)\n", timer.nsecsElapsed() / 1e6,
+              static_cast<long long>(decoded));
+
   StoreServices services;
   services.storage = storage;
   services.nowMs = [nowMs] { return nowMs; };
   timer.restart();
   Store store(services);
-  std::printf("opened in %.0f ms (%u answers)\n", timer.nsecsElapsed() / 1e6, store.reviewCount());
+  std::printf("opened in %.0f ms (%u answers)  (before: 6163 ms)\n", timer.nsecsElapsed() / 1e6, store.reviewCount());
 
   std::printf("glances, counts and queues of every deck (after an edit: with new cards waiting):\n");
-  std::printf("  first read after opening: %.1f ms\n", everyDeck(store));
+  std::printf("  first read after opening: %.1f ms  (before: 467.8 ms)\n", everyDeck(store));
   std::printf("  read again unchanged:     %.3f ms\n", everyDeck(store));
   std::printf("  new cards waiting too:    %.1f ms\n", everyDeck(store, true));
   for (int round = 0; round < 3; ++round) {

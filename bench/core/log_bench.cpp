@@ -1,4 +1,4 @@
-// Appending to the review log and walking one card's events in a large log.
+// Building the review log of 1,000,000 answers, one at a time and as one batch.
 #include <benchmark/benchmark.h>
 
 #include "log.h"
@@ -6,6 +6,11 @@
 
 namespace tessalo::core {
 namespace {
+
+// What building the log of 1,000,000 answers cost before the log kept its events in arrival
+// order with a sorted index (each answer was a node of two ordered maps), in CPU time on the
+// 8-core machine the figures are kept for.
+constexpr double million_before_ms = 2270;
 
 void BM_AppendMillionEvents(benchmark::State& state) {
   auto events = simulated_events(1'000'000, 20'000);
@@ -15,8 +20,23 @@ void BM_AppendMillionEvents(benchmark::State& state) {
     benchmark::DoNotOptimize(log.len());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(events.size()));
+  state.counters["before_ms"] = million_before_ms;
 }
 BENCHMARK(BM_AppendMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same answers merged as one batch, as the engine takes a collection being opened; a tenth
+// of them arrive late, out of time order.
+void BM_MergeMillionEvents(benchmark::State& state) {
+  auto events = simulated_events(1'000'000, 20'000);
+  for (std::size_t i = 0; i + 10 < events.size(); i += 10) std::swap(events[i], events[i + 7]);
+  for (auto _ : state) {
+    ReviewLog log;
+    benchmark::DoNotOptimize(log.merge(events).added);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(events.size()));
+  state.counters["before_ms"] = million_before_ms;
+}
+BENCHMARK(BM_MergeMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BuildEventIds(benchmark::State& state) {
   Uuid card = Uuid::random_v4();

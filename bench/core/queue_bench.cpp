@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "card_states.h"
 #include "mastery.h"
 #include "queue.h"
 #include "simulated_log.h"
@@ -54,20 +55,65 @@ void report(benchmark::State& state, const Collection& c) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_QueueOfLargeDeck(benchmark::State& state) {
-  const Collection& c = collection();
-  Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
-  CardSeeds seeds;
+// Times the deck's queue with each card's state from `states` (the seeds, to replay each card).
+template <class States>
+void time_queue(benchmark::State& state, const Collection& c, const Scheduler& scheduler,
+                const States& states) {
   std::size_t queued = 0;
   for (auto _ : state) {
-    auto result = queue_cards(scheduler, c.log, seeds, c.deck, c.now_ms, 30);
+    auto result = queue_cards(scheduler, c.log, states, c.deck, c.now_ms, 30);
     queued = result.size();
     benchmark::DoNotOptimize(result.data());
   }
   report(state, c);
   state.counters["queued"] = static_cast<double>(queued);
 }
+
+void BM_QueueOfLargeDeck(benchmark::State& state) {
+  Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
+  time_queue(state, collection(), scheduler, CardSeeds{});
+}
 BENCHMARK(BM_QueueOfLargeDeck)->Unit(benchmark::kMillisecond);
+
+// Before the engine kept card states, every queue replayed each card (BM_QueueOfLargeDeck, about
+// this much CPU time on the 8-core machine the figures are kept for).
+constexpr double queue_before_ms = 294;
+
+// The same queue read from kept states, as the engine answers it once states are derived.
+void BM_QueueOfLargeDeckFromKeptStates(benchmark::State& state) {
+  const Collection& c = collection();
+  Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
+  CardSeeds seeds;
+  CardStates states;
+  const StateOf state_of = [&](const Uuid& card) { return states.get(scheduler, c.log, seeds, card); };
+  queue_cards(scheduler, c.log, state_of, c.deck, c.now_ms, 30);
+  time_queue(state, c, scheduler, state_of);
+  state.counters["before_ms"] = queue_before_ms;
+}
+BENCHMARK(BM_QueueOfLargeDeckFromKeptStates)->Unit(benchmark::kMillisecond);
+
+// Replaying every card of the log at once, across the work pool, as the first read after opening
+// does. Before, nothing was kept: each read replayed its cards again (the queue figure above).
+void BM_FirstDerivationOfAllCards(benchmark::State& state) {
+  const Collection& c = collection();
+  Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
+  CardSeeds seeds;
+  const std::vector<Uuid> cards = c.log.card_ids();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto states = std::make_unique<CardStates>();
+    for (const Uuid& card : cards) states->touch(card);
+    state.ResumeTiming();
+    states->refresh(scheduler, c.log, seeds);
+    state.PauseTiming();
+    states.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cards"] = static_cast<double>(cards.size());
+  state.counters["log_events"] = static_cast<double>(c.log.len());
+  state.counters["before_ms"] = queue_before_ms;
+}
+BENCHMARK(BM_FirstDerivationOfAllCards)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeckGlanceOfLargeDeck(benchmark::State& state) {
   const Collection& c = collection();
@@ -79,6 +125,7 @@ void BM_DeckGlanceOfLargeDeck(benchmark::State& state) {
   }
   report(state, c);
   state.counters["mastery"] = glance.mastery.value_or(0);
+  state.counters["before_ms"] = 43.9;
 }
 BENCHMARK(BM_DeckGlanceOfLargeDeck)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,11 @@
 #include <optional>
 #include <type_traits>
 
+namespace tessalo {
+struct LocalCollection;
+struct PairedCache;
+}  // namespace tessalo
+
 namespace tessalo::json {
 
 // Where a value sits in the document; rendered only when decoding fails.
@@ -162,9 +167,27 @@ struct Codec<T> {
 QJsonValue parseDocument(const QByteArray& bytes);
 QByteArray writeCompact(const QJsonValue& value);
 
+// Documents large enough to be worth the fast reader (simdjson) first. A specialisation to true
+// promises an instantiation of decodeFast<T> in JsonFast.cpp.
+template <class T>
+inline constexpr bool readFast = false;
+template <>
+inline constexpr bool readFast<LocalCollection> = true;
+template <>
+inline constexpr bool readFast<PairedCache> = true;
+
+// The document read by the fast reader with the same checks and the same result as below, or
+// nothing whenever it cannot be sure of both (any fault included), so that the reading below
+// then gives today's verdict and message.
+template <class T>
+std::optional<T> decodeFast(const QByteArray& bytes);
+
 // The whole document as one record; throws DecodeError.
 template <class T>
 T decode(const QByteArray& bytes) {
+  if constexpr (readFast<T>) {
+    if (std::optional<T> fast = decodeFast<T>(bytes)) return std::move(*fast);
+  }
   return Codec<T>::decode(parseDocument(bytes), Path{});
 }
 

@@ -30,6 +30,41 @@ std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards)
 
 Uuid device_or_nil(std::string_view device_id) { return Uuid::parse(device_id).value_or(Uuid::nil()); }
 
+// The events of the records that read as answers, in record order.
+void read_events(std::span<const api::Review> records, std::vector<ReviewEvent>& events) {
+  events.reserve(events.size() + records.size());
+  for (const api::Review& record : records) {
+    auto card = Uuid::parse(record.card_id);
+    auto rating = rating_from_byte(record.rating);
+    if (!card || !rating) continue;
+    events.push_back(ReviewEvent::make(*card, record.at_ms, *rating, record.duration_ms,
+                                       device_or_nil(record.device_id)));
+  }
+}
+
+// Each event id is a SHA-1 digest: a collection being opened spreads them over the work pool.
+std::vector<ReviewEvent> readable_events(const std::vector<api::Review>& records,
+                                         CardStates& states) {
+  constexpr std::size_t per_task = 8192;
+  std::vector<ReviewEvent> events;
+  if (records.size() < 2 * per_task) {
+    read_events(records, events);
+    return events;
+  }
+  const std::size_t tasks = (records.size() + per_task - 1) / per_task;
+  auto parts = states.pool().run<std::vector<ReviewEvent>>(tasks, [&](std::size_t task, std::size_t) {
+    const std::size_t first = task * per_task;
+    std::vector<ReviewEvent> part;
+    read_events(std::span(records).subspan(first, std::min(per_task, records.size() - first)), part);
+    return part;
+  });
+  // A task repeated after run() returned may still read the records.
+  states.pool().settle();
+  events.reserve(records.size());
+  for (const auto& part : parts) events.insert(events.end(), part.begin(), part.end());
+  return events;
+}
+
 }  // namespace
 
 std::string EngineError::message() const {
@@ -65,7 +100,9 @@ Expected<api::Review, EngineError> Engine::answer(std::string_view card_id, std:
   ReviewEvent event = ReviewEvent::make(*card, at_ms, *checked_rating, duration_ms, device_or_nil(device_id));
   api::Review review = review_record(event);
   review.card_id = std::string(card_id);
-  inner_.lock()->log.append(event);
+  auto locked = inner_.lock();
+  locked->log.append(event);
+  locked->states.touch(event.card);
   return review;
 }
 
@@ -74,24 +111,19 @@ std::uint32_t Engine::count() const {
 }
 
 std::uint32_t Engine::merge(const std::vector<api::Review>& events) {
-  ReviewLog batch;
-  for (const api::Review& record : events) {
-    auto card = Uuid::parse(record.card_id);
-    auto rating = rating_from_byte(record.rating);
-    if (!card || !rating) continue;
-    batch.append(ReviewEvent::make(*card, record.at_ms, *rating, record.duration_ms,
-                                   device_or_nil(record.device_id)));
-  }
-  return low_32_bits(inner_.lock()->log.merge(batch).added);
+  auto locked = inner_.lock();
+  const std::vector<ReviewEvent> batch = readable_events(events, locked->states);
+  const MergeCounts counts = locked->log.merge(batch);
+  if (counts.added > 0) locked->states.touch(batch);
+  return low_32_bits(counts.added);
 }
 
 std::vector<api::Review> Engine::events_since(std::int64_t since_ms) const {
   auto locked = inner_.lock();
-  const auto& events = locked->log.iter();
+  ReviewLog::Order events = locked->log.from(since_ms);
   std::vector<api::Review> result;
-  for (auto at = events.lower_bound(EventKey{since_ms, Uuid::nil()}); at != events.end(); ++at) {
-    result.push_back(review_record(at->second));
-  }
+  result.reserve(events.size());
+  for (const ReviewEvent* event : events) result.push_back(review_record(*event));
   return result;
 }
 
@@ -118,15 +150,16 @@ std::uint32_t Engine::load_seeds(const std::vector<api::Seed>& seeds) {
     if (!seed) continue;
     inner.seeds.insert_or_assign(*card, *seed);
     inner.seed_intervals.insert_or_assign(*card, static_cast<double>(record.interval_days));
+    inner.states.touch(*card);
     ++stored;
   }
   return low_32_bits(stored);
 }
 
-std::optional<CardSeed> Engine::seed_of(const Inner& inner, const Uuid& card) const {
-  auto found = inner.seeds.find(card);
-  if (found == inner.seeds.end()) return std::nullopt;
-  return found->second;
+StateOf Engine::kept_states(const Inner& inner) const {
+  return [this, &inner](const Uuid& card) {
+    return inner.states.get(scheduler_, inner.log, inner.seeds, card);
+  };
 }
 
 api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms) const {
@@ -152,7 +185,8 @@ std::vector<api::CardStatus> Engine::queue(const std::vector<api::StudyCard>& ca
   std::vector<SessionCard> parsed = session_cards(cards);
   auto locked = inner_.lock();
   auto& inner = *locked;
-  return statuses(queue_cards(scheduler_, inner.log, inner.seeds, parsed, now_ms, new_limit), now_ms);
+  return statuses(queue_cards(scheduler_, inner.log, kept_states(inner), parsed, now_ms, new_limit),
+                  now_ms);
 }
 
 std::vector<api::CardStatus> Engine::queue_groups(const std::vector<api::PriorityGroup>& groups,
@@ -164,7 +198,8 @@ std::vector<api::CardStatus> Engine::queue_groups(const std::vector<api::Priorit
   }
   auto locked = inner_.lock();
   auto& inner = *locked;
-  return statuses(core::queue_groups(scheduler_, inner.log, inner.seeds, parsed, now_ms), now_ms);
+  return statuses(core::queue_groups(scheduler_, inner.log, kept_states(inner), parsed, now_ms),
+                  now_ms);
 }
 
 std::vector<api::CardStatus> Engine::statuses(const std::vector<CardState>& states,
@@ -181,7 +216,7 @@ Expected<api::CardStatus, EngineError> Engine::status(std::string_view card_id,
   if (!card) return Unexpected(EngineError::bad_id(std::string(card_id)));
   auto locked = inner_.lock();
   auto& inner = *locked;
-  return status_of(scheduler_.derive_from(*card, inner.log, seed_of(inner, *card)), now_ms);
+  return status_of(inner.states.get(scheduler_, inner.log, inner.seeds, *card), now_ms);
 }
 
 std::vector<std::optional<std::uint32_t>> Engine::intervals_after(
@@ -197,7 +232,7 @@ std::vector<std::optional<std::uint32_t>> Engine::intervals_after(
       intervals.emplace_back();
       continue;
     }
-    intervals.push_back(scheduler_.interval_after(*card, inner.log, seed_of(inner, *card), key.at_ms, *id));
+    intervals.push_back(scheduler_.interval_after(*card, inner.log, seed_of(inner.seeds, *card), key.at_ms, *id));
   }
   return intervals;
 }

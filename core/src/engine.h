@@ -1,6 +1,6 @@
-// Engine: the study engine of one open collection: an immutable scheduler, and the review log and
-// imported seeds behind one lock held for the length of each operation (fit holds it only to copy
-// the log). Thread-safe. An operation that throws while holding the lock poisons it, and every
+// Engine: the study engine of one open collection: an immutable scheduler, and the review log,
+// imported seeds and the card states derived from them behind one lock held for the length of
+// each operation (fit holds it only to copy the log). Thread-safe. An operation that throws while holding the lock poisons it, and every
 // later operation that takes the lock throws; no operation throws there short of running out of
 // memory.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card_states.h"
 #include "engine_records.h"
 #include "expected.h"
 #include "guarded.h"
@@ -74,11 +75,14 @@ class Engine {
     CardSeeds seeds;
     SeedIntervals seed_intervals;
     ReviewLog log;
+    // Derived from the three above; reads refresh it, so it changes under a const lock too.
+    mutable CardStates states;
   };
 
   explicit Engine(Scheduler scheduler) : scheduler_(std::move(scheduler)) {}
 
-  std::optional<CardSeed> seed_of(const Inner& inner, const Uuid& card) const;
+  // Each card's state from the kept states, as a fresh replay would give it.
+  StateOf kept_states(const Inner& inner) const;
   api::CardStatus status_of(const CardState& state, std::int64_t now_ms) const;
   std::vector<api::CardStatus> statuses(const std::vector<CardState>& states,
                                         std::int64_t now_ms) const;

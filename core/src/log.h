@@ -1,12 +1,15 @@
 // ReviewLog: the append-only, ordered record of every answer of one collection, keyed and
 // ordered by (at_ms, id). Not synchronised: its owner serialises access. Views returned by
-// for_card() stay valid until the next append or merge.
+// for_card(), in_order() and iter() stay valid until the next append or merge; the events they
+// point to stay where they are for the life of the log.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "event.h"
@@ -23,7 +26,42 @@ struct MergeCounts {
 
 class ReviewLog {
  public:
-  using Events = std::map<EventKey, ReviewEvent>;
+  using Order = std::span<const ReviewEvent* const>;
+
+  // Every event in log order as (key, event) pairs; `second` is the stored event itself.
+  class Entries {
+   public:
+    struct Entry {
+      EventKey first;
+      const ReviewEvent& second;
+    };
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Entry;
+      using difference_type = std::ptrdiff_t;
+      struct Arrow {
+        Entry entry;
+        const Entry* operator->() const { return &entry; }
+      };
+      iterator() = default;
+      explicit iterator(const ReviewEvent* const* at) : at_(at) {}
+      Entry operator*() const { return {(*at_)->key(), **at_}; }
+      Arrow operator->() const { return {**this}; }
+      iterator& operator++() { ++at_; return *this; }
+      iterator operator++(int) { iterator was = *this; ++at_; return was; }
+      friend bool operator==(const iterator&, const iterator&) = default;
+
+     private:
+      const ReviewEvent* const* at_ = nullptr;
+    };
+    explicit Entries(Order order) : order_(order) {}
+    iterator begin() const { return iterator(order_.data()); }
+    iterator end() const { return iterator(order_.data() + order_.size()); }
+
+   private:
+    Order order_;
+  };
 
   ReviewLog() = default;
   ReviewLog(const ReviewLog& other);
@@ -31,16 +69,22 @@ class ReviewLog {
   ReviewLog(ReviewLog&&) noexcept = default;
   ReviewLog& operator=(ReviewLog&&) noexcept = default;
 
-  std::size_t len() const { return events_.size(); }
-  bool is_empty() const { return events_.empty(); }
+  std::size_t len() const { return order_.size(); }
+  bool is_empty() const { return order_.empty(); }
 
-  // Every event in log order, as a range of (key, event) pairs.
-  const Events& iter() const { return events_; }
+  Entries iter() const { return Entries(order_); }
+  // The events in log order.
+  Order in_order() const { return order_; }
+  // The events at or after `at_ms`, in log order.
+  Order from(std::int64_t at_ms) const;
 
   // True when the key was new. Otherwise the stored event is replaced by `event` (only its
   // duration can differ, since the id covers every other field).
   bool append(const ReviewEvent& event);
   MergeCounts merge(const ReviewLog& other);
+  // The same as appending each event in turn; what a batch costs no longer depends on where in
+  // the log its events fall.
+  MergeCounts merge(std::span<const ReviewEvent> events);
 
   // A detached copy of the events at or after `at_ms`.
   ReviewLog since(std::int64_t at_ms) const;
@@ -50,15 +94,34 @@ class ReviewLog {
   // Cards with at least one event, ascending by their bytes.
   std::vector<Uuid> card_ids() const;
   // The card's events in log order; costs a lookup, not a walk of the log.
-  std::span<const ReviewEvent* const> for_card(const Uuid& card) const;
+  Order for_card(const Uuid& card) const;
   std::size_t card_count() const { return by_card_.size(); }
 
  private:
-  void index(const ReviewEvent& stored);
+  // Where an event is stored, or the slot where it would go.
+  ReviewEvent** slot_of(const EventKey& key);
+  ReviewEvent* store(const ReviewEvent& event);
+  // Slots enough for this many events.
+  void make_room(std::size_t events);
+  // Adds a new event to the indexes; with `in_place`, order_ keeps log order at once, otherwise
+  // the caller restores it with settle_order.
+  bool add(const ReviewEvent& event, bool in_place);
+  void settle_order(std::size_t first_new);
 
-  Events events_;
-  // Pointers into events_ (map nodes never move), each card's list in log order.
-  std::map<Uuid, std::vector<const ReviewEvent*>> by_card_;
+  static constexpr std::size_t chunk_size = 1 << 14;
+  // Events in arrival order, in chunks that never move, so pointers into them stay valid.
+  std::vector<std::unique_ptr<ReviewEvent[]>> chunks_;
+  std::size_t stored_ = 0;
+  std::vector<const ReviewEvent*> order_;  // log order
+  // Open addressing by key: a null slot is empty. Kept at most half full.
+  std::vector<ReviewEvent*> slots_;
+  // Each card's events in log order, with the key of its last so that the common append (a later
+  // answer) needs no look at a stored event.
+  struct CardEvents {
+    std::vector<const ReviewEvent*> list;
+    EventKey last;
+  };
+  std::unordered_map<Uuid, CardEvents> by_card_;
 };
 
 }  // namespace tessalo::core

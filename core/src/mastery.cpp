@@ -1,6 +1,7 @@
 #include "mastery.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -58,19 +59,20 @@ std::optional<double> card_mastery(const ReviewLog& log, const SeedIntervals& se
   std::optional<Uuid> card = Uuid::parse(card_id);
   if (!card) return std::nullopt;
   // The log keeps each card's events by time (equal times by id), which is already the stable
-  // time order the score reads.
-  std::vector<AnswerPair> answers;
-  for (const ReviewEvent* event : log.for_card(*card)) {
-    answers.push_back({event->at_ms, event->rating});
-  }
-  if (!answers.empty()) {
-    last_studied_ms = std::max(last_studied_ms.value_or(answers.back().at_ms), answers.back().at_ms);
+  // time order the score reads. The score looks no further back than the last two answers.
+  auto events = log.for_card(*card);
+  events = events.last(std::min<std::size_t>(events.size(), 2));
+  std::array<AnswerPair, 2> answers;
+  for (std::size_t i = 0; i < events.size(); ++i) answers[i] = {events[i]->at_ms, events[i]->rating};
+  const std::span<const AnswerPair> read(answers.data(), events.size());
+  if (!read.empty()) {
+    last_studied_ms = std::max(last_studied_ms.value_or(read.back().at_ms), read.back().at_ms);
   }
   std::optional<double> seed_interval;
   if (auto seeded = seed_intervals.find(*card); seeded != seed_intervals.end()) {
     seed_interval = seeded->second;
   }
-  return card_score(answers, seed_interval);
+  return card_score(read, seed_interval);
 }
 
 DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals,

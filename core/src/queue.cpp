@@ -13,11 +13,6 @@ struct Queued {
   CardState state;
 };
 
-std::optional<CardSeed> seed_of(const CardSeeds& seeds, const Uuid& card) {
-  auto found = seeds.find(card);
-  if (found == seeds.end()) return std::nullopt;
-  return found->second;
-}
 
 // A card of the caller's own history (not seeded) whose very first answer falls on `today`.
 bool introduced_on(const Scheduler& scheduler, const ReviewLog& log, const CardState& state,
@@ -30,7 +25,7 @@ bool introduced_on(const Scheduler& scheduler, const ReviewLog& log, const CardS
 
 // The queued cards with their groups, arranged, each card once.
 std::vector<Queued> queue_entries(const Scheduler& scheduler, const ReviewLog& log,
-                                  const CardSeeds& seeds, std::span<const SessionCard> cards,
+                                  const StateOf& state_of, std::span<const SessionCard> cards,
                                   std::int64_t today, std::optional<std::uint32_t> new_limit) {
   std::vector<Queued> due;
   std::vector<Queued> fresh;
@@ -39,7 +34,7 @@ std::vector<Queued> queue_entries(const Scheduler& scheduler, const ReviewLog& l
   std::unordered_set<Uuid> seen;
   for (const SessionCard& card : cards) {
     if (!seen.insert(card.card).second) continue;
-    CardState state = scheduler.derive_from(card.card, log, seed_of(seeds, card.card));
+    CardState state = state_of(card.card);
     if (state.reviews == 0) {
       fresh.push_back({card, std::move(state)});
       continue;
@@ -78,17 +73,42 @@ std::vector<CardState> states_of(std::vector<Queued>&& entries) {
   return states;
 }
 
+// Each card replayed afresh.
+StateOf replayed(const Scheduler& scheduler, const ReviewLog& log, const CardSeeds& seeds) {
+  return [scheduler = &scheduler, log = &log, seeds = &seeds](const Uuid& card) {
+    return scheduler->derive_from(card, *log, seed_of(*seeds, card));
+  };
+}
+
 }  // namespace
+
+std::optional<CardSeed> seed_of(const CardSeeds& seeds, const Uuid& card) {
+  auto found = seeds.find(card);
+  if (found == seeds.end()) return std::nullopt;
+  return found->second;
+}
 
 std::vector<CardState> queue_cards(const Scheduler& scheduler, const ReviewLog& log,
                                    const CardSeeds& seeds, std::span<const SessionCard> cards,
                                    std::int64_t now_ms, std::optional<std::uint32_t> new_limit) {
+  return queue_cards(scheduler, log, replayed(scheduler, log, seeds), cards, now_ms, new_limit);
+}
+
+std::vector<CardState> queue_cards(const Scheduler& scheduler, const ReviewLog& log,
+                                   const StateOf& state_of, std::span<const SessionCard> cards,
+                                   std::int64_t now_ms, std::optional<std::uint32_t> new_limit) {
   std::int64_t today = scheduler.config().day_index(now_ms);
-  return states_of(queue_entries(scheduler, log, seeds, cards, today, new_limit));
+  return states_of(queue_entries(scheduler, log, state_of, cards, today, new_limit));
 }
 
 std::vector<CardState> queue_groups(const Scheduler& scheduler, const ReviewLog& log,
                                     const CardSeeds& seeds, std::span<const StudyGroup> groups,
+                                    std::int64_t now_ms) {
+  return queue_groups(scheduler, log, replayed(scheduler, log, seeds), groups, now_ms);
+}
+
+std::vector<CardState> queue_groups(const Scheduler& scheduler, const ReviewLog& log,
+                                    const StateOf& state_of, std::span<const StudyGroup> groups,
                                     std::int64_t now_ms) {
   std::int64_t today = scheduler.config().day_index(now_ms);
   std::map<std::uint32_t, std::vector<const StudyGroup*>> tiers;
@@ -100,7 +120,7 @@ std::vector<CardState> queue_groups(const Scheduler& scheduler, const ReviewLog&
     std::unordered_map<Uuid, CardState> states;
     for (const StudyGroup* group : members) {
       for (Queued& entry :
-           queue_entries(scheduler, log, seeds, group->cards, today, group->new_limit)) {
+           queue_entries(scheduler, log, state_of, group->cards, today, group->new_limit)) {
         auto [stored, added] = states.insert_or_assign(entry.card.card, std::move(entry.state));
         if (added) cards.push_back(entry.card);
       }

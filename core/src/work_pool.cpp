@@ -63,6 +63,10 @@ void WorkPool::dispatch(const std::shared_ptr<Round>& round) {
   }
 }
 
+void WorkPool::settle() const {
+  while (busy_.load() > 0) std::this_thread::yield();
+}
+
 void WorkPool::help(std::size_t worker) {
   std::size_t seen = 0;
   for (;;) {
@@ -81,6 +85,8 @@ void WorkPool::help(std::size_t worker) {
       if (stopping_) return;
       seen = generation_;
       round = round_;
+      // Counted before any task is taken, so settle() sees every helper that may still run one.
+      busy_.fetch_add(1);
     }
     for (std::size_t i = round->next++; i < round->count; i = round->next++) {
       if (round->taken[i]) continue;  // the caller has repeated it already
@@ -90,6 +96,7 @@ void WorkPool::help(std::size_t worker) {
         // Left for the caller's thread, which repeats the task and meets the exception itself.
       }
     }
+    busy_.fetch_sub(1);
   }
 }
 

@@ -38,6 +38,10 @@ class WorkPool {
   std::vector<Result> run(std::size_t count,
                           std::function<Result(std::size_t task, std::size_t worker)> task);
 
+  // Waits until no helper is still inside a round, so that what the tasks refer to may change
+  // again. Costs the wait for a helper the system has paused.
+  void settle() const;
+
  private:
   struct Round;
   void dispatch(const std::shared_ptr<Round>& round);
@@ -48,6 +52,7 @@ class WorkPool {
   std::vector<std::thread> helpers_;
   std::shared_ptr<Round> round_;  // the latest round, for the helpers
   std::size_t sleepers_ = 0;
+  std::atomic<std::size_t> busy_ = 0;  // helpers that hold a round
   std::atomic<std::size_t> generation_ = 0;
   std::atomic<bool> stopping_ = false;
 };

@@ -117,14 +117,28 @@ class Writer {
   void big_endian(Int value) {
     using U = std::make_unsigned_t<Int>;
     auto bits = static_cast<U>(value);
-    for (int shift = static_cast<int>(sizeof(U) * 8) - 8; shift >= 0; shift -= 8) {
-      bytes_.push_back(static_cast<std::uint8_t>(bits >> shift));
+    std::uint8_t* out = grow(sizeof(U));
+    for (std::size_t i = 0; i < sizeof(U); ++i) {
+      out[i] = static_cast<std::uint8_t>(bits >> (8 * (sizeof(U) - 1 - i)));
     }
   }
-  void raw(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
+  void raw(std::string_view text) {
+    // A count cannot say more (write_count saturates there); stating the bound keeps GCC 12 at
+    // -O3 from assuming a length of nearly 2^64 bytes and reporting the copy as out of bounds.
+    if (text.empty() || text.size() > static_cast<std::size_t>(max_count)) return;
+    std::memcpy(grow(text.size()), text.data(), text.size());
+  }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
 
  private:
+  // Room for `size` more bytes at the end. Written through a pointer rather than by push_back
+  // and range insert, whose inlined growth paths GCC 12 misreads at -O3 as out of bounds.
+  std::uint8_t* grow(std::size_t size) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + size);
+    return bytes_.data() + at;
+  }
+
   std::vector<std::uint8_t> bytes_;
 };
 
