@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Layouts
 import Tessalo
 
-// A short question in its own modal window: its title, a message and its buttons. The cancel button
-// also answers Escape, the default one Return; a destructive button is drawn in the danger kind.
+// A short question in its own modal window: its title, a message and its buttons. The cancel
+// button also answers Escape (and closing the window), the default one Return.
 Sheet {
     id: alert
 
@@ -28,58 +27,18 @@ Sheet {
             cancel.triggered()
     }
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        context: Qt.WindowShortcut
-        enabled: alert.buttonOf("default") !== null
-        onActivated: alert.press(alert.buttonOf("default"))
-    }
-
-    ColumnLayout {
-        width: 360
-        spacing: 0
-
-        Text {
-            Layout.fillWidth: true
-            Layout.margins: 20
-            Layout.bottomMargin: 6
-            text: alert.title
-            font: Theme.sans(16, Font.DemiBold)
-            color: Theme.ink
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
+    content: [
+        AlertBody {
+            title: alert.title
+            message: alert.message
+            buttons: alert.buttons
+            onPressed: button => alert.press(button)
+        },
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            context: Qt.WindowShortcut
+            enabled: alert.buttonOf("default") !== null
+            onActivated: alert.press(alert.buttonOf("default"))
         }
-
-        Text {
-            Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
-            text: alert.message
-            font: Theme.sans(14, Font.Normal)
-            color: Theme.ink2
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            visible: text.length > 0
-        }
-
-        ButtonRow {
-            Layout.fillWidth: true
-            Layout.margins: 20
-            spacing: 10
-            stretch: true
-
-            Repeater {
-                model: alert.buttons
-
-                BoxButton {
-                    required property AlertButton modelData
-                    text: modelData.text
-                    size: "small"
-                    kind: modelData.role === "destructive" ? "danger"
-                        : modelData.role === "cancel" ? "secondary" : "primary"
-                    onClicked: alert.press(modelData)
-                }
-            }
-        }
-    }
+    ]
 }

@@ -29,7 +29,8 @@ void EqualWidthLayout::setStretch(bool stretch) {
 void EqualWidthLayout::componentComplete() {
   QQuickItem::componentComplete();
   for (QQuickItem* child : childItems()) watch(child);
-  polish();
+  // Measured at once, so that a parent reading the implicit size right after creation sees it.
+  updatePolish();
 }
 
 void EqualWidthLayout::itemChange(ItemChange change, const ItemChangeData& value) {
