@@ -3,7 +3,8 @@
 //   tessalo-shots --screen S [--state T] [--fixture F] [--appearance dark] --out F.png
 //   tessalo-shots --all DIR            every row, light and dark, plus DIR/shots.tsv (name, width, height)
 //   tessalo-shots --check DIR          each PNG of DIR/shots.tsv has its size and is not flat
-//   tessalo-shots --show --screen S …  the screen in a real window, for walks and a look by hand
+//   tessalo-shots --show --screen S …  the screen in a real window titled "tessalo-shots: S-T" (a sheet
+//                                      keeps its own title), for walks and a look by hand
 //   tessalo-shots --write-fixture F (--data DIR | --collection FILE)
 // Shots render offscreen with the software backend, in en_US at a fixed clock (fixtures::fixedNowMs).
 #include "ShotRow.h"
@@ -103,11 +104,11 @@ class Shot {
       view->setContent(url, component_.get(), root.release());
       if (item->width() <= 0 || item->height() <= 0) return QStringLiteral("the root item has no size");
       view->resize(qCeil(item->width()), qCeil(item->height()));
+      view->setTitle(QStringLiteral("tessalo-shots: ") + row_.name());
       window_ = std::move(view);
     } else {
       return QStringLiteral("the root object is neither an item nor a window");
     }
-    window_->setTitle(QStringLiteral("tessalo-shots: ") + row_.name());
     return {};
   }
 

@@ -1,4 +1,5 @@
-// The interface kit: every control in one gallery, and card faces from a real store.
+// The interface kit: every control in one gallery, an alert (a sheet), and card faces from a real
+// store.
 #include "ShotRow.h"
 
 #include "support/CardText.h"
@@ -25,6 +26,7 @@ void cardFaces(ShotScene& scene) {
 
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "kit", .state = "gallery", .fixture = "empty", .qml = "qrc:/Tessalo/views/kit/KitGallery.qml"},
+    {.screen = "kit", .state = "alert", .fixture = "empty", .qml = "qrc:/shots/KitAlert.qml"},
     {.screen = "kit", .state = "faces", .qml = "qrc:/shots/CardFaces.qml", .setup = cardFaces},
     {.screen = "kit", .state = "faces-signed-in", .qml = "qrc:/shots/CardFaces.qml", .signedIn = true,
      .setup = cardFaces},
