@@ -3,10 +3,12 @@ import QtQuick.Controls
 import Tessalo
 
 // The whole window when the collection could not be opened: why, and the ways on.
-Item {
+Rectangle {
     id: view
 
     required property RootModel model
+
+    color: Theme.paper
 
     Column {
         anchors.centerIn: parent
@@ -17,7 +19,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pixelSize: 28
+            font: Theme.serif(28)
+            color: Theme.ink
             text: view.model.failureTitle
         }
         Label {
@@ -26,6 +29,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
+            font: Theme.sans(13)
+            color: Theme.ink2
             text: view.model.failureMessage
         }
         Column {

@@ -11,6 +11,7 @@ ApplicationWindow {
     width: 860
     height: 640
     visible: false
+    color: Theme.desk
 
     menuBar: AppMenus {}
 

@@ -41,6 +41,8 @@ Item {
                 }
                 Label {
                     text: model.loadingText
+                    font: Theme.sans(13)
+                    color: Theme.ink2
                 }
             }
         }
@@ -65,5 +67,15 @@ Item {
 
     WindowDrag {}
 
-    Component.onCompleted: model.start()
+    Connections {
+        target: model
+        function onAppearanceChanged() {
+            Theme.applyAppearance(model.appearance)
+        }
+    }
+
+    Component.onCompleted: {
+        Theme.applyAppearance(model.appearance)
+        model.start()
+    }
 }

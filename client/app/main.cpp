@@ -11,6 +11,7 @@
 #include "support/LegacyIdentity.h"
 #include "support/Preferences.h"
 #include "support/SettingsUpdateResume.h"
+#include "views/kit/Theme.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   }
 
   LegacyIdentity::adopt(LegacyIdentity::identifiers(), Preferences::shared().settings());
+  Theme::fontsRegistered();
+  Theme::instance()->applyAppearance(Preferences::shared().appearance());
   SettingsUpdateResume::folder = dataFolder();
   SettingsUpdateResume::settingsVisible = [] {
     return SettingsWindowController::shared().state()->presented() && SettingsWindowController::mainWindow();
