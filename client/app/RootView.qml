@@ -67,6 +67,17 @@ Item {
 
     WindowDrag {}
 
+    // The sign-in sheet, asked for by any screen through PairingRequest.
+    Popup {
+        anchors.centerIn: Overlay.overlay
+        width: 440
+        height: 360
+        modal: true
+        visible: model.pairing
+        onClosed: model.pairing = false
+        contentItem: SignInView {}
+    }
+
     Connections {
         target: model
         function onAppearanceChanged() {

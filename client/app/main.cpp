@@ -14,10 +14,12 @@
 #include "views/kit/Theme.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -29,6 +31,7 @@ namespace {
 using namespace tessalo;
 
 const QUrl mainWindowFile(QStringLiteral("qrc:/Tessalo/app/Main.qml"));
+constexpr int launchStepsLatestMs = 1000;
 
 // The link the application was opened with, or an empty text.
 QString openedLink(const QGuiApplication& app) {
@@ -98,7 +101,21 @@ int main(int argc, char** argv) {
     FlightRecorder::shared().flush();
     return 1;
   }
+  // The launch steps follow the first frame drawn.
   QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, &AppDelegate::finishLaunching,
                    Qt::SingleShotConnection);
+  // The start-up benchmark: the first frame's wall-clock time, then the process ends.
+  if (qEnvironmentVariableIsSet("TESSALO_EXIT_AFTER_FIRST_FRAME")) {
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app,
+        [] {
+          std::printf("first frame at %lld ms\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+          std::fflush(stdout);
+          QCoreApplication::exit(0);
+        },
+        Qt::SingleShotConnection);
+  }
+  // A window that never draws (minimised at start, or no display to draw on) still launches.
+  QTimer::singleShot(launchStepsLatestMs, &delegate, &AppDelegate::finishLaunching);
   return app.exec();
 }
