@@ -1,29 +1,32 @@
 import QtQuick
-import QtQuick.Controls
 import Tessalo
 
 // The whole window when the collection could not be opened: why, and the ways on.
-Rectangle {
+Item {
     id: view
 
     required property RootModel model
 
-    color: Theme.paper
+    PaperGrid {
+        anchors.fill: parent
+    }
 
     Column {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 80, 520)
+        width: Math.min(parent.width - 80, 560)
         spacing: 16
 
-        Label {
+        Text {
+            objectName: "walk.failureTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
             font: Theme.serif(28)
             color: Theme.ink
             text: view.model.failureTitle
         }
-        Label {
+        Text {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 380)
             horizontalAlignment: Text.AlignHCenter
@@ -36,14 +39,16 @@ Rectangle {
         Column {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 10
-            Button {
+            LedgerButton {
+                objectName: "walk.retry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: view.model.retryTitle
                 onClicked: view.model.retry()
             }
-            Button {
+            LedgerButton {
+                objectName: "walk.useThisDeviceOnly"
                 anchors.horizontalCenter: parent.horizontalCenter
-                flat: true
+                quiet: true
                 text: view.model.localTitle
                 onClicked: view.model.useThisDeviceOnly()
             }

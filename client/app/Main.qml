@@ -17,6 +17,7 @@ ApplicationWindow {
 
     RootView {
         anchors.fill: parent
+        model: RootModel {}
     }
 
     Component.onCompleted: {

@@ -36,7 +36,6 @@ RootModel::RootModel(Store& store, Preferences& preferences, SettingsWindowState
     if (store_.mode() == Store::Mode::paired) setPairing(false);
   });
   connect(&preferences_, &Preferences::localChosenChanged, this, &RootModel::refresh);
-  connect(&preferences_, &Preferences::appearanceChanged, this, &RootModel::appearanceChanged);
   connect(&settings_, &SettingsWindowState::presentedChanged, this, &RootModel::refresh);
   refresh();
 }

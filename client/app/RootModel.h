@@ -25,7 +25,6 @@ class RootModel : public QObject {
   Q_PROPERTY(QString retryTitle READ retryTitle NOTIFY failureChanged)
   Q_PROPERTY(QString localTitle READ localTitle CONSTANT)
   Q_PROPERTY(bool pairing READ pairing WRITE setPairing NOTIFY pairingChanged)
-  Q_PROPERTY(QString appearance READ appearance NOTIFY appearanceChanged)
 
  public:
   // The application's store, settings and settings page.
@@ -40,7 +39,6 @@ class RootModel : public QObject {
   static QString localTitle() { return QStringLiteral("Use This Device Only"); }
   bool pairing() const { return pairing_; }
   void setPairing(bool value);
-  QString appearance() const { return preferences_.appearance(); }
 
   // When the main window comes on screen: loads a signed-in collection that is not ready.
   Q_INVOKABLE void start();
@@ -59,7 +57,6 @@ class RootModel : public QObject {
   void contentChanged();
   void failureChanged();
   void pairingChanged();
-  void appearanceChanged();
 
  private:
   void refresh();

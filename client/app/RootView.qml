@@ -7,14 +7,24 @@ import Tessalo
 Item {
     id: root
 
-    RootModel {
-        id: model
+    required property RootModel model
+
+    width: 860
+    height: 640
+
+    // Plain paint: the background takes no clicks, so drags and double-clicks on it reach the window.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.desk
     }
 
     Loader {
+        objectName: "walk.content"
+        // What the walks read: the content shown.
+        property string text: root.model.content
         anchors.fill: parent
         sourceComponent: {
-            switch (model.content) {
+            switch (root.model.content) {
             case "settings": return settingsPage
             case "loading": return loading
             case "failed": return failure
@@ -26,7 +36,9 @@ Item {
 
     Component {
         id: settingsPage
-        SettingsWindowView {}
+        SettingsWindowView {
+            objectName: "walk.settings"
+        }
     }
 
     Component {
@@ -38,9 +50,10 @@ Item {
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: true
+                    palette.dark: Theme.ink2
                 }
-                Label {
-                    text: model.loadingText
+                Text {
+                    text: root.model.loadingText
                     font: Theme.sans(13)
                     color: Theme.ink2
                 }
@@ -51,7 +64,7 @@ Item {
     Component {
         id: failure
         FailureView {
-            model: model
+            model: root.model
         }
     }
 
@@ -73,20 +86,10 @@ Item {
         width: 440
         height: 360
         modal: true
-        visible: model.pairing
-        onClosed: model.pairing = false
+        visible: root.model.pairing
+        onClosed: root.model.pairing = false
         contentItem: SignInView {}
     }
 
-    Connections {
-        target: model
-        function onAppearanceChanged() {
-            Theme.applyAppearance(model.appearance)
-        }
-    }
-
-    Component.onCompleted: {
-        Theme.applyAppearance(model.appearance)
-        model.start()
-    }
+    Component.onCompleted: root.model.start()
 }

@@ -9,7 +9,7 @@ DragHandler {
     property bool following: false
     property point windowStart
     property point pointerStart
-    readonly property Window window: parent ? parent.Window.window : null
+    readonly property var window: parent ? parent.Window.window : null
 
     target: null
     dragThreshold: 3

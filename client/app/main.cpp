@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
   LegacyIdentity::adopt(LegacyIdentity::identifiers(), Preferences::shared().settings());
   Theme::fontsRegistered();
   Theme::instance()->applyAppearance(Preferences::shared().appearance());
+  QObject::connect(&Preferences::shared(), &Preferences::appearanceChanged, Theme::instance(),
+                   [] { Theme::instance()->applyAppearance(Preferences::shared().appearance()); });
   SettingsUpdateResume::folder = dataFolder();
   SettingsUpdateResume::settingsVisible = [] {
     return SettingsWindowController::shared().state()->presented() && SettingsWindowController::mainWindow();

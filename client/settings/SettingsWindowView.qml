@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tessalo
 
 // A stand-in for the settings page until it is built: its pane and the way back.
@@ -11,11 +10,14 @@ Item {
     Column {
         anchors.centerIn: parent
         spacing: 12
-        Label {
+        Text {
+            objectName: "walk.settingsPane"
             anchors.horizontalCenter: parent.horizontalCenter
+            font: Theme.sans(15)
+            color: Theme.ink2
             text: "SettingsWindowView: " + page.state.pane
         }
-        Button {
+        BoxButton {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Done"
             onClicked: SettingsWindowController.close()

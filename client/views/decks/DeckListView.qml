@@ -1,11 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import Tessalo
 
 // A stand-in for the deck list screen until it is built.
 Item {
-    Label {
+    Text {
         anchors.centerIn: parent
+        font: Theme.sans(15)
+        color: Theme.ink2
         text: "DeckListView"
     }
 }
