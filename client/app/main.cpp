@@ -12,6 +12,7 @@
 #include "support/Preferences.h"
 #include "support/SettingsUpdateResume.h"
 #include "views/kit/Theme.h"
+#include "views/kit/WalkProbe.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   SettingsUpdateResume::settingsVisible = [] {
     return SettingsWindowController::shared().state()->presented() && SettingsWindowController::mainWindow();
   };
+  installWalkProbe();
   Store::shared();  // the collection opens (or waits for its load) before any screen reads it
   AppDelegate delegate;
   instance.receive = [&delegate](const QString& message) {

@@ -18,6 +18,7 @@ Item {
             text: "SettingsWindowView: " + page.state.pane
         }
         BoxButton {
+            objectName: "walk.settingsDone"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Done"
             onClicked: SettingsWindowController.close()
