@@ -1,6 +1,7 @@
 #include "AppRequests.h"
 
-#include <QJSEngine>
+#include "settings/CppOwned.h"
+
 #include <QTimer>
 
 namespace tessalo {
@@ -11,8 +12,7 @@ AppRequests& AppRequests::shared() {
 }
 
 AppRequests* AppRequests::create(QQmlEngine*, QJSEngine*) {
-  QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-  return &shared();
+  return cppOwned(shared());
 }
 
 void AppRequests::post(const QString& name) {

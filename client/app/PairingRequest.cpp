@@ -1,6 +1,6 @@
 #include "PairingRequest.h"
 
-#include <QJSEngine>
+#include "settings/CppOwned.h"
 
 namespace tessalo {
 
@@ -10,8 +10,7 @@ PairingRequest& PairingRequest::shared() {
 }
 
 PairingRequest* PairingRequest::create(QQmlEngine*, QJSEngine*) {
-  QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-  return &shared();
+  return cppOwned(shared());
 }
 
 }  // namespace tessalo

@@ -1,9 +1,9 @@
 #include "SettingsWindow.h"
 
+#include "settings/CppOwned.h"
 #include "support/SettingsUpdateResume.h"
 
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -63,8 +63,7 @@ SettingsWindowController& SettingsWindowController::shared() {
 }
 
 SettingsWindowController* SettingsWindowController::create(QQmlEngine*, QJSEngine*) {
-  QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-  return &shared();
+  return cppOwned(shared());
 }
 
 void SettingsWindowController::show(std::optional<SettingsPane> pane) {

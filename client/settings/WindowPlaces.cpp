@@ -1,11 +1,11 @@
 #include "WindowPlaces.h"
 
 #include "models/LocalCollection.h"
+#include "settings/CppOwned.h"
 #include "support/SafeFile.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -105,8 +105,7 @@ WindowPlaces& WindowPlaces::shared() {
 }
 
 WindowPlaces* WindowPlaces::create(QQmlEngine*, QJSEngine*) {
-  QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-  return &shared();
+  return cppOwned(shared());
 }
 
 const WindowPlaces::Places& WindowPlaces::places() {

@@ -1,6 +1,6 @@
 #include "UpdateStatus.h"
 
-#include <QJSEngine>
+#include "settings/CppOwned.h"
 
 namespace tessalo {
 
@@ -10,8 +10,7 @@ UpdateStatus& UpdateStatus::shared() {
 }
 
 UpdateStatus* UpdateStatus::create(QQmlEngine*, QJSEngine*) {
-  QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-  return &shared();
+  return cppOwned(shared());
 }
 
 void UpdateStatus::setUpdaterRuns(bool value) {
