@@ -33,6 +33,8 @@ median_ms() {
   printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p
 }
 
+large=$(median_ms large)
+starter=$(median_ms starter)
 printf 'start-up to first frame, median of 5\n'
-printf '  large fixture:   %s ms (aim < 1500)\n' "$(median_ms large)"
-printf '  starter fixture: %s ms (aim < 300)\n' "$(median_ms starter)"
+printf '  large fixture:   %s ms (aim < 1500)\n' "$large"
+printf '  starter fixture: %s ms (aim < 300)\n' "$starter"
