@@ -8,6 +8,13 @@ target_include_directories(tessalo_fixtures PUBLIC ${PROJECT_SOURCE_DIR}/testing
 target_link_libraries(tessalo_fixtures PUBLIC tessalo_client Qt6::Gui PRIVATE tessalo_warnings)
 target_compile_definitions(tessalo_fixtures PRIVATE QT_NO_CAST_FROM_ASCII)
 
+# Card faces and styled text over the large fixture (a plain program that prints its figures).
+if(TESSALO_BUILD_BENCH)
+  add_executable(tessalo_kit_bench ${PROJECT_SOURCE_DIR}/bench/client/kit_bench.cpp)
+  target_link_libraries(tessalo_kit_bench PRIVATE tessalo_fixtures tessalo_warnings)
+  target_compile_definitions(tessalo_kit_bench PRIVATE QT_NO_CAST_FROM_ASCII)
+endif()
+
 if(NOT TARGET tessalo_standin)
   return()
 endif()
@@ -19,7 +26,8 @@ qt_add_executable(tessalo-shots
   ${shots_rows})
 qt_add_resources(tessalo-shots tessalo_shots_qml PREFIX /shots
   BASE ${PROJECT_SOURCE_DIR}/testing/shots
-  FILES ${PROJECT_SOURCE_DIR}/testing/shots/Placeholder.qml)
+  FILES ${PROJECT_SOURCE_DIR}/testing/shots/Placeholder.qml ${PROJECT_SOURCE_DIR}/testing/shots/CardFaces.qml
+  ${PROJECT_SOURCE_DIR}/testing/shots/KitAlert.qml)
 tessalo_link_views(tessalo-shots)
 target_link_libraries(tessalo-shots PRIVATE tessalo_fixtures tessalo_standin)
 target_include_directories(tessalo-shots PRIVATE ${PROJECT_SOURCE_DIR}/testing/shots ${CMAKE_CURRENT_SOURCE_DIR})

@@ -22,6 +22,17 @@ endforeach()
 
 qt_add_library(tessalo_views STATIC)
 set_target_properties(tessalo_views PROPERTIES AUTOMOC ON)
+# Automoc re-runs only when a header it already knows changes, so a new QML type would never be
+# registered: when the module's list of sources changes, its stamp is dropped.
+string(JOIN "\n" views_source_list ${views_sources})
+set(views_source_list_file ${CMAKE_CURRENT_BINARY_DIR}/tessalo_views_sources.txt)
+if(EXISTS ${views_source_list_file})
+  file(READ ${views_source_list_file} views_source_list_before)
+  if(NOT views_source_list_before STREQUAL views_source_list)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/tessalo_views_autogen/timestamp)
+  endif()
+endif()
+file(WRITE ${views_source_list_file} "${views_source_list}")
 qt_add_qml_module(tessalo_views
   URI Tessalo
   VERSION 1.0

@@ -15,6 +15,8 @@ struct ToggleCase {
   Range selection;
   std::optional<const char*> result;  // absent: no change
   Range resultSelection = {};
+
+void PrintTo(const ToggleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BoldToggle : public ::testing::TestWithParam<ToggleCase> {};

@@ -43,6 +43,8 @@ struct ClozeCase {
   QString answer;
 };
 
+void PrintTo(const ClozeCase& c, std::ostream* out) { *out << c.name; }
+
 class ClozeFaces : public ::testing::TestWithParam<ClozeCase> {};
 
 TEST_P(ClozeFaces, RendersTheCardsDeletion) {
@@ -77,6 +79,8 @@ struct StyledCase {
   std::optional<QString> key;
   const char* styled;
 };
+
+void PrintTo(const StyledCase& c, std::ostream* out) { *out << c.name; }
 
 class StyledText : public ::testing::TestWithParam<StyledCase> {};
 

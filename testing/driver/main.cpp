@@ -11,6 +11,7 @@
 //   network up|down                reports the network state
 //   fit                            fits the parameters to the answers and prints the outcome
 #include "models/Store.h"
+#include "tests/Await.h"
 #include "tests/MemoryKeychain.h"
 
 #include <QCoreApplication>
@@ -28,18 +29,7 @@ namespace {
 using tessalo::Store;
 
 // Runs a store operation to its end on a nested event loop.
-QCoro::Task<void> settle(QCoro::Task<void> task, bool& done, QEventLoop& loop) {
-  co_await task;
-  done = true;
-  loop.quit();
-}
-
-void run(QCoro::Task<void> task) {
-  QEventLoop loop;
-  bool done = false;
-  settle(std::move(task), done, loop);
-  if (!done) loop.exec();
-}
+void run(QCoro::Task<void> task) { tessalo::test::await(std::move(task)); }
 
 QString phaseLine(const Store& store) {
   switch (store.phase()) {

@@ -3,11 +3,13 @@
 //   tessalo-shots --screen S [--state T] [--fixture F] [--appearance dark] --out F.png
 //   tessalo-shots --all DIR            every row, light and dark, plus DIR/shots.tsv (name, width, height)
 //   tessalo-shots --check DIR          each PNG of DIR/shots.tsv has its size and is not flat
-//   tessalo-shots --show --screen S …  the screen in a real window, for walks and a look by hand
+//   tessalo-shots --show --screen S …  the screen in a real window titled "tessalo-shots: S-T" (a sheet
+//                                      keeps its own title), for walks and a look by hand
 //   tessalo-shots --write-fixture F (--data DIR | --collection FILE)
 // Shots render offscreen with the software backend, in en_US at a fixed clock (fixtures::fixedNowMs).
 #include "ShotRow.h"
 #include "collections.h"
+#include "tests/Await.h"
 #include "tests/MemoryKeychain.h"
 #include "views/kit/Theme.h"
 #include "views/kit/WalkProbe.h"
@@ -46,19 +48,6 @@ QTextStream& err() {
   return stream;
 }
 
-QCoro::Task<void> settle(QCoro::Task<void> task, bool& done, QEventLoop& loop) {
-  co_await task;
-  done = true;
-  loop.quit();
-}
-
-void run(QCoro::Task<void> task) {
-  QEventLoop loop;
-  bool done = false;
-  settle(std::move(task), done, loop);
-  if (!done) loop.exec();
-}
-
 // Lets pending work (image loads, bindings, layouts, the first frames) finish.
 void settleEvents(int ms) {
   QElapsedTimer timer;
@@ -87,7 +76,7 @@ class Shot {
     services.network = &network_;
     services.deviceName = QStringLiteral("Shots");
     store_ = std::make_unique<Store>(services);
-    if (row_.signedIn) run(store_->load());
+    if (row_.signedIn) test::await(store_->load());
 
     engine_ = std::make_unique<QQmlEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/"));
@@ -115,11 +104,11 @@ class Shot {
       view->setContent(url, component_.get(), root.release());
       if (item->width() <= 0 || item->height() <= 0) return QStringLiteral("the root item has no size");
       view->resize(qCeil(item->width()), qCeil(item->height()));
+      view->setTitle(QStringLiteral("tessalo-shots: ") + row_.name());
       window_ = std::move(view);
     } else {
       return QStringLiteral("the root object is neither an item nor a window");
     }
-    window_->setTitle(QStringLiteral("tessalo-shots: ") + row_.name());
     return {};
   }
 
@@ -202,32 +191,23 @@ int list() {
   return 0;
 }
 
+// One row, to a PNG at `out`, or shown in a window when `out` is empty.
 int one(ShotRow row, const QString& fixture, const QString& appearance, const QString& out) {
   const QByteArray fixtureName = fixture.toUtf8();
   if (!fixture.isEmpty()) row.fixture = fixtureName.constData();
   Shot shot(row, appearance);
-  if (const QString failed = shot.open(); !failed.isEmpty()) {
-    err() << row.name() << ": " << failed << Qt::endl;
-    return 1;
+  QString failed = shot.open();
+  if (failed.isEmpty() && out.isEmpty()) {
+    shot.window().show();
+    return QGuiApplication::exec();
   }
   QSize size;
-  if (const QString failed = shot.render(out, &size); !failed.isEmpty()) {
+  if (failed.isEmpty()) failed = shot.render(out, &size);
+  if (!failed.isEmpty()) {
     err() << row.name() << ": " << failed << Qt::endl;
     return 1;
   }
   return 0;
-}
-
-int show(ShotRow row, const QString& fixture, const QString& appearance) {
-  const QByteArray fixtureName = fixture.toUtf8();
-  if (!fixture.isEmpty()) row.fixture = fixtureName.constData();
-  Shot shot(row, appearance);
-  if (const QString failed = shot.open(); !failed.isEmpty()) {
-    err() << row.name() << ": " << failed << Qt::endl;
-    return 1;
-  }
-  shot.window().show();
-  return QGuiApplication::exec();
 }
 
 int all(const QString& folder) {
@@ -376,7 +356,7 @@ int main(int argc, char** argv) {
           << "\"; --list shows them" << Qt::endl;
     return 2;
   }
-  if (parser.isSet(showOption)) return show(*row, parser.value(fixtureOption), appearance);
+  if (parser.isSet(showOption)) return one(*row, parser.value(fixtureOption), appearance, {});
   if (!parser.isSet(outOption)) parser.showHelp(2);
   return one(*row, parser.value(fixtureOption), appearance, parser.value(outOption));
 }

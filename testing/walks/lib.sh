@@ -3,6 +3,15 @@
 # throwaway unlocked keyring, with its own HOME and XDG folders, the xcb platform and the software
 # Qt Quick backend. The applications it starts write TESSALO_WALK_REPORT (the walk probe), which
 # the helpers read to find windows and items named "walk.*". Screenshots go to build/walks/.
+# A new testing/walks/<name>.sh is the ctest entry "walk.<name>" with no CMake edit:
+#   . "$(dirname "$0")/lib.sh"
+#   walk_begin "$0" "$@"
+#   walk_launch "$WALK_BUILD/client/tessalo"      # or tessalo-shots --show --screen S --state T
+#   walk_wait_window main                         # a window's word (objectName) or title
+#   walk_click walk.decks.add                     # an item by objectName
+#   walk_keys "Tessalo" Tab space                 # the window by title, then XTEST keys
+#   walk_wait "item('walk.decks.add')['focus']"   # any Python condition over the probe's report
+#   walk_screenshot decks-added
 set -euo pipefail
 
 WALK_SOURCE=${TESSALO_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -13,6 +22,10 @@ WALK_PIDS=()
 walk_fail() {
   echo "walk: $*" >&2
   [[ -n ${TESSALO_WALK_REPORT:-} && -f $TESSALO_WALK_REPORT ]] && cat "$TESSALO_WALK_REPORT" >&2
+  local log
+  for log in "${WALK_TMP:-/nonexistent}"/launch-*.log; do
+    [[ -f $log ]] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
+  done
   exit 1
 }
 
@@ -44,7 +57,7 @@ walk_begin() {
 
 # Starts a program in the background; it is ended when the walk ends.
 walk_launch() {
-  "$@" >"$WALK_TMP/launch-$#-$RANDOM.log" 2>&1 &
+  "$@" >"$WALK_TMP/launch-$(basename "$1")-$RANDOM.log" 2>&1 &
   WALK_PIDS+=("$!")
 }
 

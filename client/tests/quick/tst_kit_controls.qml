@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import QtTest
 import Tessalo
 
@@ -13,6 +14,41 @@ Item {
     Component {
         id: buttonComponent
         BoxButton {}
+    }
+
+    Component {
+        id: menuButtonComponent
+        BoxButton {
+            property alias choices: choices
+            text: "More"
+            size: "small"
+            menu: T.Menu {
+                id: choices
+                T.MenuItem { text: "Export Deck\u2026" }
+            }
+        }
+    }
+
+    Component {
+        id: areaComponent
+        T.TextArea {
+            width: 200
+            padding: 12
+            implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
+            wrapMode: TextEdit.Wrap
+            font: Theme.sans(16, Font.Normal)
+            background: FieldFrame { focused: parent.activeFocus }
+        }
+    }
+
+    Component {
+        id: pillComponent
+        Pill {}
+    }
+
+    Component {
+        id: headingComponent
+        DeskHeading {}
     }
 
     Component {
@@ -188,6 +224,69 @@ Item {
             verify(sameColor(button.background.color, resting.background.color))
             mouseClick(button)
             compare(button.scale, 1)
+        }
+
+        function test_menuButtonOpensItsMenuBelowItself() {
+            const button = createTemporaryObject(menuButtonComponent, root)
+            mouseClick(button)
+            tryCompare(button.choices, "opened", true)
+            verify(button.choices.y >= button.height)
+            button.choices.close()
+            tryCompare(button.choices, "visible", false)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(button.choices, "opened", true)
+        }
+
+        function test_controlsFollowTheAppearance() {
+            const button = createTemporaryObject(buttonComponent, root, { text: "Go" })
+            Theme.applyAppearance("light")
+            tryVerify(() => sameColor(button.background.color, Qt.rgba(1, 1, 1, 1)))
+            Theme.applyAppearance("dark")
+            compare(Theme.dark, true)
+            tryVerify(() => sameColor(button.background.color, Theme.card))
+            verify(!sameColor(Theme.card, Qt.rgba(1, 1, 1, 1)))
+            Theme.applyAppearance("light")
+            compare(Theme.dark, false)
+        }
+
+        function test_disabledControlsFade() {
+            compare(createTemporaryObject(switchComponent, root, { enabled: false }).opacity, 0.45)
+            compare(createTemporaryObject(toggleComponent, root, { enabled: false }).opacity, 0.45)
+            compare(createTemporaryObject(fieldComponent, root, { enabled: false }).opacity, 0.45)
+            compare(createTemporaryObject(ratingComponent, root, { enabled: false }).opacity, 1)
+        }
+
+        function test_aTallFieldGrowsItsBox() {
+            const area = createTemporaryObject(areaComponent, root, { text: "one" })
+            compare(area.height, 44)
+            area.text = "one\ntwo\nthree\nfour"
+            verify(area.height > 80)
+            compare(area.background.height, area.height)
+            area.forceActiveFocus()
+            compare(area.background.border.width, 1.5)
+            compare(area.background.height, area.height)
+        }
+
+        function test_pillKeepsRoomForItsReserve() {
+            const reserved = createTemporaryObject(pillComponent, root, { text: "3", reserve: "99" })
+            const wide = createTemporaryObject(pillComponent, root, { text: "99" })
+            const bare = createTemporaryObject(pillComponent, root, { text: "3" })
+            compare(reserved.width, wide.width)
+            verify(bare.width < wide.width)
+            const label = reserved.children[1]
+            fuzzyCompare(label.x + label.width / 2, reserved.width / 2, 0.5)
+        }
+
+        function test_headingTightensAsItGrows() {
+            const heading = createTemporaryObject(headingComponent, root, { text: "Decks", size: 32 })
+            // Qt keeps letter spacing in 64ths of a pixel.
+            fuzzyCompare(heading.font.letterSpacing, -0.48, 1 / 64)
+            compare(heading.font.pixelSize, 32)
+            compare(heading.font.family, "Literata 24pt")
+            heading.width = 60
+            heading.text = "Today\u2019s priorities"
+            verify(heading.lineCount > 1)
         }
 
         function test_ratingKeyLitLooksPressed() {

@@ -11,6 +11,7 @@ T.Switch {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(44, implicitContentHeight)
     font: Theme.sans(15, Font.Medium)
+    opacity: enabled ? 1 : 0.45
     indicator: null
 
     contentItem: Row {

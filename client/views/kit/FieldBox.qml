@@ -21,6 +21,7 @@ T.TextField {
     selectionColor: Theme.moss
     selectedTextColor: CardBox.onMoss
     placeholderTextColor: Theme.muted
+    opacity: enabled ? 1 : 0.45
 
     Text {
         x: field.leftPadding

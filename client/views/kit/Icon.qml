@@ -2,6 +2,7 @@ import QtQuick
 import Tessalo
 
 // A symbol of the icon table, `size` pixels square, in `color`. Unknown names draw nothing.
+// The symbols leave a margin in their square: beside text of N pixels, about 1.3 N matches it.
 Image {
     id: icon
 

@@ -17,6 +17,7 @@ T.AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(44, implicitContentHeight)
     font: Theme.sans(15, Font.Medium)
+    opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.CheckBox
     Accessible.name: title
     Accessible.description: isOn ? "On" : "Off"
@@ -41,7 +42,7 @@ T.AbstractButton {
                 anchors.centerIn: parent
                 name: control.isOn ? control.systemImage + ".fill" : control.systemImage
                 color: control.isOn ? CardBox.onMoss : Theme.ink
-                size: 17
+                size: 22
             }
 
             FocusRing {

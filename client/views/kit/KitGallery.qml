@@ -88,9 +88,9 @@ Desk {
             Section {
                 label: "Switches"
                 Layout.fillWidth: false
-                BoxSwitch { objectName: "walk.switch"; text: "Show boxes"; checked: true }
-                BoxSwitch { text: "Off"; checked: false }
-                BoxSwitch { text: "Disabled"; enabled: false; opacity: 0.45 }
+                BoxSwitch { objectName: "walk.switch"; text: "On"; checked: true }
+                BoxSwitch { objectName: "walk.switch.next"; text: "Off"; checked: false }
+                BoxSwitch { text: "Disabled"; enabled: false }
             }
             Section {
                 label: "Icon toggles"
@@ -102,6 +102,7 @@ Desk {
                     onClicked: gallery.readAloud = !gallery.readAloud
                 }
                 IconToggle { title: "Off"; systemImage: "speaker.wave.2"; isOn: false }
+                IconToggle { title: "Disabled"; systemImage: "speaker.wave.2"; isOn: true; enabled: false }
             }
             Section {
                 label: "Key caps"
@@ -238,11 +239,22 @@ Desk {
                     }
                     FieldBox {
                         Layout.fillWidth: true
-                        Layout.margins: 16
-                        Layout.topMargin: 0
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
                         text: "Disabled"
                         enabled: false
-                        opacity: 0.45
+                    }
+                    T.TextArea {
+                        Layout.fillWidth: true
+                        Layout.margins: 16
+                        Layout.topMargin: 0
+                        implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
+                        padding: 12
+                        wrapMode: TextEdit.Wrap
+                        font: Theme.sans(16, Font.Normal)
+                        color: Theme.ink
+                        text: "A field of several lines grows its box, and the border follows it."
+                        background: FieldFrame {}
                     }
                 }
             }
@@ -257,6 +269,8 @@ Desk {
                     id: list
                     anchors.fill: parent
                     anchors.margins: 1
+                    anchors.topMargin: 8
+                    anchors.bottomMargin: 8
                     clip: true
                     contentHeight: lines.implicitHeight
                     contentY: 40

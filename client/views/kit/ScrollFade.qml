@@ -5,6 +5,7 @@ import Tessalo
 // Laid over a vertical Flickable (anchors.fill: it): fades the top edge while content is hidden
 // above, the bottom edge with a "More below" cue while content is hidden below, and keeps a
 // scroll bar showing. The fades take no clicks, so clicks and scrolling reach the content.
+// Without a flickable, bind `above` and `below` to draw just the fades.
 Item {
     id: fade
 
@@ -13,8 +14,8 @@ Item {
     // The height of the bottom fade; the top fade is 0.6 of it.
     property real fadeHeight: 84
     property color cue: Theme.muted
-    readonly property bool above: edges.above
-    readonly property bool below: edges.below
+    property bool above: edges.above
+    property bool below: edges.below
 
     function tinted(stop) {
         return Qt.rgba(color.r, color.g, color.b, color.a * stop.y)
@@ -84,7 +85,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron.down"
                 color: fade.cue
-                size: 10
+                size: 13
             }
         }
     }

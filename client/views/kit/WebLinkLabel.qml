@@ -35,6 +35,6 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow.up.right"
         color: Theme.ink
-        size: Math.round(link.size * 0.72)
+        size: Math.round(link.size * 0.72 * 1.3)
     }
 }
