@@ -1,8 +1,9 @@
 // What the shell's tests share: a store of their own over a temporary folder, an in-memory keychain
 // and a recorder they read back; settings in a temporary INI file; a way to run a coroutine to its
-// end; and the stand-in web service for signed-in stores.
+// end (Await.h); and the stand-in web service for signed-in stores.
 #pragma once
 
+#include "client/tests/Await.h"
 #include "client/tests/MemoryKeychain.h"
 #include "models/Store.h"
 #include "support/JsonCoding.h"
@@ -20,19 +21,6 @@
 namespace tessalo::test {
 
 inline QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-// Runs the task to its end on a nested event loop.
-inline void await(QCoro::Task<void> task) {
-  bool done = false;
-  QEventLoop loop;
-  auto settle = [](QCoro::Task<void> inner, bool& finished, QEventLoop& waiting) -> QCoro::Task<void> {
-    co_await inner;
-    finished = true;
-    waiting.quit();
-  };
-  auto running = settle(std::move(task), done, loop);
-  if (!done) loop.exec();
-}
 
 class ShellHarness {
  public:
