@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import Tessalo
+
+// The main window's content: the settings page, the loading indicator, the failure view, the
+// deck list or the welcome screen, as the root model says. Its background moves the window.
+Item {
+    id: root
+
+    required property RootModel model
+
+    width: 860
+    height: 640
+
+    // Plain paint: the background takes no clicks, so drags and double-clicks on it reach the window.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.desk
+    }
+
+    Loader {
+        objectName: "walk.content"
+        // What the walks read: the content shown.
+        property string text: root.model.content
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.model.content) {
+            case "settings": return settingsPage
+            case "loading": return loading
+            case "failed": return failure
+            case "deckList": return deckList
+            default: return welcome
+            }
+        }
+    }
+
+    Component {
+        id: settingsPage
+        SettingsWindowView {
+            objectName: "walk.settings"
+        }
+    }
+
+    Component {
+        id: loading
+        Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: 14
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: true
+                    palette.dark: Theme.ink2
+                }
+                Text {
+                    text: root.model.loadingText
+                    font: Theme.sans(13)
+                    color: Theme.ink2
+                }
+            }
+        }
+    }
+
+    Component {
+        id: failure
+        FailureView {
+            model: root.model
+        }
+    }
+
+    Component {
+        id: deckList
+        DeckListView {}
+    }
+
+    Component {
+        id: welcome
+        WelcomeView {}
+    }
+
+    WindowDrag {}
+
+    // The sign-in sheet, asked for by any screen through PairingRequest.
+    Popup {
+        anchors.centerIn: Overlay.overlay
+        width: 440
+        height: 360
+        modal: true
+        visible: root.model.pairing
+        onClosed: root.model.pairing = false
+        contentItem: SignInView {}
+    }
+
+    Component.onCompleted: root.model.start()
+}
