@@ -31,6 +31,13 @@ qt_add_qml_module(tessalo_views
   SOURCES ${views_sources}
   NO_LINT)
 target_include_directories(tessalo_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The type registrations include each QML_ELEMENT header by its bare name.
+foreach(source IN LISTS views_sources)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${source} DIRECTORY)
+  list(APPEND views_folders ${folder})
+endforeach()
+list(REMOVE_DUPLICATES views_folders)
+target_include_directories(tessalo_views PRIVATE ${views_folders})
 target_link_libraries(tessalo_views
   PUBLIC tessalo_client Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::QuickTemplates2
          Qt6::Svg Qt6::DBus Qt6::TextToSpeech Qt6::Multimedia

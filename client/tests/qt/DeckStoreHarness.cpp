@@ -15,7 +15,8 @@ DeckStoreHarness::DeckStoreHarness()
     : recorder(home.path() + QStringLiteral("/diagnostics"), nullptr),
       storage{home.path() + QStringLiteral("/Tessalo"), &recorder},
       keychain(recorder),
-      clockMs(QDateTime(QDate(2026, 3, 10), QTime(15, 0), QTimeZone::utc()).toMSecsSinceEpoch()) {}
+      // Deck edits stamp the system time, so the store's clock starts there too.
+      clockMs(QDateTime::currentMSecsSinceEpoch()) {}
 
 std::unique_ptr<Store> DeckStoreHarness::makeStore() {
   StoreServices services;
@@ -34,9 +35,9 @@ testing::StandIn& DeckStoreHarness::service() {
   service_->addAccount(email, "correct horse", "Ada");
   service_->setCollection(
       email, {{"config", {{"desired_retention", 0.9}, {"day_start_offset_min", 240}}},
-              {"decks", {{{"id", "deck-verbs"}, {"name", "Verbs"}, {"language", "es-MX"}, {"priority", "first"}},
-                         {{"id", "deck-nouns"}, {"name", "Nouns"}, {"priority", "after"}}}},
-              {"cards", {{{"id", "card-1"}, {"deck_id", "deck-verbs"}, {"ordinal", 1}, {"note_type", "basic"},
+              {"decks", {{{"id", "9a0c2a4e-0d4f-4d8e-9f0a-1b2c3d4e5f60"}, {"name", "Verbs"}, {"language", "es-MX"}, {"priority", "first"}},
+                         {{"id", "9a0c2a4e-0d4f-4d8e-9f0a-1b2c3d4e5f61"}, {"name", "Nouns"}, {"priority", "after"}}}},
+              {"cards", {{{"id", "1b6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d4e01"}, {"deck_id", "9a0c2a4e-0d4f-4d8e-9f0a-1b2c3d4e5f60"}, {"ordinal", 1}, {"note_type", "basic"},
                           {"tags", ""}, {"front", "hablar"}, {"back", "to speak"}}}},
               {"seeds", nlohmann::json::array()}});
   return *service_;

@@ -18,6 +18,10 @@ namespace tessalo::test {
 class DeckStoreHarness {
  public:
   static constexpr const char* email = "ada@example.com";
+  // The stand-in's decks and its one card.
+  static constexpr const char* verbs = "9a0c2a4e-0d4f-4d8e-9f0a-1b2c3d4e5f60";
+  static constexpr const char* nouns = "9a0c2a4e-0d4f-4d8e-9f0a-1b2c3d4e5f61";
+  static constexpr const char* verbsCard = "1b6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d4e01";
 
   DeckStoreHarness();
 
