@@ -31,28 +31,27 @@ qt_add_qml_module(tessalo_views
   SOURCES ${views_sources}
   NO_LINT)
 target_include_directories(tessalo_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The type registrations include each QML_ELEMENT header by its bare name.
+# The generated type registrations include each QML type's header by its bare file name.
+set(views_source_dirs "")
 foreach(source IN LISTS views_sources)
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${source} DIRECTORY)
-  list(APPEND views_folders ${folder})
+  get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${source} DIRECTORY)
+  list(APPEND views_source_dirs ${dir})
 endforeach()
-list(REMOVE_DUPLICATES views_folders)
-target_include_directories(tessalo_views PRIVATE ${views_folders})
+list(REMOVE_DUPLICATES views_source_dirs)
+target_include_directories(tessalo_views PRIVATE ${views_source_dirs})
 target_link_libraries(tessalo_views
   PUBLIC tessalo_client Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::QuickTemplates2
          Qt6::Svg Qt6::DBus Qt6::TextToSpeech Qt6::Multimedia
   PRIVATE tessalo_warnings)
 target_compile_definitions(tessalo_views PRIVATE QT_NO_CAST_FROM_ASCII)
 
-file(GLOB views_fonts CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/*.ttf)
+file(GLOB views_fonts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/*.ttf)
 if(views_fonts)
   qt_add_resources(tessalo_views tessalo_fonts PREFIX /Fonts
     BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts
     FILES ${views_fonts})
 endif()
-file(GLOB views_icons CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.svg)
+file(GLOB views_icons CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.svg)
 if(views_icons)
   qt_add_resources(tessalo_views tessalo_icons PREFIX /Icons
     BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons
@@ -78,6 +77,7 @@ foreach(test_source IN LISTS views_tests)
   add_executable(tessalo_${name} ${test_source} ${views_test_helpers})
   tessalo_link_views(tessalo_${name})
   target_link_libraries(tessalo_${name} PRIVATE Qt6::Test)
+  target_compile_definitions(tessalo_${name} PRIVATE TESSALO_CLIENT_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(TARGET tessalo_standin)
     target_link_libraries(tessalo_${name} PRIVATE tessalo_standin)
   endif()

@@ -1,15 +1,15 @@
-// English sentences about today's priority decks.
+// The two English sentences about today's priorities.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
-namespace tessalo {
+namespace tessalo::PriorityText {
 
-class PriorityText {
- public:
-  // The names as an English list: "A", "A and B", "A, B, and C".
-  static QString sentence(const QStringList& names);
-};
+// The names joined as an English list with a serial comma: "A", "A and B", "A, B, and C".
+QString sentence(const QStringList& names);
+// The note on new cards still waiting, the count grouped in `locale`'s way.
+QString later(qint64 waiting, const QLocale& locale = QLocale());
 
-}  // namespace tessalo
+}  // namespace tessalo::PriorityText
