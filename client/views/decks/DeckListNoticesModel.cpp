@@ -1,6 +1,7 @@
 #include "DeckListNoticesModel.h"
 
 #include "ViewModelFields.h"
+#include "settings/SettingsPane.h"
 #include "support/LocaleText.h"
 
 #include <QDBusConnection>
@@ -10,7 +11,8 @@
 
 namespace tessalo {
 
-DeckListNoticesModel::DeckListNoticesModel(QObject* parent) : QObject(parent), watch_(this, [this] { refresh(); }) {}
+DeckListNoticesModel::DeckListNoticesModel(QObject* parent)
+    : QObject(parent), watch_(this, [this] { refresh(); }), site_(WebLinks::site()) {}
 
 void DeckListNoticesModel::setStore(Store* store) {
   if (watch_.setStore(store)) emit storeChanged();
