@@ -3,6 +3,7 @@
 // to a folder it also writes what each state looks like, for a person to judge.
 #include "DeckStoreHarness.h"
 #include "views/decks/StoreType.h"
+#include "views/kit/Theme.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -87,9 +88,68 @@ class DeckScreensTest : public QObject {
     QVERIFY2(delegates(rows) < 100, qPrintable(QString::number(delegates(rows))));
     look(view, u"page-local"_s);
 
-    // Alt+Left goes back.
+    // Delete: the dialog opens on "Keep It"; Escape and Return both keep the deck.
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = view.rootObject()->findChild<QObject*>(u"deleteDialog"_s)) != nullptr);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+      QMetaObject::invokeMethod(dialog, "open");
+      QTRY_VERIFY(dialog->property("opened").toBool());
+      QQuickItem* keep = dialog->findChild<QQuickItem*>(u"keepIt"_s);
+      QTRY_VERIFY(keep->hasActiveFocus());
+      look(view, u"page-delete"_s);
+      QTest::keyClick(&view, key);
+      QTRY_VERIFY(!dialog->property("visible").toBool());
+      QVERIFY(store->deck(verbs.id));
+    }
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QQuickItem* confirm = dialog->findChild<QQuickItem*>(u"confirmDelete"_s);
+    QCOMPARE(confirm->property("text").toString(), u"Delete 2000 Cards"_s);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 1);
+    QVERIFY(!store->deck(verbs.id));
+    QCOMPARE(store->localCollection().cards.size(), 0);
+    QTRY_COMPARE(tiles->property("count").toInt(), 1);
+
+    // Alt+Left goes back from a pushed page.
+    tiles->forceActiveFocus();
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 2);
+    look(view, u"page-empty"_s);
     QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
     QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 1);
+    CurrentStore::use(nullptr);
+  }
+
+  void newDeckByKeyboard() {
+    DeckStoreHarness harness;
+    auto store = harness.localStore();
+    CurrentStore::use(store.get());
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/"_s);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(860, 640);
+    view.setSource(QUrl(u"qrc:/Tessalo/views/decks/DeckListView.qml"_s));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    look(view, u"list-empty"_s);
+    QJSValue actions = view.rootObject()->property("rootActions").value<QJSValue>();
+    actions.property(u"newDeck"_s).call();
+    QQuickItem* name = nullptr;
+    QTRY_VERIFY((name = findInWindow(view, u"deckName"_s)) != nullptr);
+    QTRY_VERIFY(name->hasActiveFocus());
+    QQuickItem* confirm = findInWindow(view, u"confirm"_s);
+    QVERIFY(!confirm->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Right);
+    QCOMPARE(name->property("text").toString(), u"Spanish"_s);
+    QVERIFY(confirm->isEnabled());
+    look(view, u"editor-new"_s);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE(store->decks().size(), 1);
+    QCOMPARE(store->decks()[0].name, u"Spanish"_s);
+    Theme::instance()->applyAppearance(u"dark"_s);
+    look(view, u"list-one-dark"_s);
+    Theme::instance()->applyAppearance(u"light"_s);
     CurrentStore::use(nullptr);
   }
 };

@@ -8,6 +8,8 @@ Button {
 
     property bool primary: false
     property bool small: false
+    // A button that removes something: drawn in the alarm colour.
+    property bool destructive: false
 
     implicitHeight: small ? 32 : 40
     leftPadding: small ? 12 : 18
@@ -23,7 +25,7 @@ Button {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: button.primary ? CardBox.onMoss : Theme.ink
+        color: button.primary || button.destructive ? CardBox.onMoss : Theme.ink
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -31,8 +33,10 @@ Button {
 
     background: Rectangle {
         radius: 8
-        color: button.primary ? (button.down ? Theme.mossHi : Theme.moss) : (button.down ? CardBox.card2 : Theme.card)
-        border.width: button.primary ? 0 : 1
+        color: button.destructive ? Theme.again
+               : button.primary ? (button.down ? Theme.mossHi : Theme.moss)
+               : (button.down ? CardBox.card2 : Theme.card)
+        border.width: button.primary || button.destructive ? 0 : 1
         border.color: Theme.hair
 
         FocusRing {

@@ -258,9 +258,25 @@ Page {
         anchors.centerIn: Overlay.overlay
         modal: true
         width: Math.min(420, page.width - 40)
-        title: deck.deleteTitle
         closePolicy: Popup.CloseOnEscape
-        onOpened: keep.forceActiveFocus()
+        onOpened: keep.forceActiveFocus(Qt.TabFocusReason)
+        padding: 20
+        background: Rectangle {
+            radius: 12
+            color: Theme.card
+            border.width: 1
+            border.color: Theme.hair
+        }
+        header: Text {
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 18
+            text: deck.deleteTitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.sans(16, Font.DemiBold)
+            color: Theme.ink
+        }
 
         contentItem: ColumnLayout {
             spacing: 14
@@ -283,7 +299,7 @@ Page {
                 DeckButton {
                     objectName: "confirmDelete"
                     text: deck.deleteButton
-                    primary: true
+                    destructive: true
                     onClicked: {
                         confirm.close()
                         deck.deleteDeck()
