@@ -154,6 +154,7 @@ class DeckListTest : public QObject {
 
   void supportMailNeedsAHost() {
     DeckListNoticesModel notices;
+    notices.setSite(QUrl(u"file:///nowhere"_s));
     QCOMPARE(notices.supportMail(), QUrl());
     notices.setSite(QUrl(u"https://tessalo.example/"_s));
     QCOMPARE(notices.supportMail(), QUrl(u"mailto:support@tessalo.example"_s));
