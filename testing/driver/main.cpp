@@ -1,8 +1,8 @@
 // tessalo-driver: the collection store from the command line, for end-to-end tests from the shell.
-//   tessalo-driver --data FOLDER < commands
+//   tessalo-driver --data FOLDER [--keyring] < commands
 // Reads one command a line and prints one answer a line. The data folder persists between runs;
 // the keychain lives only as long as the process (it is a test tool, so credentials never touch a
-// file). Commands:
+// file), unless --keyring asks for the session's Secret Service keyring. Commands:
 //   status                         the state snapshot, one "key: value" a line, sorted
 //   answer CARD|first RATING SECS  records an answer ("recorded" or "refused: <why>")
 //   load | sync                    runs the operation and prints "phase: ..." and "queued: N"
@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -103,15 +104,20 @@ int main(int argc, char** argv) {
   const QStringList arguments = application.arguments();
   const qsizetype dataFlag = arguments.indexOf(QStringLiteral("--data"));
   if (dataFlag < 0 || dataFlag + 1 >= arguments.size()) {
-    std::cerr << "usage: tessalo-driver --data FOLDER < commands\n";
+    std::cerr << "usage: tessalo-driver --data FOLDER [--keyring] < commands\n";
     return 2;
   }
   const QString folder = arguments[dataFlag + 1];
   tessalo::FlightRecorder recorder(folder, nullptr);
-  tessalo::test::MemoryKeychain keychain(recorder);
+  std::unique_ptr<tessalo::Keychain> keychain;
+  if (arguments.contains(QStringLiteral("--keyring"))) {
+    keychain = std::make_unique<tessalo::SecretServiceKeychain>(recorder);
+  } else {
+    keychain = std::make_unique<tessalo::test::MemoryKeychain>(recorder);
+  }
   tessalo::ManualNetworkMonitor network;
   tessalo::StoreServices services;
-  services.keychain = &keychain;
+  services.keychain = keychain.get();
   services.storage = tessalo::Storage{folder, &recorder};
   services.network = &network;
   services.deviceName = QStringLiteral("driver");
