@@ -52,7 +52,7 @@ AbstractButton {
             height: 1
             color: Theme.hairSoft
         }
-        FocusRing { shown: row.current; radius: 8; anchors.margins: 2 }
+        FocusRing { target: parent; shown: row.current }
     }
 
     contentItem: RowLayout {

@@ -24,5 +24,9 @@ AbstractButton {
         }
         Icon { name: "chevron.right"; size: 11 }
     }
-    background: FocusRing { shown: link.visualFocus; radius: 6 }
+    background: Rectangle {
+        color: "transparent"
+        radius: 6
+        FocusRing { target: parent; shown: link.visualFocus }
+    }
 }

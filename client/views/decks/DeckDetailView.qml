@@ -103,7 +103,7 @@ Page {
             width: page.column
             spacing: 8
 
-            DeskTitle {
+            DeskHeading {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: deck.name
@@ -136,15 +136,15 @@ Page {
                 Layout.topMargin: 10
                 Layout.maximumWidth: deck.local ? 420 : 260
                 spacing: 10
-                DeckButton {
+                BoxButton {
                     objectName: "study"
                     Layout.fillWidth: true
-                    primary: true
+                    kind: "primary"
                     text: deck.studyText
                     enabled: deck.studyEnabled
                     onClicked: page.host.study(page.deckId, [], [])
                 }
-                DeckButton {
+                BoxButton {
                     Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
@@ -164,12 +164,10 @@ Page {
                 text: "Review log"
                 onClicked: page.host.showLog("deck", page.deckId)
             }
-            Text {
+            GroupLabel {
                 Layout.topMargin: 18
                 visible: !deck.empty
-                text: "CARDS"
-                font: Theme.sans(11.5, Font.DemiBold)
-                color: Theme.muted
+                text: "Cards"
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -193,10 +191,10 @@ Page {
                         font: Theme.sans(15)
                         color: Theme.ink2
                     }
-                    DeckButton {
+                    BoxButton {
                         Layout.topMargin: 8
                         visible: deck.local
-                        primary: true
+                        kind: "primary"
                         text: "Add Card"
                         onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
                     }
@@ -290,16 +288,20 @@ Page {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 10
-                DeckButton {
+                BoxButton {
                     id: keep
                     objectName: "keepIt"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     text: "Keep It"
                     onClicked: confirm.close()
                 }
-                DeckButton {
+                BoxButton {
                     objectName: "confirmDelete"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     text: deck.deleteButton
-                    destructive: true
+                    kind: "danger"
                     onClicked: {
                         confirm.close()
                         deck.deleteDeck()

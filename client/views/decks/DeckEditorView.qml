@@ -33,7 +33,7 @@ FocusScope {
         spacing: 10
 
         RowLayout {
-            DeckButton { text: "Cancel"; small: true; onClicked: view.done() }
+            BoxButton { text: "Cancel"; size: "small"; onClicked: view.done() }
             Text {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -42,21 +42,19 @@ FocusScope {
                 color: Theme.ink
                 Accessible.role: Accessible.Heading
             }
-            DeckButton {
+            BoxButton {
                 objectName: "confirm"
                 text: editor.confirmText
-                primary: true
-                small: true
+                kind: "primary"
+                size: "small"
                 enabled: editor.valid
                 onClicked: view.save()
             }
         }
 
-        Text {
+        GroupLabel {
             Layout.topMargin: 8
-            text: "NAME"
-            font: Theme.sans(11.5, Font.DemiBold)
-            color: Theme.muted
+            text: "Name"
         }
         TextField {
             id: nameField
@@ -83,11 +81,9 @@ FocusScope {
             }
         }
 
-        Text {
+        GroupLabel {
             Layout.topMargin: 8
-            text: "LANGUAGE"
-            font: Theme.sans(11.5, Font.DemiBold)
-            color: Theme.muted
+            text: "Language"
         }
         RowLayout {
             spacing: 12

@@ -44,13 +44,13 @@ Rectangle {
         RowLayout {
             Layout.topMargin: 6
             spacing: 10
-            DeckButton {
+            BoxButton {
                 visible: empty.model.local
-                primary: true
+                kind: "primary"
                 text: "New Deck"
                 onClicked: empty.actions.newDeck()
             }
-            DeckButton { text: "Import"; onClicked: empty.actions.importDeck() }
+            BoxButton { text: "Import"; onClicked: empty.actions.importDeck() }
         }
     }
 }

@@ -76,7 +76,7 @@ Page {
                 Layout.topMargin: 18
                 spacing: 12
                 readonly property bool narrow: heading.implicitWidth + buttons.implicitWidth + 28 > width
-                DeskTitle {
+                DeskHeading {
                     id: heading
                     width: head.narrow ? head.width : head.width - buttons.implicitWidth - 12
                     text: "Decks"
@@ -85,11 +85,11 @@ Page {
                 RowLayout {
                     id: buttons
                     spacing: 10
-                    DeckButton { text: "Import"; small: true; onClicked: page.actions.importDeck() }
-                    DeckButton {
+                    BoxButton { text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
+                    BoxButton {
                         text: "New Deck"
-                        primary: true
-                        small: true
+                        kind: "primary"
+                        size: "small"
                         visible: pageModel.local
                         onClicked: page.actions.newDeck()
                     }

@@ -28,9 +28,9 @@ ColumnLayout {
         icon: "exclamationmark.triangle"
         body: model.fileBody
         selectable: true
-        DeckButton { text: "Show in Files"; visible: model.showInFilesShown; onClicked: model.showInFiles() }
-        DeckButton { text: "Dismiss"; visible: model.dismissShown; onClicked: model.dismiss() }
-        DeckButton {
+        BoxButton { text: "Show in Files"; visible: model.showInFilesShown; onClicked: model.showInFiles() }
+        BoxButton { text: "Dismiss"; visible: model.dismissShown; onClicked: model.dismiss() }
+        BoxButton {
             text: "Write to Support"
             visible: model.supportMail.toString().length > 0
             onClicked: model.writeToSupport()
@@ -57,7 +57,7 @@ ColumnLayout {
         title: model.syncTitle
         icon: model.syncIcon
         body: model.syncBody
-        DeckButton { text: model.syncAction; primary: true; onClicked: model.syncActionPressed() }
-        DeckButton { text: "Use This Device Only"; onClicked: model.useThisDeviceOnly() }
+        BoxButton { text: model.syncAction; kind: "primary"; onClicked: model.syncActionPressed() }
+        BoxButton { text: "Use This Device Only"; onClicked: model.useThisDeviceOnly() }
     }
 }

@@ -21,8 +21,8 @@ StackView {
         priorities: function (ids, names) { stack.study("", ids, names) }
     })
 
-    function openDeck(deckId) {
-        push(detailPage, { deckId: deckId })
+    function openDeck(deckId, immediate) {
+        push(detailPage, { deckId: deckId }, immediate ? StackView.Immediate : StackView.PushTransition)
     }
 
     function showLog(scope, deckId) {

@@ -30,7 +30,7 @@ AbstractButton {
         color: tile.down ? CardBox.card2 : Theme.card
         border.width: 1
         border.color: Theme.hair
-        FocusRing { shown: tile.current && tile.ListView.view && tile.ListView.view.activeFocus; radius: 12 }
+        FocusRing { target: parent; shown: tile.current && tile.ListView.view && tile.ListView.view.activeFocus }
     }
 
     contentItem: RowLayout {
@@ -93,9 +93,11 @@ AbstractButton {
             Accessible.name: accessibleName
         }
 
-        DuePill {
+        Pill {
             text: tile.dueText
+            reserve: "Nothing due"
             lit: tile.dueLit
+            Accessible.name: tile.dueText
         }
 
         Icon {

@@ -32,11 +32,9 @@ Rectangle {
             spacing: 7
             Accessible.role: Accessible.Heading
             Accessible.name: "Tessalo"
-            Rectangle {
+            Mark {
                 implicitWidth: 24
                 implicitHeight: 24
-                radius: 6
-                color: Theme.moss
             }
             Text {
                 text: "Tessalo"
@@ -47,9 +45,9 @@ Rectangle {
 
         Item { Layout.fillWidth: true }
 
-        DeckButton {
+        BoxButton {
             visible: model.syncShown
-            small: true
+            size: "small"
             enabled: !model.syncing
             text: model.syncing ? "" : "Sync"
             Accessible.name: "Sync"
@@ -74,7 +72,11 @@ Rectangle {
             Accessible.name: "Settings"
             ToolTip.visible: hovered
             ToolTip.text: "Settings"
-            background: FocusRing { shown: settingsButton.visualFocus; radius: 8 }
+            background: Rectangle {
+                color: "transparent"
+                radius: 8
+                FocusRing { target: parent; shown: settingsButton.visualFocus }
+            }
         }
 
         ToolButton {
@@ -108,7 +110,11 @@ Rectangle {
                     size: 22
                 }
             }
-            background: FocusRing { shown: accountButton.visualFocus; radius: 8 }
+            background: Rectangle {
+                color: "transparent"
+                radius: 8
+                FocusRing { target: parent; shown: accountButton.visualFocus }
+            }
         }
     }
 

@@ -36,7 +36,7 @@ AbstractButton {
             radius: 2
             color: Theme.moss
         }
-        FocusRing { shown: card.visualFocus; radius: 12 }
+        FocusRing { target: parent; shown: card.visualFocus }
     }
 
     contentItem: RowLayout {
