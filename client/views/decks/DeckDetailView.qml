@@ -99,6 +99,7 @@ Page {
         }
 
         header: ColumnLayout {
+            onImplicitHeightChanged: if (cards.currentIndex < 1) Qt.callLater(cards.positionViewAtBeginning)
             x: page.columnX
             width: page.column
             spacing: 8

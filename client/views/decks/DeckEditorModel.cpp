@@ -21,6 +21,7 @@ void DeckEditorModel::setStore(Store* store) {
   store_ = store;
   load();
   emit storeChanged();
+  emit changed();
 }
 
 void DeckEditorModel::setDeckId(const QString& id) {

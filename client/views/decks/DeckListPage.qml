@@ -66,24 +66,29 @@ Page {
         }
 
         header: ColumnLayout {
+            onImplicitHeightChanged: if (list.currentIndex < 1) Qt.callLater(list.positionViewAtBeginning)
             x: page.columnX
             width: page.column
             spacing: 0
 
-            Flow {
+            GridLayout {
                 id: head
                 Layout.fillWidth: true
                 Layout.topMargin: 18
-                spacing: 12
-                readonly property bool narrow: heading.implicitWidth + buttons.implicitWidth + 28 > width
+                readonly property bool narrow: heading.implicitWidth + buttons.implicitWidth + 28 > page.column
+                columns: narrow ? 1 : 2
+                rowSpacing: 12
+                columnSpacing: 16
                 DeskHeading {
                     id: heading
-                    width: head.narrow ? head.width : head.width - buttons.implicitWidth - 12
+                    Layout.fillWidth: true
                     text: "Decks"
                     size: 34
                 }
                 RowLayout {
                     id: buttons
+                    Layout.alignment: head.narrow ? Qt.AlignLeft : Qt.AlignRight | Qt.AlignBottom
+                    Layout.bottomMargin: head.narrow ? 0 : 6
                     spacing: 10
                     BoxButton { text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
                     BoxButton {
