@@ -74,7 +74,7 @@ class DeckScreensTest : public QObject {
     QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors()[0].toString()));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QQuickItem* tiles = find(view, u"deckTiles"_s);
+    QQuickItem* tiles = find(view, u"walk.deckTiles"_s);
     QVERIFY(tiles);
     QTRY_COMPARE(tiles->property("count").toInt(), 2);
     look(view, u"list-local"_s);
@@ -83,7 +83,7 @@ class DeckScreensTest : public QObject {
     tiles->forceActiveFocus();
     QTest::keyClick(&view, Qt::Key_Return);
     QQuickItem* rows = nullptr;
-    QTRY_VERIFY((rows = findInWindow(view, u"cardRows"_s)) != nullptr);
+    QTRY_VERIFY((rows = findInWindow(view, u"walk.cardRows"_s)) != nullptr);
     QTRY_COMPARE(rows->property("count").toInt(), 2000);
     QVERIFY2(delegates(rows) < 100, qPrintable(QString::number(delegates(rows))));
     look(view, u"page-local"_s);
@@ -94,7 +94,7 @@ class DeckScreensTest : public QObject {
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
       QMetaObject::invokeMethod(dialog, "open");
       QTRY_VERIFY(dialog->property("opened").toBool());
-      QQuickItem* keep = dialog->findChild<QQuickItem*>(u"keepIt"_s);
+      QQuickItem* keep = dialog->findChild<QQuickItem*>(u"walk.keepIt"_s);
       QTRY_VERIFY(keep->hasActiveFocus());
       look(view, u"page-delete"_s);
       QTest::keyClick(&view, key);
@@ -103,7 +103,7 @@ class DeckScreensTest : public QObject {
     }
     QMetaObject::invokeMethod(dialog, "open");
     QTRY_VERIFY(dialog->property("opened").toBool());
-    QQuickItem* confirm = dialog->findChild<QQuickItem*>(u"confirmDelete"_s);
+    QQuickItem* confirm = dialog->findChild<QQuickItem*>(u"walk.confirmDelete"_s);
     QCOMPARE(confirm->property("text").toString(), u"Delete 2000 Cards"_s);
     QMetaObject::invokeMethod(confirm, "clicked");
     QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 1);
@@ -136,9 +136,9 @@ class DeckScreensTest : public QObject {
     QJSValue actions = view.rootObject()->property("rootActions").value<QJSValue>();
     actions.property(u"newDeck"_s).call();
     QQuickItem* name = nullptr;
-    QTRY_VERIFY((name = findInWindow(view, u"deckName"_s)) != nullptr);
+    QTRY_VERIFY((name = findInWindow(view, u"walk.deckName"_s)) != nullptr);
     QTRY_VERIFY(name->hasActiveFocus());
-    QQuickItem* confirm = findInWindow(view, u"confirm"_s);
+    QQuickItem* confirm = findInWindow(view, u"walk.confirm"_s);
     QVERIFY(!confirm->isEnabled());
     QTest::keyClick(&view, Qt::Key_Right);
     QCOMPARE(name->property("text").toString(), u"Spanish"_s);

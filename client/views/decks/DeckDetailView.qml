@@ -28,7 +28,7 @@ Page {
         onBack: page.host.back()
         ToolButton {
             id: moreButton
-            objectName: "more"
+            objectName: "walk.more"
             text: "More"
             icon.source: Theme.iconSource("ellipsis", Theme.ink)
             display: AbstractButton.IconOnly
@@ -46,12 +46,14 @@ Page {
                 }
                 MenuSeparator { visible: deck.local; height: visible ? implicitHeight : 0 }
                 MenuItem {
+                    objectName: "walk.editDeck"
                     text: "Edit Deck"
                     visible: deck.local
                     height: visible ? implicitHeight : 0
                     onTriggered: page.openSheet(editorComponent, {})
                 }
                 MenuItem {
+                    objectName: "walk.deleteDeck"
                     text: "Delete Deck"
                     visible: deck.local
                     height: visible ? implicitHeight : 0
@@ -69,7 +71,7 @@ Page {
 
     ListView {
         id: cards
-        objectName: "cardRows"
+        objectName: "walk.cardRows"
         anchors.fill: parent
         clip: true
         model: deck.cards
@@ -105,6 +107,7 @@ Page {
             spacing: 8
 
             DeskHeading {
+                objectName: "walk.deckHeading"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: deck.name
@@ -138,7 +141,7 @@ Page {
                 Layout.maximumWidth: deck.local ? 420 : 260
                 spacing: 10
                 BoxButton {
-                    objectName: "study"
+                    objectName: "walk.study"
                     Layout.fillWidth: true
                     kind: "primary"
                     text: deck.studyText
@@ -291,14 +294,14 @@ Page {
                 spacing: 10
                 BoxButton {
                     id: keep
-                    objectName: "keepIt"
+                    objectName: "walk.keepIt"
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     text: "Keep It"
                     onClicked: confirm.close()
                 }
                 BoxButton {
-                    objectName: "confirmDelete"
+                    objectName: "walk.confirmDelete"
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     text: deck.deleteButton

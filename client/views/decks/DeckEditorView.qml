@@ -25,6 +25,8 @@ FocusScope {
     }
 
     Keys.onEscapePressed: view.done()
+    // A new deck starts in the name field; an edit leaves the focus where it is.
+    Component.onCompleted: if (view.deckId.length === 0) nameField.forceActiveFocus()
 
     ColumnLayout {
         id: form
@@ -43,7 +45,7 @@ FocusScope {
                 Accessible.role: Accessible.Heading
             }
             BoxButton {
-                objectName: "confirm"
+                objectName: "walk.confirm"
                 text: editor.confirmText
                 kind: "primary"
                 size: "small"
@@ -58,9 +60,8 @@ FocusScope {
         }
         TextField {
             id: nameField
-            objectName: "deckName"
+            objectName: "walk.deckName"
             Layout.fillWidth: true
-            focus: editor.deckId.length === 0
             text: editor.name
             placeholderText: editor.placeholder
             font: Theme.serif(20)
@@ -90,7 +91,7 @@ FocusScope {
             Text { text: "Read aloud in"; font: Theme.sans(16); color: Theme.ink }
             ComboBox {
                 id: picker
-                objectName: "language"
+                objectName: "walk.language"
                 Layout.fillWidth: true
                 model: editor.entries
                 textRole: "name"

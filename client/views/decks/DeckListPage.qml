@@ -35,7 +35,7 @@ Page {
 
     ListView {
         id: list
-        objectName: "deckTiles"
+        objectName: "walk.deckTiles"
         anchors.fill: parent
         clip: true
         model: tiles
@@ -92,6 +92,7 @@ Page {
                     spacing: 10
                     BoxButton { text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
                     BoxButton {
+                        objectName: "walk.newDeck"
                         text: "New Deck"
                         kind: "primary"
                         size: "small"

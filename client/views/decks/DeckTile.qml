@@ -19,6 +19,7 @@ AbstractButton {
     required property string accessibleName
     property bool current: false
 
+    objectName: "walk.tile." + name
     implicitHeight: row.implicitHeight
     scale: down ? 0.99 : 1
     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }

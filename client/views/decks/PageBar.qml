@@ -21,7 +21,7 @@ ToolBar {
         anchors.rightMargin: 12
         ToolButton {
             id: backButton
-            objectName: "back"
+            objectName: "walk.back"
             text: "Back"
             font: Theme.sans(14, Font.Medium)
             onClicked: bar.back()
