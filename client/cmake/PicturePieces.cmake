@@ -1,6 +1,6 @@
 # Picture intake in tessalo_client: Qt Gui for QImage and the image format plugins, and libheif
-# (where installed) for HEIC and AVIF, which no Qt plugin here decodes. The client tests link the
-# engine as well, to read back the export source document with the engine's own reader. Included
+# (where installed) for HEIC and AVIF, which no Qt plugin here decodes. The client tests make
+# pictures of their own and fetch them from a small HTTP host on 127.0.0.1 (cpp-httplib). Included
 # from client/CMakeLists.txt after tessalo_client and its tests are defined.
 
 find_package(Qt6 REQUIRED COMPONENTS Gui)
@@ -17,6 +17,7 @@ else()
 endif()
 
 if(TARGET tessalo_client_tests)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   target_sources(tessalo_client_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests/TestPictures.cpp)
-  target_link_libraries(tessalo_client_tests PRIVATE tessalo_core)
+  target_link_libraries(tessalo_client_tests PRIVATE PkgConfig::HTTPLIB)
 endif()

@@ -15,6 +15,9 @@ if(TARGET tessalo-standin)
   set_tests_properties(client.driver PROPERTIES LABELS client TIMEOUT 120)
 endif()
 
+# The store's tests share one fixture; the export source test reads the document back with the
+# engine's own reader.
 if(TARGET tessalo_client_tests)
   target_sources(tessalo_client_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/StoreFixture.cpp)
+  target_link_libraries(tessalo_client_tests PRIVATE tessalo_core)
 endif()

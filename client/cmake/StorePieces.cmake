@@ -31,9 +31,3 @@ if(TARGET GTest::gtest)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/keyring.sh $<TARGET_FILE:tessalo_keyring_test>)
   set_tests_properties(client.keyring PROPERTIES LABELS client SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
-
-# The picture downloads are tested against a small HTTP host of their own on 127.0.0.1.
-if(TARGET tessalo_client_tests)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  target_link_libraries(tessalo_client_tests PRIVATE PkgConfig::HTTPLIB)
-endif()

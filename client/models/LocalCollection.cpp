@@ -117,7 +117,7 @@ QString LocalCollection::newDeviceID() { return randomID(); }
 
 QString LocalCollection::fileURL(const Storage& storage) { return storage.path(QLatin1String(fileName)); }
 
-std::pair<LocalCollection, LocalCollection::Opened> LocalCollection::open(const Storage& storage) {
+std::pair<LocalCollection, LocalCollection::Opened> LocalCollection::open(const Storage& storage, qint64 nowMs) {
   const QString path = fileURL(storage);
   if (!QFile::exists(path)) return {LocalCollection{}, Opened{}};
   try {
@@ -125,13 +125,14 @@ std::pair<LocalCollection, LocalCollection::Opened> LocalCollection::open(const 
   } catch (const DescribedError& error) {
     storage.recordError(QStringLiteral("collection"),
                         QStringLiteral("collection.json unreadable: ") + error.description());
-    const auto keptAt = setAside(path, QStringLiteral("collection"), storage);
+    const auto keptAt = setAside(path, QStringLiteral("collection"), storage, nowMs);
     return {LocalCollection{}, Opened{Opened::Outcome::unreadable, keptAt, error.description()}};
   }
 }
 
-std::optional<QString> LocalCollection::setAside(const QString& path, const QString& prefix, const Storage& storage) {
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+std::optional<QString> LocalCollection::setAside(const QString& path, const QString& prefix, const Storage& storage,
+                                                qint64 nowMs) {
+  const QString stamp = QDateTime::fromMSecsSinceEpoch(nowMs).toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString target = QFileInfo(path).absolutePath() + u'/' + prefix + QStringLiteral(".unreadable-") + stamp +
                          QStringLiteral(".json");
   QFile file(path);
@@ -150,10 +151,10 @@ void LocalCollection::save(const Storage& storage) const {
   const QByteArray bytes = json::encode(*this);
   const QString path = fileURL(storage);
   if (!backedUp(storage.folder) && QFile::exists(path)) {
-    throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), readWholeFile(path)));
+    throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), readWholeFile(path), storage.beforeReplace));
     markBackedUp(storage.folder);
   }
-  throwIf(writeWholeFile(path, bytes));
+  throwIf(writeWholeFile(path, bytes, storage.beforeReplace));
 }
 
 void LocalCollection::updateDeck(const QString& id, const QString& name, const std::optional<QString>& language) {
@@ -170,22 +171,22 @@ void LocalCollection::deleteDeck(const QString& id) {
   cards.removeIf([&](const Server::Card& card) { return card.deck_id == id; });
 }
 
-void LocalCollection::upsertCard(const Server::Card& card) {
+void LocalCollection::upsertCard(const Server::Card& card, qint64 nowMs) {
   const auto found = std::find_if(cards.begin(), cards.end(), [&](const Server::Card& c) { return c.id == card.id; });
   if (found != cards.end()) {
     *found = card;
   } else {
     cards.append(card);
   }
-  touchDeck(card.deck_id);
+  touchDeck(card.deck_id, nowMs);
 }
 
-void LocalCollection::deleteCard(const QString& id) {
+void LocalCollection::deleteCard(const QString& id, qint64 nowMs) {
   const auto found = std::find_if(cards.begin(), cards.end(), [&](const Server::Card& c) { return c.id == id; });
   if (found == cards.end()) return;
   const QString deckID = found->deck_id;
   cards.removeIf([&](const Server::Card& card) { return card.id == id; });
-  touchDeck(deckID);
+  touchDeck(deckID, nowMs);
 }
 
 Server::Deck LocalCollection::addDeck(const QString& name, const std::optional<QString>& language) {
@@ -197,10 +198,10 @@ Server::Deck LocalCollection::addDeck(const QString& name, const std::optional<Q
   return deck;
 }
 
-void LocalCollection::touchDeck(const QString& id) {
+void LocalCollection::touchDeck(const QString& id, qint64 nowMs) {
   for (Server::Deck& deck : decks) {
     if (deck.id != id) continue;
-    deck.updated_ms = QDateTime::currentMSecsSinceEpoch();
+    deck.updated_ms = nowMs;
     return;
   }
 }

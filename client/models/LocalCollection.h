@@ -52,14 +52,14 @@ struct LocalCollection {
   static QString newDeviceID();  // a random UUID, lower-case
 
   static QString fileURL(const Storage& storage = Storage::standard());
-  // The collection in the file, or a new one; an unreadable file is recorded and set aside.
-  // Never fails.
-  static std::pair<LocalCollection, Opened> open(const Storage& storage = Storage::standard());
-  // Moves a file that cannot be read to "<prefix>.unreadable-<local yyyyMMdd-HHmmss>.json" in its
-  // folder. Answers the new place, or nothing when the move failed (the file then stays, also when
-  // the new name is taken). Both outcomes are recorded.
-  static std::optional<QString> setAside(const QString& path, const QString& prefix,
-                                         const Storage& storage = Storage::standard());
+  // The collection in the file, or a new one; an unreadable file is recorded and set aside under
+  // the time `nowMs` (milliseconds since 1970). Never fails.
+  static std::pair<LocalCollection, Opened> open(const Storage& storage, qint64 nowMs);
+  // Moves a file that cannot be read to "<prefix>.unreadable-<local yyyyMMdd-HHmmss of nowMs>.json"
+  // in its folder. Answers the new place, or nothing when the move failed (the file then stays,
+  // also when the new name is taken). Both outcomes are recorded.
+  static std::optional<QString> setAside(const QString& path, const QString& prefix, const Storage& storage,
+                                         qint64 nowMs);
 
   // Writes the collection. Throws FileError, or EncodeError for a value JSON cannot hold; the file
   // on disk is then as it was.
@@ -69,9 +69,10 @@ struct LocalCollection {
   void updateDeck(const QString& id, const QString& name, const std::optional<QString>& language);
   // Removes the deck and its cards; its answers and its sub-decks stay.
   void deleteDeck(const QString& id);
-  // Replaces the card with the same id in place, or appends it; marks its deck as changed.
-  void upsertCard(const Server::Card& card);
-  void deleteCard(const QString& id);
+  // Replaces the card with the same id in place, or appends it; marks its deck as changed at
+  // `nowMs`.
+  void upsertCard(const Server::Card& card, qint64 nowMs);
+  void deleteCard(const QString& id, qint64 nowMs);
   Server::Deck addDeck(const QString& name, const std::optional<QString>& language);
 
   // The picture names the picture cards use, without repeats, sorted.
@@ -80,7 +81,7 @@ struct LocalCollection {
   Server::Upload uploadPayload() const;
 
  private:
-  void touchDeck(const QString& id);
+  void touchDeck(const QString& id, qint64 nowMs);
 };
 
 }  // namespace tessalo

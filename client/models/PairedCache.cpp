@@ -3,6 +3,7 @@
 #include "LocalCollection.h"
 #include "support/SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,20 +21,24 @@ std::optional<QString> PairedCache::fileURL(const QString& deviceID, const Stora
   return storage.path(QStringLiteral("paired-") + deviceID + QStringLiteral(".json"));
 }
 
-std::optional<PairedCache> PairedCache::load(const QString& deviceID, const Storage& storage) {
+PairedCache::Read PairedCache::read(const QString& deviceID, const Storage& storage, qint64 nowMs) {
   const auto path = fileURL(deviceID, storage);
   if (!path) {
     storage.recordError(QStringLiteral("collection"), QStringLiteral("paired cache refused: the device id is not a UUID"));
-    return std::nullopt;
+    return {};
   }
-  if (!QFile::exists(*path)) return std::nullopt;
+  if (!QFile::exists(*path)) return {};
   try {
-    return json::decode<PairedCache>(readWholeFile(*path));
+    return {json::decode<PairedCache>(readWholeFile(*path)), false, std::nullopt, {}};
   } catch (const DescribedError& error) {
     storage.recordError(QStringLiteral("collection"), QStringLiteral("paired cache unreadable: ") + error.description());
-    LocalCollection::setAside(*path, QStringLiteral("paired-") + deviceID, storage);
-    return std::nullopt;
+    const auto keptAt = LocalCollection::setAside(*path, QStringLiteral("paired-") + deviceID, storage, nowMs);
+    return {std::nullopt, true, keptAt, error.description()};
   }
+}
+
+std::optional<PairedCache> PairedCache::load(const QString& deviceID, const Storage& storage) {
+  return read(deviceID, storage, QDateTime::currentMSecsSinceEpoch()).cache;
 }
 
 void PairedCache::save(const QString& deviceID, const Storage& storage) const {
@@ -41,7 +46,7 @@ void PairedCache::save(const QString& deviceID, const Storage& storage) const {
   if (!path) throw FileError(QStringLiteral("The signed-in copy could not be saved: the device id is not valid."));
   if (auto problem = makeFolder(storage.folder)) throw FileError(*problem);
   const QByteArray bytes = json::encode(*this);
-  if (auto problem = writeWholeFile(*path, bytes)) throw FileError(*problem);
+  if (auto problem = writeWholeFile(*path, bytes, storage.beforeReplace)) throw FileError(*problem);
 }
 
 void PairedCache::remove(const QString& deviceID, const Storage& storage) {

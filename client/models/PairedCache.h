@@ -37,8 +37,12 @@ struct PairedCache {
   // accepted: anything else has no file.
   static bool isDeviceID(const QString& deviceID);
   static std::optional<QString> fileURL(const QString& deviceID, const Storage& storage = Storage::standard());
-  // The cache, or nothing when there is no file, it cannot be read (it is then set aside and
-  // recorded) or the device id is refused.
+  // What reading the file found: the cache, or why there is none. An unreadable file is recorded
+  // and set aside under the time `nowMs`; when it could not be moved, it still lies in place and
+  // must not be written over.
+  struct Read;
+  static Read read(const QString& deviceID, const Storage& storage, qint64 nowMs);
+  // The cache, or nothing when there is no file, it cannot be read or the device id is refused.
   static std::optional<PairedCache> load(const QString& deviceID, const Storage& storage = Storage::standard());
   // Throws FileError (a refused device id included), or EncodeError.
   void save(const QString& deviceID, const Storage& storage = Storage::standard()) const;
@@ -48,6 +52,13 @@ struct PairedCache {
   // Appends the answers whose ids are not among `events` yet (`pending` is not consulted); a
   // repeated id in the batch is kept once, at its first place.
   void absorb(const QList<Server::Review>& incoming);
+};
+
+struct PairedCache::Read {
+  std::optional<PairedCache> cache;
+  bool unreadable = false;
+  std::optional<QString> keptAt;  // unreadable: where the file now lies, when it could be moved
+  QString reason;                 // unreadable: why it could not be read
 };
 
 }  // namespace tessalo

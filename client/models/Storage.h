@@ -7,13 +7,17 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tessalo {
 
 struct Storage {
   QString folder;  // the "Tessalo" folder
   FlightRecorder* recorder = nullptr;
+  // Runs before each whole-file write is renamed into place; tests only.
+  std::function<void()> beforeReplace = {};
 
-  static Storage standard() { return {dataFolder(), &FlightRecorder::shared()}; }
+  static Storage standard() { return {dataFolder(), &FlightRecorder::shared(), {}}; }
   QString path(const QString& name) const { return folder + u'/' + name; }
   void recordError(const QString& kind, const QString& detail) const {
     recorder->record(kind, detail, FlightRecorder::Level::error);

@@ -1,14 +1,22 @@
-// The one owner of the open collection: a signed-out computer's collection file, or a signed-in
-// device's collection fetched from the web service with its copy on disk. It holds what screens
-// read (decks, the card map, counts, sync state, notices) as properties that notify only when
-// their value changes, the engine built for the collection, the one `Server` client, and the
-// persistence of answers. Every change to answers goes through its operations. Main thread only;
-// asynchronous operations are coroutines that resume on the main thread.
+// The one owner of the open collection, and the object screens bind to: what they read (decks,
+// the card map, counts, sync state, notices) as properties that notify only when their value
+// changes, and every operation that changes answers, decks and cards. The collection itself (its
+// data, engine, persistence, sync state and derived values) lives in one `OpenCollection`, which
+// opening, loading, signing in and out replace whole; an operation that waited stops when the
+// collection it started with is no longer open. Main thread only; asynchronous operations are
+// coroutines that resume on the main thread.
+//
+// Where the operations live: Store.cpp (construction, state helpers), StoreOpening.cpp (opening
+// and loading), StoreAnswers.cpp (answers and persisting), StoreSync.cpp (sync rounds),
+// StoreNotices.cpp (network, notices, snapshot, texts), StoreSignIn.cpp (signing in and out),
+// StoreStudy.cpp (queues, glances, lists), StoreEdits.cpp, StoreMedia.cpp, StoreExport.cpp,
+// StoreScheduling.cpp.
 #pragma once
 
 #include "Keychain.h"
 #include "LocalCollection.h"
 #include "NetworkMonitor.h"
+#include "OpenCollection.h"
 #include "PairedCache.h"
 #include "Server.h"
 #include "Storage.h"
@@ -116,11 +124,11 @@ class Store : public QObject {
   QUrl webSettingsURL() const;
 
   // State the store keeps to itself, readable for diagnostics and tests.
-  const QList<Server::Review>& pending() const { return pending_; }
-  qint64 cursor() const { return cursor_; }
+  const QList<Server::Review>& pending() const { return open_->sync.pending; }
+  qint64 cursor() const { return open_->sync.cursor; }
   int serverFailures() const { return serverFailures_; }
   bool savesBlocked() const { return savesBlocked_; }
-  const Engine* engine() const { return engine_.get(); }
+  const Engine* engine() const { return open_->engine.get(); }
   Server& server() { return server_; }
   const StoreServices& services() const { return services_; }
 
@@ -163,8 +171,8 @@ class Store : public QObject {
   // Milliseconds for a duration in seconds: clamped to 0..600000, 0 for anything not a number.
   static quint32 durationMs(double seconds);
 
-  static constexpr int roundLimit = 400;
-  static constexpr qsizetype batchLimit = 2000;
+  static constexpr int roundLimit = SignedInSync::roundLimit;
+  static constexpr qsizetype batchLimit = SignedInSync::batchLimit;
   static constexpr quint32 longestAnswerMs = 600'000;
   static constexpr const char* deviceWord = "computer";
 
@@ -236,7 +244,7 @@ class Store : public QObject {
   std::optional<qint64> newPerDay() const;
   void setNewPerDay(qint64 limit);
   void fitIfDue(bool force);
-  const LocalCollection& localCollection() const { return local_; }
+  const LocalCollection& localCollection() const { return open_->local; }
 
   static constexpr int fitMinimum = 400;
   static constexpr int fitEvery = 50;
@@ -262,10 +270,10 @@ class Store : public QObject {
   void keptCopyChanged();
   void bringingHistoryChanged();
   void uploadedChanged();
+  // Queues, glances or card states may have changed: a screen showing them asks again.
+  void studyChanged();
 
  private:
-  struct SyncRun;
-
   // Sets a published field and notifies only when its value really changes.
   template <class T>
   void assign(T& field, const T& value, void (Store::*changed)()) {
@@ -274,28 +282,45 @@ class Store : public QObject {
     emit(this->*changed)();
   }
   void setPhase(Phase phase, const QString& failure = {});
-  void setPending(QList<Server::Review> pending);
   void record(const QString& kind, const QString& detail, bool error = false) const;
+  // An operation stopped because its collection was replaced while it waited.
+  static void recordSuperseded(const OpenCollection& collection, const QString& operation);
+  static bool isNotPaired(const std::exception& error);
+
+  // The open collection and its published state.
+  void install(std::shared_ptr<OpenCollection> collection);
+  void changed(OpenCollection::Change change);
+  void publishPending();
+  void publishCards();
+  LocalCollection* editable();
 
   QString deviceID() const;
   QString dataFolder() const { return services_.storage.folder; }
   QDateTime now() const;
-  std::unique_ptr<Engine> buildEngine(const Server::Config& config) const;
-  void open(const PairedCache& cache, const QString& deviceID);
+  void openPaired(const PairedCache& cache, const QString& deviceID, bool savesBlocked);
+  // The signed-in copy of a device; one that cannot be read is set aside and named in the load
+  // problem. `inPlace` tells whether an unreadable copy still lies where it was.
+  std::optional<PairedCache> readCache(const QString& deviceID, bool* inPlace = nullptr);
+  // Names a file that could not be read in the load problem, with where it lies now.
+  void showUnreadable(const QString& what, const QString& reason, const std::optional<QString>& keptAt,
+                      const QString& path);
   bool refuseAnswer(const QString& reason);
+  // A file that could not be read lies in place: nothing is written over it.
+  void refuseBlockedSave(const QString& what);
   void persistLocal();
   void persistCache();
-  void clearSignedInState();
   void watchNetwork();
   QCoro::Task<void> networkReported(bool online);
-  QCoro::Task<void> handOverLocalCollection();
-  void keepHandedOverAnswers(const Server::Credentials& credentials);
+  // Sends the local collection to the account; answers its answers, to be queued.
+  QCoro::Task<QList<Server::Review>> handOverLocalCollection(std::shared_ptr<const OpenCollection> collection);
+  void keepHandedOverAnswers(const Server::Credentials& credentials, const QList<Server::Review>& pending);
   void revokeInBackground(const Server::Credentials& credentials);
   void failSignIn(const QString& sentence);
   QString hostOf(const std::optional<Server::Credentials>& credentials, const QString& none) const;
 
   StoreServices services_;
   Server server_;
+  std::shared_ptr<OpenCollection> open_;
 
   Phase phase_ = Phase::loading;
   QString failure_;
@@ -319,26 +344,18 @@ class Store : public QObject {
   bool savesBlocked_ = false;
   std::optional<int> bringingHistory_;
   int serverFailures_ = 0;
-  std::unique_ptr<Engine> engine_;
-  QList<Server::Review> pending_;
-  qint64 cursor_ = 0;
-  LocalCollection local_;
-  std::optional<PairedCache> cache_;
-  // The device whose signed-in copy is open: stamps answers when the keychain cannot be read.
-  QString cacheDeviceID_;
   bool wasOnline_ = true;
   std::optional<Server::UploadResult> uploaded_;
+  bool prefetching_ = false;
 
-  // ---- Derived values and the helpers of the operations above.
-  struct Derived;
-  const Derived& derived() const;
+  // ---- Helpers of the queries, edits and settings.
+  // The open collection's derived values, brought up to date.
+  StudyCache& derived() const;
   std::optional<qint64> deckLimit(const Server::Deck& deck) const;
   void republishLocal();
   void reopenFromMemory();
   void finishFit(const Fit& fit, quint32 reviews);
   std::optional<QUrl> serviceAddress(const QString& text) const;
-  mutable std::shared_ptr<Derived> derived_;
-  bool prefetching_ = false;
 };
 
 }  // namespace tessalo

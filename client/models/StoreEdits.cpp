@@ -37,62 +37,63 @@ Server::Card::Shape normalized(Server::Card::Shape shape) {
 }  // namespace
 
 void Store::republishLocal() {
-  CardMap map;
-  for (const auto& card : local_.cards) {
-    if (card.suspended.value_or(false)) continue;
-    const QString key = card.id.toLower();
-    if (!map.contains(key)) map.insert(key, card);
-  }
-  assign(decks_, local_.decks, &Store::decksChanged);
-  assign(cards_, map, &Store::cardsChanged);
+  publishCards();
+  changed(OpenCollection::Change::cards);
 }
 
 std::optional<Server::Deck> Store::addDeck(const QString& name, const std::optional<QString>& language) {
-  if (mode_ != Mode::local) return std::nullopt;
-  const Server::Deck deck = local_.addDeck(name.trimmed(), trimmedLanguage(language));
+  LocalCollection* local = editable();
+  if (!local) return std::nullopt;
+  const Server::Deck deck = local->addDeck(name.trimmed(), trimmedLanguage(language));
   persistLocal();
   republishLocal();
   return deck;
 }
 
 void Store::updateDeck(const QString& deckID, const QString& name, const std::optional<QString>& language) {
-  if (mode_ != Mode::local) return;
-  local_.updateDeck(deckID, name.trimmed(), trimmedLanguage(language));
+  LocalCollection* local = editable();
+  if (!local) return;
+  local->updateDeck(deckID, name.trimmed(), trimmedLanguage(language));
   persistLocal();
   republishLocal();
 }
 
 void Store::deleteDeck(const QString& deckID) {
-  if (mode_ != Mode::local) return;
-  local_.deleteDeck(deckID);
+  LocalCollection* local = editable();
+  if (!local) return;
+  local->deleteDeck(deckID);
   persistLocal();
   republishLocal();
 }
 
 void Store::deleteCard(const QString& cardID) {
-  if (mode_ != Mode::local) return;
-  local_.deleteCard(cardID);
+  LocalCollection* local = editable();
+  if (!local) return;
+  local->deleteCard(cardID, services_.nowMs());
   persistLocal();
   republishLocal();
 }
 
 void Store::deleteNote(const QString& noteID) {
-  if (mode_ != Mode::local) return;
-  local_.cards.removeIf([&](const Server::Card& card) { return card.note_id && *card.note_id == noteID; });
+  LocalCollection* local = editable();
+  if (!local) return;
+  local->cards.removeIf([&](const Server::Card& card) { return card.note_id && *card.note_id == noteID; });
   persistLocal();
   republishLocal();
 }
 
 void Store::saveCard(const Server::Card& card) {
-  if (mode_ != Mode::local) return;
-  local_.upsertCard(card);
+  LocalCollection* local = editable();
+  if (!local) return;
+  local->upsertCard(card, services_.nowMs());
   persistLocal();
   republishLocal();
 }
 
 int Store::saveCloze(const QString& deckID, const QString& text, const std::optional<QString>& extra,
                      const QString& tags) {
-  if (mode_ != Mode::local) return 0;
+  LocalCollection* local = editable();
+  if (!local) return 0;
   const auto ordinals = clozeOrdinals(text.toStdString());
   if (ordinals.empty()) return 0;
   for (const auto ordinal : ordinals) {
@@ -105,7 +106,7 @@ int Store::saveCloze(const QString& deckID, const QString& text, const std::opti
     card.text = text;
     card.extra = extra;
     card.added_ms = services_.nowMs();
-    local_.upsertCard(card);
+    local->upsertCard(card, services_.nowMs());
   }
   persistLocal();
   republishLocal();
@@ -115,7 +116,8 @@ int Store::saveCloze(const QString& deckID, const QString& text, const std::opti
 int Store::saveOcclusion(const QString& deckID, const std::optional<QString>& noteID, const QString& mediaID,
                          double ratio, const QList<Server::Card::Shape>& shapes,
                          const std::optional<QString>& extra, const QString& tags) {
-  if (mode_ != Mode::local) return 0;
+  LocalCollection* local = editable();
+  if (!local) return 0;
   QList<Server::Card::Shape> boxes;
   boxes.reserve(shapes.size());
   for (const auto& shape : shapes) boxes.append(normalized(shape));
@@ -125,7 +127,7 @@ int Store::saveOcclusion(const QString& deckID, const std::optional<QString>& no
   const QString note = noteID ? *noteID : freshID();
   QList<Server::Card> existing;
   std::optional<qint64> earliest;
-  for (const auto& card : local_.cards) {
+  for (const auto& card : local->cards) {
     if (card.note_id != note) continue;
     existing.append(card);
     if (card.added_ms && (!earliest || *card.added_ms < *earliest)) earliest = card.added_ms;
@@ -151,7 +153,7 @@ int Store::saveOcclusion(const QString& deckID, const std::optional<QString>& no
     card.extra = extra;
     card.tags = tags;
     card.suspended = slot.suspended ? std::optional<bool>(true) : std::nullopt;
-    local_.upsertCard(card);
+    local->upsertCard(card, services_.nowMs());
   }
   persistLocal();
   republishLocal();

@@ -62,7 +62,7 @@ QCoro::Task<QString> Store::exportFile(std::optional<Server::Deck> deck) {
                  false);
     } else {
       const std::string source =
-          ExportSource::local(local_, services_.nowMs(), QTimeZone::systemTimeZone()).json().toStdString();
+          ExportSource::local(open_->local, services_.nowMs(), QTimeZone::systemTimeZone()).json().toStdString();
       std::optional<std::string> deckID;
       if (deck) deckID = deck->id.toStdString();
       const std::string media = (dataFolder() + QStringLiteral("/Media")).toStdString();

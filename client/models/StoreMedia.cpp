@@ -59,23 +59,29 @@ std::optional<QUrl> Store::imageURL(const Server::Card& card) const {
 
 QCoro::Task<void> Store::prefetchPictures() {
   if (mode_ != Mode::paired || prefetching_ || !credentials()) co_return;
-  QPointer<Store> self(this);
+  // The run fetches the pictures of the collection open now, and stops when another one opens.
+  const std::shared_ptr<const OpenCollection> collection = open_;
   prefetching_ = true;
   const CardMap cards = cards_;
   const QString folder = PairedMedia::directory(services_.storage);
   QSet<QString> seen;
   int fetched = 0;
-  for (const auto& card : cards) {
-    if (!card.image_url) continue;
-    const auto address = serviceAddress(*card.image_url);
-    if (!address) continue;
-    const auto blob = PairedMedia::blob(*address);
-    if (!blob || seen.contains(*blob)) continue;
-    seen.insert(*blob);
-    if (QFile::exists(folder + u'/' + *blob)) continue;
-    const bool kept = co_await PairedMedia::download(*address, *blob, services_.storage);
-    if (!self) co_return;
-    if (kept) ++fetched;
+  try {
+    for (const auto& card : cards) {
+      if (!card.image_url) continue;
+      const auto address = serviceAddress(*card.image_url);
+      if (!address) continue;
+      const auto blob = PairedMedia::blob(*address);
+      if (!blob || seen.contains(*blob)) continue;
+      seen.insert(*blob);
+      if (QFile::exists(folder + u'/' + *blob)) continue;
+      auto downloading = bound(collection, PairedMedia::download(*address, *blob, services_.storage));
+      const bool kept = co_await downloading;
+      if (kept) ++fetched;
+    }
+  } catch (const Superseded&) {
+    recordSuperseded(*collection, QStringLiteral("pictures"));
+    co_return;
   }
   if (fetched > 0) {
     record(QStringLiteral("pictures.kept"), QStringLiteral("%1 new, %2 in this collection").arg(fetched).arg(seen.size()));
@@ -100,7 +106,7 @@ std::optional<QUrl> Store::webURL(const Server::Deck& deck) const {
 }
 
 bool Store::canFix() const {
-  return mode_ == Mode::paired && cache_ && cache_->collection.can_fix.value_or(false);
+  return mode_ == Mode::paired && open_->cache && open_->cache->collection.can_fix.value_or(false);
 }
 
 QCoro::Task<Server::Card::ReportRef> Store::report(Server::Card card, QString message) {

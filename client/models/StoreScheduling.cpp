@@ -14,59 +14,58 @@
 namespace tessalo {
 
 std::optional<qint64> Store::newPerDay() const {
-  if (mode_ == Mode::paired) return cache_ ? cache_->collection.config.new_per_day : std::nullopt;
-  return local_.config.new_per_day.value_or(30);
+  if (mode_ == Mode::paired) return open_->cache ? open_->cache->collection.config.new_per_day : std::nullopt;
+  return open_->local.config.new_per_day.value_or(30);
 }
 
 void Store::setNewPerDay(qint64 limit) {
-  if (mode_ != Mode::local) return;
+  LocalCollection* local = editable();
+  if (!local) return;
   const qint64 kept = std::clamp<qint64>(limit, 0, 9999);
-  if (local_.config.new_per_day == kept) return;
-  local_.config.new_per_day = kept;
+  if (local->config.new_per_day == kept) return;
+  local->config.new_per_day = kept;
   persistLocal();
+  changed(OpenCollection::Change::schedule);
 }
 
 void Store::setDesiredRetention(float retention) {
-  if (mode_ != Mode::local) return;
+  LocalCollection* local = editable();
+  if (!local) return;
   if (std::isnan(retention)) return;
   const float kept = std::clamp(retention, 0.70f, 0.98f);
-  if (std::fabs(kept - local_.config.desired_retention) <= 0.0001f) return;
-  local_.config.desired_retention = kept;
+  if (std::fabs(kept - local->config.desired_retention) <= 0.0001f) return;
+  local->config.desired_retention = kept;
   persistLocal();
   reopenFromMemory();
 }
 
+// The same collection with a new engine: operations under way on it go on.
 void Store::reopenFromMemory() {
+  OpenCollection& collection = *open_;
   std::unique_ptr<Engine> engine;
   try {
-    std::optional<std::vector<float>> parameters;
-    if (local_.config.parameters) parameters.emplace(local_.config.parameters->begin(), local_.config.parameters->end());
-    engine = std::make_unique<Engine>(local_.config.desired_retention, local_.config.day_start_offset_min, parameters);
-    std::vector<Review> events;
-    events.reserve(local_.reviews.size());
-    for (const auto& r : local_.reviews) {
-      events.push_back(Review{r.id.toStdString(), r.card_id.toStdString(), r.at_ms, r.rating, r.duration_ms,
-                              r.device_id.toStdString()});
-    }
-    engine->merge(events);
+    engine = OpenCollection::engineFor(collection.local.config);
+    engine->merge(toEngine(collection.local.reviews));
   } catch (const std::exception& error) {
     // The engine in use stays: studying goes on with the settings it was built with.
     record(QStringLiteral("collection.failed"), describe(error), true);
     return;
   }
-  engine_ = std::move(engine);
-  assign(tuned_, local_.config.tuned.value_or(false), &Store::tunedChanged);
-  assign(reviewCount_, engine_->count(), &Store::reviewCountChanged);
+  collection.engine = std::move(engine);
+  assign(tuned_, collection.local.config.tuned.value_or(false), &Store::tunedChanged);
+  assign(reviewCount_, collection.engine->count(), &Store::reviewCountChanged);
   republishLocal();
+  changed(OpenCollection::Change::schedule);
   writeSnapshot();
 }
 
 void Store::fitIfDue(bool force) {
-  if (mode_ != Mode::local || !engine_ || fitting_) return;
+  const LocalCollection* local = editable();
+  if (!local || !open_->engine || fitting_) return;
   const quint32 reviews = reviewCount_;
   if (reviews < static_cast<quint32>(fitMinimum)) return;
-  if (!force && local_.config.parameters &&
-      static_cast<qint64>(reviews) - local_.fittedAtReviews.value_or(0) < fitEvery) {
+  if (!force && local->config.parameters &&
+      static_cast<qint64>(reviews) - local->fittedAtReviews.value_or(0) < fitEvery) {
     return;
   }
   assign(fitting_, true, &Store::fittingChanged);
@@ -81,21 +80,25 @@ void Store::fitIfDue(bool force) {
     }
     if (self) self->finishFit(fit, reviews);
   };
-  run(QPointer<Store>(this), Engine::fromHandle(engine_->cloneHandle()), reviews);
+  run(QPointer<Store>(this), Engine::fromHandle(open_->engine->cloneHandle()), reviews);
 }
 
+// The fit's parameters go to whichever local collection is open when it ends; `fitting` turns
+// false only once the engine that uses them is in place.
 void Store::finishFit(const Fit& fit, quint32 reviews) {
-  assign(fitting_, false, &Store::fittingChanged);
-  if (mode_ != Mode::local) return;
-  local_.fittedAtReviews = reviews;
-  if (fit.parameters.empty()) {
-    persistLocal();
-    return;
+  LocalCollection* local = editable();
+  if (local) {
+    local->fittedAtReviews = reviews;
+    if (fit.parameters.empty()) {
+      persistLocal();
+    } else {
+      local->config.parameters = QList<float>(fit.parameters.begin(), fit.parameters.end());
+      local->config.tuned = true;
+      persistLocal();
+      reopenFromMemory();
+    }
   }
-  local_.config.parameters = QList<float>(fit.parameters.begin(), fit.parameters.end());
-  local_.config.tuned = true;
-  persistLocal();
-  reopenFromMemory();
+  assign(fitting_, false, &Store::fittingChanged);
 }
 
 }  // namespace tessalo

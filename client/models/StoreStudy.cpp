@@ -1,9 +1,11 @@
 // The store's read-only queries for studying and for the deck screens: study queues, card states,
 // deck glances, counts, sorted card lists and the answer history. Screens ask for these on every
-// redraw, so what they derive from the collection is kept in `Derived` until the collection, the
-// engine or its log changes; answers given here and edits only refresh the decks they touch, and
-// queues are also worked out again when a new study day begins.
+// redraw, so what they derive from the open collection is kept in its `StudyCache` until the
+// collection's revisions move: answers given here and edits refresh only the decks they touch,
+// other changes of the log or the settings refresh everything, and so does a new study day.
 #include "Store.h"
+
+#include "StudyCache.h"
 
 #include "support/JsonCoding.h"
 #include "support/LocaleText.h"
@@ -47,57 +49,12 @@ int newCount(const std::vector<CardStatus>& statuses) {
 
 }  // namespace
 
-struct Store::Derived {
-  struct DeckCards {
-    QList<Server::Card> cards;            // in no particular order until `sorted`
-    std::vector<StudyCard> study;         // oldest added first, then by id
-    std::vector<std::string> ids;         // as stored
-    std::optional<qint64> latestAdded;
-    bool sorted = false;
-  };
-  struct Queues {
-    std::optional<std::optional<quint32>> limit;  // the limit `limited` was made under
-    std::vector<CardStatus> limited;
-    std::optional<std::vector<CardStatus>> unlimited;
-  };
+StudyCache& Store::derived() const {
+  const OpenCollection& collection = *open_;
+  StudyCache& d = collection.study();
 
-  // What the cards were sorted from: copies that share the published values' data, so any change
-  // of those values shows as a copy that no longer shares.
-  CardMap cards;
-  QList<Server::Deck> decks;
-  QHash<QString, DeckCards> byDeck;
-
-  // What the engine's answers were worked out with; the engine reference keeps its handle from
-  // being given to another engine.
-  std::optional<Engine> engine;
-  quint32 reviewCount = 0;
-  qint64 day = 0;
-  qsizetype recorded = 0;  // answers recorded here (pending when signed in) when last read
-  Mode mode = Mode::local;
-  std::optional<qint64> newPerDay;
-  QHash<QString, Queues> queues;
-  QHash<QString, DeckGlance> glances;
-  QHash<QString, std::vector<CardStatus>> priority;  // by the decks, their limits and `limited`
-
-  const DeckCards& of(const QString& deckID) const {
-    static const DeckCards none;
-    const auto found = byDeck.constFind(deckID);
-    return found == byDeck.constEnd() ? none : *found;
-  }
-};
-
-const Store::Derived& Store::derived() const {
-  if (!derived_) derived_ = std::make_shared<Derived>();
-  Derived& d = *derived_;
-  // What a deck's queue and glance depend on changed: they are worked out again at the next read.
-  const auto forget = [&d](const QString& deckID) {
-    d.queues.remove(deckID);
-    d.glances.remove(deckID);
-    d.priority.clear();
-  };
-
-  if (!d.cards.isSharedWith(cards_) || !d.decks.isSharedWith(decks_)) {
-    QHash<QString, Derived::DeckCards> byDeck;
+  if (d.cardsRevision != collection.cardsRevision()) {
+    QHash<QString, StudyCache::DeckCards> byDeck;
     for (const Server::Card& card : cards_) {
       auto& entry = byDeck[card.deck_id];
       entry.cards.append(card);
@@ -119,44 +76,31 @@ const Store::Derived& Store::derived() const {
       }
       // Only the decks whose cards changed lose their queue and glance.
       const auto before = d.byDeck.constFind(entry.key());
-      if (before == d.byDeck.constEnd() || before->study != entry->study) forget(entry.key());
+      if (before == d.byDeck.constEnd() || before->study != entry->study) d.forget(entry.key());
     }
     for (auto before = d.byDeck.cbegin(); before != d.byDeck.cend(); ++before) {
-      if (!byDeck.contains(before.key())) forget(before.key());
+      if (!byDeck.contains(before.key())) d.forget(before.key());
     }
     d.byDeck = std::move(byDeck);
-    d.cards = cards_;
-    d.decks = decks_;
+    d.cardsRevision = collection.cardsRevision();
   }
 
   // Queues change with the study day; within a day only answers and edits change them.
-  const auto& config = mode_ == Mode::paired && cache_ ? cache_->collection.config : local_.config;
-  const qint64 nowMs = services_.nowMs();
-  const qint64 shifted = nowMs - config.day_start_offset_min * 60'000;
+  const Server::Config* config = collection.config();
+  const qint64 shifted = services_.nowMs() - (config ? config->day_start_offset_min : 0) * 60'000;
   const qint64 day = shifted / 86'400'000 - (shifted % 86'400'000 < 0 ? 1 : 0);
-  const bool sameEngine = engine_ ? (d.engine && d.engine->handle() == engine_->handle()) : !d.engine;
-  const auto limit = newPerDay();
-  const QList<Server::Review>& recorded = mode_ == Mode::paired ? pending_ : local_.reviews;
-  const qsizetype added = recorded.size() - d.recorded;
-  const bool onlyAnswered = sameEngine && d.mode == mode_ && d.newPerDay == limit && d.day == day && added >= 0 &&
-                            reviewCount_ - d.reviewCount == static_cast<quint32>(added);
-  if (onlyAnswered) {
-    // Answers given here since the last read: only their cards' decks change.
-    for (qsizetype i = recorded.size() - added; i < recorded.size(); ++i) {
-      const auto card = cards_.constFind(recorded[i].card_id.toLower());
-      if (card != cards_.constEnd()) forget(card->deck_id);
-    }
-  } else {
-    d.engine.reset();
-    if (engine_) d.engine.emplace(Engine::fromHandle(engine_->cloneHandle()));
-    d.mode = mode_;
-    d.newPerDay = limit;
+  const QList<Server::Review>& recorded = collection.recordedHere();
+  if (d.scheduleRevision != collection.scheduleRevision() || d.day != day || recorded.size() < d.recorded) {
+    d.forgetSchedules();
+    d.scheduleRevision = collection.scheduleRevision();
     d.day = day;
-    d.queues.clear();
-    d.glances.clear();
-    d.priority.clear();
+  } else {
+    // Answers given here since the last read: only their cards' decks change.
+    for (qsizetype i = d.recorded; i < recorded.size(); ++i) {
+      const auto card = cards_.constFind(recorded[i].card_id.toLower());
+      if (card != cards_.constEnd()) d.forget(card->deck_id);
+    }
   }
-  d.reviewCount = reviewCount_;
   d.recorded = recorded.size();
   return d;
 }
@@ -171,23 +115,26 @@ std::optional<qint64> Store::deckLimit(const Server::Deck& given) const {
 // ---- study queues
 
 std::vector<CardStatus> Store::queue(const Server::Deck& deck) const {
-  if (!engine_) return {};
-  const Derived& d = derived();
+  const Engine* engine = open_->engine.get();
+  if (!engine) return {};
+  StudyCache& d = derived();
   const auto limit = engineLimit(deckLimit(deck));
-  auto& queues = derived_->queues[deck.id];
+  auto& queues = d.queues[deck.id];
   if (!queues.limit || *queues.limit != limit) {
-    queues.limited = engine_->queue(d.of(deck.id).study, services_.nowMs(), limit);
+    queues.limited = engine->queue(d.of(deck.id).study, services_.nowMs(), limit);
     queues.limit = limit;
   }
   return queues.limited;
 }
 
 int Store::newWaiting(const Server::Deck& deck) const {
-  if (!engine_) return 0;
+  const Engine* engine = open_->engine.get();
+  if (!engine) return 0;
   if (!deckLimit(deck)) return 0;
   const auto limited = queue(deck);
-  auto& queues = derived_->queues[deck.id];
-  if (!queues.unlimited) queues.unlimited = engine_->queue(derived_->of(deck.id).study, services_.nowMs(), std::nullopt);
+  StudyCache& d = open_->study();
+  auto& queues = d.queues[deck.id];
+  if (!queues.unlimited) queues.unlimited = engine->queue(d.of(deck.id).study, services_.nowMs(), std::nullopt);
   return newCount(*queues.unlimited) - newCount(limited);
 }
 
@@ -205,8 +152,9 @@ QList<Server::Deck> Store::priorityDecks() const {
 }
 
 std::vector<CardStatus> Store::priorityQueue(const QList<Server::Deck>& decks, bool limited) const {
-  if (!engine_) return {};
-  const Derived& d = derived();
+  const Engine* engine = open_->engine.get();
+  if (!engine) return {};
+  StudyCache& d = derived();
   std::vector<PriorityGroup> groups;
   QString key = limited ? QStringLiteral("limited") : QStringLiteral("all");
   for (const auto& deck : decks) {
@@ -220,22 +168,22 @@ std::vector<CardStatus> Store::priorityQueue(const QList<Server::Deck>& decks, b
            (group.newLimit ? QString::number(*group.newLimit) : QStringLiteral("-"));
     groups.push_back(std::move(group));
   }
-  auto found = derived_->priority.constFind(key);
-  if (found != derived_->priority.constEnd()) return *found;
-  auto result = engine_->queueGroups(groups, services_.nowMs());
-  derived_->priority.insert(key, result);
+  auto found = d.priority.constFind(key);
+  if (found != d.priority.constEnd()) return *found;
+  auto result = engine->queueGroups(groups, services_.nowMs());
+  d.priority.insert(key, result);
   return result;
 }
 
 int Store::priorityNewWaiting(const QList<Server::Deck>& decks) const {
-  if (!engine_) return 0;
+  if (!open_->engine) return 0;
   return newCount(priorityQueue(decks, false)) - newCount(priorityQueue(decks, true));
 }
 
 std::optional<CardStatus> Store::status(const QString& cardID) const {
-  if (!engine_) return std::nullopt;
+  if (!open_->engine) return std::nullopt;
   try {
-    return engine_->status(utf8(cardID), services_.nowMs());
+    return open_->engine->status(utf8(cardID), services_.nowMs());
   } catch (const EngineError&) {
     return std::nullopt;
   }
@@ -257,9 +205,9 @@ std::optional<Server::Card> Store::card(const QString& id) const {
 }
 
 QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
-  derived();
-  auto found = derived_->byDeck.find(deck.id);
-  if (found == derived_->byDeck.end()) return {};
+  StudyCache& d = derived();
+  auto found = d.byDeck.find(deck.id);
+  if (found == d.byDeck.end()) return {};
   if (!found->sorted) {
     // The "C" locale collates by code point, which would put every capital first.
     QCollator collator(LocaleText::userLocale());
@@ -289,12 +237,12 @@ QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
 int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).ids.size()); }
 
 Store::Glance Store::glance(const Server::Deck& deck) const {
-  const Derived& d = derived();
+  StudyCache& d = derived();
   const auto& entry = d.of(deck.id);
   Glance glance;
-  if (engine_) {
-    auto found = derived_->glances.constFind(deck.id);
-    if (found == derived_->glances.constEnd()) found = derived_->glances.insert(deck.id, engine_->deckGlance(entry.ids));
+  if (const Engine* engine = open_->engine.get()) {
+    auto found = d.glances.constFind(deck.id);
+    if (found == d.glances.constEnd()) found = d.glances.insert(deck.id, engine->deckGlance(entry.ids));
     if (found->mastery) glance.mastery = *found->mastery;
     glance.studiedMs = found->lastStudiedMs;
   }
@@ -310,12 +258,12 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
 }
 
 QList<Server::Review> Store::reviewEvents() const {
-  if (mode_ == Mode::local) return local_.reviews;
-  QList<Server::Review> events = cache_ ? cache_->events : QList<Server::Review>();
+  if (open_->isLocal()) return open_->local.reviews;
+  QList<Server::Review> events = open_->cache ? open_->cache->events : QList<Server::Review>();
   QSet<QString> ids;
   ids.reserve(events.size());
   for (const auto& event : events) ids.insert(event.id);
-  for (const auto& answer : pending_) {
+  for (const auto& answer : open_->sync.pending) {
     if (!ids.contains(answer.id)) events.append(answer);
   }
   return events;
@@ -332,8 +280,8 @@ QSet<QString> Store::ownDeviceIDs() const {
 }
 
 std::optional<quint32> Store::daysBought(const Server::Review& review) const {
-  if (!engine_) return std::nullopt;
-  const auto days = engine_->intervalsAfter({EventKey{utf8(review.id), utf8(review.card_id), review.at_ms}});
+  if (!open_->engine) return std::nullopt;
+  const auto days = open_->engine->intervalsAfter({EventKey{utf8(review.id), utf8(review.card_id), review.at_ms}});
   if (days.empty()) return std::nullopt;
   return days.front();
 }

@@ -1,5 +1,5 @@
 // Strict JSON coding of plain records. A record lists its members once, in a static
-// `fields(record, visit)` that calls visit(key, member) for each; decoding, encoding and hashing
+// `members(record, visit)` that calls visit(key, member) for each; decoding, encoding and hashing
 // all walk that list. Conventions: unknown keys are ignored; an optional member may be absent or
 // null and is left out when it has no value; a required member that is absent, null or of another
 // type makes the whole document undecodable. Integers must be whole and in their type's range;

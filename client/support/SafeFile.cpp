@@ -9,15 +9,6 @@
 
 namespace tessalo {
 
-namespace {
-std::function<void()>& beforeReplaceHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-}  // namespace
-
-void setBeforeReplaceHook(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
-
 std::optional<QString> makeFolder(const QString& path) {
   if (QFileInfo(path).isDir()) return std::nullopt;
   // Create parents one by one so that only the folders made here are narrowed to the user.
@@ -41,7 +32,8 @@ QByteArray readWholeFile(const QString& path) {
   return file.readAll();
 }
 
-std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes) {
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
+                                      const std::function<void()>& beforeReplace) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
@@ -52,7 +44,7 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
     file.cancelWriting();
     return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
   }
-  if (const auto& hook = beforeReplaceHook()) hook();
+  if (beforeReplace) beforeReplace();
   if (!file.commit()) {
     return QStringLiteral("The file %1 could not be replaced (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
   }

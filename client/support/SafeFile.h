@@ -16,14 +16,12 @@ namespace tessalo {
 std::optional<QString> makeFolder(const QString& path);
 
 // Replaces the file at `path` with `bytes` (mode 0600). Returns the reason on failure; the file
-// is then as it was.
-std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes);
+// is then as it was. `beforeReplace`, when given, runs between writing the temporary file and
+// renaming it into place: tests end the process there to show what a crash leaves behind.
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
+                                      const std::function<void()>& beforeReplace = {});
 
 // The file's bytes; throws FileError.
 QByteArray readWholeFile(const QString& path);
-
-// Tests only: runs between writing the temporary file and renaming it into place, so a test can
-// end the process there and show what a crash at that moment leaves behind.
-void setBeforeReplaceHook(std::function<void()> hook);
 
 }  // namespace tessalo

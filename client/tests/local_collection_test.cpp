@@ -17,6 +17,9 @@
 namespace tessalo {
 namespace {
 
+// The clock the collection is given: edits and set-aside names take their time from it.
+constexpr qint64 kNow = 1'765'432'100'000;
+
 const QRegularExpression kLowerUuid(
     QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
@@ -63,11 +66,10 @@ class LocalCollectionTest : public test::StorageTest {
  protected:
   using Outcome = LocalCollection::Opened::Outcome;
 
-  void TearDown() override { setBeforeReplaceHook(nullptr); }
 };
 
 TEST_F(LocalCollectionTest, NoFileOpensFreshWithDefaultsAndWritesNothing) {
-  const auto [collection, opened] = LocalCollection::open(storage_);
+  const auto [collection, opened] = LocalCollection::open(storage_, kNow);
   EXPECT_EQ(opened, LocalCollection::Opened{});
   EXPECT_EQ(opened.outcome, Outcome::fresh);
   EXPECT_TRUE(collection.decks.isEmpty() && collection.cards.isEmpty() && collection.reviews.isEmpty());
@@ -84,7 +86,7 @@ TEST_F(LocalCollectionTest, NoFileOpensFreshWithDefaultsAndWritesNothing) {
 TEST_F(LocalCollectionTest, EveryFieldSurvivesSaveAndOpen) {
   const LocalCollection saved = fullCollection();
   saved.save(storage_);
-  const auto [opened, how] = LocalCollection::open(storage_);
+  const auto [opened, how] = LocalCollection::open(storage_, kNow);
   EXPECT_EQ(how.outcome, Outcome::loaded);
   EXPECT_EQ(json::encode(opened), json::encode(saved));
   EXPECT_EQ(opened.cards, saved.cards);
@@ -105,7 +107,7 @@ TEST_F(LocalCollectionTest, FileIsCompactWithoutAbsentMembersAndIgnoresUnknownKe
   QJsonObject object = QJsonDocument::fromJson(bytes).object();
   object.insert(QStringLiteral("comingLater"), QJsonObject{{QStringLiteral("x"), 1}});
   write(QStringLiteral("collection.json"), QJsonDocument(object).toJson());
-  const auto [opened, how] = LocalCollection::open(storage_);
+  const auto [opened, how] = LocalCollection::open(storage_, kNow);
   EXPECT_EQ(how.outcome, Outcome::loaded);
   EXPECT_EQ(opened.deviceID, collection.deviceID);
 }
@@ -120,15 +122,15 @@ class UnreadableCollection : public LocalCollectionTest, public ::testing::WithP
 
 TEST_P(UnreadableCollection, IsSetAsideReportedAndNeverOverwritten) {
   write(QStringLiteral("collection.json"), GetParam().bytes);
-  const auto [collection, opened] = LocalCollection::open(storage_);
+  const auto [collection, opened] = LocalCollection::open(storage_, kNow);
 
   ASSERT_EQ(opened.outcome, Outcome::unreadable);
   EXPECT_FALSE(opened.reason.isEmpty());
   ASSERT_TRUE(opened.keptAt);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("/collection\\.unreadable-\\d{8}-\\d{6}\\.json$"))
-                  .match(*opened.keptAt)
-                  .hasMatch())
-      << opened.keptAt->toStdString();
+  EXPECT_EQ(QFileInfo(*opened.keptAt).fileName(),
+            QStringLiteral("collection.unreadable-") +
+                QDateTime::fromMSecsSinceEpoch(kNow).toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                QStringLiteral(".json"));
   EXPECT_EQ(files(), QStringList{QFileInfo(*opened.keptAt).fileName()});
   EXPECT_EQ(read(QFileInfo(*opened.keptAt).fileName()), GetParam().bytes);
   EXPECT_TRUE(collection.cards.isEmpty());
@@ -163,16 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
     test::rowName<UnreadableCase>);
 
 TEST_F(LocalCollectionTest, SecondFileSetAsideInTheSameSecondStaysWhereItIs) {
-  // Take the names of this second and the next, so the move finds its name taken.
-  const QDateTime now = QDateTime::currentDateTime();
-  for (const QDateTime& moment : {now, now.addSecs(1)}) {
-    write(QStringLiteral("collection.unreadable-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-              QStringLiteral(".json"),
-          "earlier");
-  }
+  // Take the name of this second, so the move finds its name taken.
+  write(QStringLiteral("collection.unreadable-") +
+            QDateTime::fromMSecsSinceEpoch(kNow).toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".json"),
+        "earlier");
   write(QStringLiteral("collection.json"), "later");
 
-  const auto [collection, opened] = LocalCollection::open(storage_);
+  const auto [collection, opened] = LocalCollection::open(storage_, kNow);
   EXPECT_EQ(opened.outcome, Outcome::unreadable);
   EXPECT_FALSE(opened.keptAt);
   EXPECT_EQ(read(QStringLiteral("collection.json")), QByteArray("later"));
@@ -214,13 +213,14 @@ TEST_F(LocalCollectionTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
 
   EXPECT_EXIT(
       {
-        setBeforeReplaceHook([] { ::_exit(9); });
-        LocalCollection{}.save(storage_);
+        Storage crashing = storage_;
+        crashing.beforeReplace = [] { ::_exit(9); };
+        LocalCollection{}.save(crashing);
       },
       ::testing::ExitedWithCode(9), "");
 
   EXPECT_EQ(read(QStringLiteral("collection.json")), before);
-  const auto [opened, how] = LocalCollection::open(storage_);
+  const auto [opened, how] = LocalCollection::open(storage_, kNow);
   EXPECT_EQ(how.outcome, Outcome::loaded);
   EXPECT_EQ(opened.deviceID, fullCollection().deviceID);
 }
@@ -262,18 +262,16 @@ TEST_F(LocalCollectionTest, UpsertOfACardMovedToAnotherDeckTouchesOnlyTheNewDeck
   const auto before = collection.decks[1].updated_ms;
   Server::Card moved = collection.cards[1];
   moved.deck_id = QStringLiteral("d0");
-  const qint64 start = QDateTime::currentMSecsSinceEpoch();
-  collection.upsertCard(moved);
+  collection.upsertCard(moved, kNow);
 
   EXPECT_EQ(collection.cards.size(), 2);
   EXPECT_EQ(collection.cards[1], moved);
-  ASSERT_TRUE(collection.decks[0].updated_ms);
-  EXPECT_GE(*collection.decks[0].updated_ms, start);
+  EXPECT_EQ(collection.decks[0].updated_ms, kNow);
   EXPECT_EQ(collection.decks[1].updated_ms, before);
 
-  collection.upsertCard(card("new", "d1", "basic"));
+  collection.upsertCard(card("new", "d1", "basic"), kNow + 1);
   EXPECT_EQ(collection.cards.last().id, QStringLiteral("new"));
-  EXPECT_GE(*collection.decks[1].updated_ms, start);
+  EXPECT_EQ(collection.decks[1].updated_ms, kNow + 1);
 }
 
 TEST_F(LocalCollectionTest, DeckEditsKeepTheirDateAndUnknownIdsChangeNothing) {
@@ -281,7 +279,7 @@ TEST_F(LocalCollectionTest, DeckEditsKeepTheirDateAndUnknownIdsChangeNothing) {
   const QByteArray untouched = json::encode(collection);
   collection.updateDeck(QStringLiteral("nope"), QStringLiteral("x"), std::nullopt);
   collection.deleteDeck(QStringLiteral("nope"));
-  collection.deleteCard(QStringLiteral("nope"));
+  collection.deleteCard(QStringLiteral("nope"), kNow);
   EXPECT_EQ(json::encode(collection), untouched);
 
   collection.updateDeck(QStringLiteral("d1"), QStringLiteral("Français"), std::nullopt);
@@ -289,9 +287,9 @@ TEST_F(LocalCollectionTest, DeckEditsKeepTheirDateAndUnknownIdsChangeNothing) {
   EXPECT_FALSE(collection.decks[1].language);
   EXPECT_EQ(collection.decks[1].updated_ms, fullCollection().decks[1].updated_ms);
 
-  collection.deleteCard(QStringLiteral("c1"));
+  collection.deleteCard(QStringLiteral("c1"), kNow);
   EXPECT_EQ(collection.cards.size(), 1);
-  EXPECT_GT(*collection.decks[1].updated_ms, *fullCollection().decks[1].updated_ms);
+  EXPECT_EQ(collection.decks[1].updated_ms, kNow);
 
   const Server::Deck added = collection.addDeck(QStringLiteral("  Spaced  "), QStringLiteral("de"));
   EXPECT_TRUE(kLowerUuid.match(added.id).hasMatch());

@@ -1,7 +1,6 @@
 // Edits of decks and cards of a collection kept on this computer: written and published at once.
 #include "StoreFixture.h"
 
-#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -17,7 +16,7 @@ Server::Card::Shape box(qint64 ord, double x = 0.1, double y = 0.1, double w = 0
 
 class EditsTest : public StoreTest {
  protected:
-  LocalCollection onDisk() { return LocalCollection::open(storage_).first; }
+  LocalCollection onDisk() { return LocalCollection::open(storage_, clockMs).first; }
   QList<Server::Card> noteCards(const QString& note) {
     QList<Server::Card> cards;
     for (const auto& card : onDisk().cards) {
@@ -41,7 +40,7 @@ TEST_F(EditsTest, DecksAreAddedTrimmedRenamedAndDeletedWithTheirCardsButNotTheir
   EXPECT_EQ(store->deck(deck->id)->language, QStringLiteral("de"));
   EXPECT_FALSE(store->deck(deck->id)->updated_ms.has_value()) << "renaming does not touch the deck";
 
-  const qint64 before = QDateTime::currentMSecsSinceEpoch();
+  const qint64 before = clockMs;
   ASSERT_EQ(store->saveCloze(deck->id, QStringLiteral("{{c1::Bonn}} is on the {{c3::Rhine}}"), std::nullopt, {}), 2);
   EXPECT_GE(store->deck(deck->id)->updated_ms.value_or(0), before) << "a new card touches its deck";
   ASSERT_TRUE(store->answer(store->cards().first().id, 3, 1));
@@ -86,10 +85,11 @@ TEST_F(EditsTest, SavedCardReplacesInPlaceAndDeletedCardTouchesItsDeck) {
   ASSERT_EQ(onDisk().cards.size(), 2);
   EXPECT_EQ(onDisk().cards[0].front, QStringLiteral("changed"));
   const qint64 saved = *store->deck(deck.id)->updated_ms;
-  QThread::msleep(5);
+  EXPECT_EQ(saved, clockMs);
+  clockMs += 5;
   store->deleteCard(first.id);
   EXPECT_EQ(store->cards().size(), 1);
-  EXPECT_GT(store->deck(deck.id)->updated_ms.value_or(0), saved);
+  EXPECT_EQ(store->deck(deck.id)->updated_ms, clockMs);
   store->deleteNote(QStringLiteral("no such note"));
   EXPECT_EQ(store->cards().size(), 1) << "cards without a note id stay";
 }

@@ -64,7 +64,7 @@ TEST_F(LocalStoreTest, AnswersAreWrittenAndComeBackAfterReopening) {
   auto reopened = makeStore();
   EXPECT_EQ(reopened->reviewCount(), 2u);
   EXPECT_EQ(reopened->decks().size(), 1);
-  const auto collection = LocalCollection::open(storage_).first;
+  const auto collection = LocalCollection::open(storage_, clockMs).first;
   ASSERT_EQ(collection.reviews.size(), 2);
   EXPECT_EQ(collection.reviews[0].card_id, kCards[0]);
   EXPECT_EQ(collection.reviews[0].duration_ms, 4500u);
@@ -117,7 +117,7 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
   EXPECT_EQ(store->reviewCount(), 1u);
   EXPECT_TRUE(store->answer(kCards[1], 3, 1));
   EXPECT_TRUE(store->saveError().isNull());
-  EXPECT_EQ(LocalCollection::open(storage_).first.reviews.size(), 2);
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.reviews.size(), 2);
 }
 
 TEST_F(LocalStoreTest, UnreadableFileIsSetAsideAndNamed) {

@@ -1,6 +1,7 @@
 // Pictures, recorded words, reports and fixes through the store, and the export of packages.
 #include "StoreFixture.h"
 #include "TestPictures.h"
+#include "models/PairedMedia.h"
 #include "support/PictureIntake.h"
 
 #include "PictureHost.h"
@@ -40,17 +41,22 @@ TEST_F(MediaTest, PicturesAreFetchedOnceAheadOfStudyAndThenShownFromDisk) {
   host.bodies[name.toStdString()] = bytes.toStdString();
   pictureCards({hostUrl(host, name), hostUrl(host, name.toUpper()), hostUrl(host, name.left(63))});
   auto store = signedInStore();
-
-  const auto web = store->imageURL(cardAt(*store, 0));
-  ASSERT_TRUE(web.has_value());
-  EXPECT_EQ(web->scheme(), QStringLiteral("http"));
-
-  await(store->prefetchPictures());
+  // Loading fetches the pictures ahead of study without being asked.
+  waitUntil([&] { return !store->prefetching(); });
   EXPECT_EQ(host.requests.load(), 1) << "one download for one picture, none for a short name";
   EXPECT_EQ(lastDetail(QStringLiteral("pictures.kept")), QStringLiteral("1 new, 1 in this collection"));
   EXPECT_TRUE(store->imageURL(cardAt(*store, 0))->isLocalFile());
   EXPECT_TRUE(store->imageURL(cardAt(*store, 1))->isLocalFile());
   EXPECT_FALSE(store->imageURL(cardAt(*store, 2))->isLocalFile());
+
+  // Without the file on disk the card gets the web address, and the next run fetches it again.
+  QFile::remove(PairedMedia::directory(storage_) + u'/' + name);
+  const auto web = store->imageURL(cardAt(*store, 0));
+  ASSERT_TRUE(web.has_value());
+  EXPECT_EQ(web->scheme(), QStringLiteral("http"));
+  await(store->prefetchPictures());
+  EXPECT_EQ(host.requests.load(), 2);
+  EXPECT_TRUE(store->imageURL(cardAt(*store, 0))->isLocalFile());
   EXPECT_FALSE(store->prefetching());
 
   const auto events = recorder_.events().size();

@@ -59,7 +59,7 @@ TEST_P(RetentionTest, RetentionIsKeptInRangeAndTinyChangesAreIgnored) {
   auto store = makeStore();
   store->setDesiredRetention(GetParam().given);
   EXPECT_FLOAT_EQ(store->localCollection().config.desired_retention, GetParam().kept);
-  EXPECT_FLOAT_EQ(LocalCollection::open(storage_).first.config.desired_retention, GetParam().kept);
+  EXPECT_FLOAT_EQ(LocalCollection::open(storage_, clockMs).first.config.desired_retention, GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RetentionTest,
@@ -76,11 +76,11 @@ TEST_F(SchedulingTest, NewCardsADayAreKeptInRangeAndWrittenEvenWhenEqualToTheDef
   auto store = makeStore();
   EXPECT_EQ(store->newPerDay(), qint64{30});
   store->setNewPerDay(30);
-  EXPECT_EQ(LocalCollection::open(storage_).first.config.new_per_day, qint64{30});
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.config.new_per_day, qint64{30});
   store->setNewPerDay(-5);
   EXPECT_EQ(store->newPerDay(), qint64{0});
   store->setNewPerDay(20000);
-  EXPECT_EQ(LocalCollection::open(storage_).first.config.new_per_day, qint64{9999});
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.config.new_per_day, qint64{9999});
 }
 
 TEST_F(SchedulingTest, ANewRetentionRebuildsTheEngineFromMemoryWhenTheFileCannotBeWritten) {
@@ -142,6 +142,14 @@ TEST_F(SchedulingTest, FitOfAThousandAnswersRunsInTheBackgroundAndItsParametersT
   store->fitIfDue(false);
   EXPECT_TRUE(store->fitting()) << "the fit is still running when fitIfDue returns";
   store->fitIfDue(true);  // ignored meanwhile
+  // A screen that refreshes when the fit ends reads the refitted engine.
+  bool tunedWhenDone = false;
+  std::optional<double> stabilityWhenDone;
+  QObject::connect(store.get(), &Store::fittingChanged, [&] {
+    if (store->fitting()) return;
+    tunedWhenDone = store->tuned();
+    stabilityWhenDone = store->status(card)->stability;
+  });
   // Studying goes on while the fit trains.
   EXPECT_TRUE(store->answer(stored.cards[0].id, 3, 1));
   waitUntil([&] { return !store->fitting(); });
@@ -155,9 +163,36 @@ TEST_F(SchedulingTest, FitOfAThousandAnswersRunsInTheBackgroundAndItsParametersT
   const auto after = store->status(card);
   ASSERT_TRUE(after && after->stability);
   EXPECT_NE(*after->stability, *before->stability) << "the new parameters schedule the card";
-  const auto onDisk = LocalCollection::open(storage_).first;
+  EXPECT_TRUE(tunedWhenDone);
+  EXPECT_EQ(stabilityWhenDone, after->stability);
+  const auto onDisk = LocalCollection::open(storage_, clockMs).first;
   EXPECT_EQ(onDisk.config.parameters, config.parameters);
   EXPECT_EQ(onDisk.config.tuned, std::optional<bool>(true));
+}
+
+TEST_F(SchedulingTest, LimitAndRetentionChangesTellScreensAndReachTheQueue) {
+  collection(0).save(storage_);
+  auto store = makeStore();
+  const Server::Deck deck = *store->deck(kDeck);
+  for (int n = 0; n < 3; ++n) {
+    Server::Card card;
+    card.id = uuid();
+    card.deck_id = kDeck;
+    card.note_type = QStringLiteral("basic");
+    card.front = QStringLiteral("word %1").arg(n);
+    store->saveCard(card);
+  }
+  ASSERT_EQ(store->queue(deck).size(), 3u);
+  int changes = 0;
+  QObject::connect(store.get(), &Store::studyChanged, [&] { ++changes; });
+  store->setNewPerDay(1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(store->queue(deck).size(), 1u);
+  EXPECT_EQ(store->newWaiting(deck), 2);
+  store->setNewPerDay(1);
+  EXPECT_EQ(changes, 1) << "no change, no signal";
+  store->setDesiredRetention(0.8f);
+  EXPECT_GE(changes, 2);
 }
 
 TEST_F(SchedulingTest, SignedInTheSettingsChangeNothing) {

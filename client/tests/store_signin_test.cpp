@@ -78,7 +78,7 @@ TEST_F(SignInTest, SignInHandsOverPicturesThenDecksAndNotesThenAnswers) {
   EXPECT_EQ(store->pendingUploads(), 0);
   EXPECT_EQ(lastDetail(QStringLiteral("handover")), QStringLiteral("2 pictures, 1 decks, 4 cards sent; 3 answers queued"));
   EXPECT_EQ(lastDetail(QStringLiteral("handover.picture-missing")), QString(64, u'b'));
-  EXPECT_EQ(LocalCollection::open(storage_).first.reviews, local.reviews) << "the local file stays as it was";
+  EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.reviews, local.reviews) << "the local file stays as it was";
   EXPECT_TRUE(keychain.items.contains(QStringLiteral("current")));
 }
 
@@ -130,6 +130,21 @@ TEST_F(SignInTest, SignOutKeepsUnsentAnswersAndTheNextSignInBringsThemBack) {
   EXPECT_EQ(service.events(kEmail).size(), 2u);
   EXPECT_TRUE(unsentFiles().isEmpty());
   EXPECT_TRUE(lastDetail(QStringLiteral("signin.done")).endsWith(QStringLiteral(": 1 kept answer files carried, 0 answers queued")));
+}
+
+TEST_F(SignInTest, AnswersThatCannotBeKeptAtSignOutAreNamedWithTheirError) {
+  auto store = signedInStore();
+  service.inject({.method = "POST", .path = "/api/v1/sync", .status = 500});
+  EXPECT_TRUE(store->answer(kCards[0], 3, 1));
+  // A file where the data folder belongs: nothing can be written there.
+  QDir(storage_.folder).removeRecursively();
+  QFile blocker(storage_.folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  store->signOut();
+  EXPECT_TRUE(lastDetail(QStringLiteral("signout.unsent-not-kept")).startsWith(QStringLiteral("1: The folder ")))
+      << lastDetail(QStringLiteral("signout.unsent-not-kept")).toStdString();
+  EXPECT_EQ(store->mode(), Store::Mode::local);
 }
 
 TEST_F(SignInTest, KeptAnswersAreFoundByNormalisedEmailAndServerKey) {

@@ -239,6 +239,45 @@ TEST_F(SyncTest, NetworkReturningWithANoticeShownLoadsAgain) {
   EXPECT_EQ(kinds().count(QStringLiteral("load.fetched")), 2);
 }
 
+TEST_F(SyncTest, NetworkBackAfterAnOfflineLaunchLoadsAgain) {
+  pairDirectly();
+  service.inject({.method = "GET", .path = "/api/v1/collection", .status = 503, .uses = 1});
+  auto store = makeStore();
+  network.report(false);  // the monitor's state at start
+  await(store->load());
+  ASSERT_EQ(store->phase(), Store::Phase::failed);
+  network.report(true);
+  waitUntil([&] { return store->phase() == Store::Phase::ready && !store->syncing(); });
+  EXPECT_EQ(kinds().count(QStringLiteral("network.back")), 1);
+  EXPECT_EQ(lastDetail(QStringLiteral("network.back")), QStringLiteral("0 answers waiting"));
+  EXPECT_TRUE(store->offline().isNull());
+  EXPECT_EQ(store->cards().size(), 3);
+  EXPECT_TRUE(cacheOnDisk());
+}
+
+TEST_F(SyncTest, UnreadableCopyThatCannotBeSetAsideIsNeverWrittenOver) {
+  const auto credentials = pairDirectly();
+  const QString file = QStringLiteral("paired-") + credentials.deviceID + QStringLiteral(".json");
+  write(file, "not a copy");
+  // The name it would be set aside under is taken, so it stays where it is.
+  write(QStringLiteral("paired-") + credentials.deviceID + QStringLiteral(".unreadable-") +
+            QDateTime::fromMSecsSinceEpoch(clockMs).toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".json"),
+        "earlier");
+  auto store = makeStore();
+  await(store->load());
+  EXPECT_EQ(store->phase(), Store::Phase::ready);
+  EXPECT_TRUE(store->loadProblem().startsWith(QStringLiteral("Your signed-in copy could not be read (")));
+  EXPECT_TRUE(store->loadProblem().endsWith(QStringLiteral(") or moved aside, so Tessalo will not write over it. It is at ") +
+                                            path(file) + u'.'))
+      << store->loadProblem().toStdString();
+  EXPECT_TRUE(store->answer(kCards[0], 3, 1));
+  EXPECT_EQ(store->saveError(),
+            QStringLiteral("Changes are not being saved: the signed-in copy could not be read or set aside."));
+  EXPECT_EQ(read(file), QByteArray("not a copy"));
+  store->signOut();
+  EXPECT_EQ(read(file), QByteArray("not a copy")) << "signing out does not remove it either";
+}
+
 TEST_F(SyncTest, AnswersGivenDuringAFailedLoadAreKept) {
   auto store = signedInStore();
   service.inject({.method = "GET", .path = "/api/v1/collection", .status = 503, .delay = std::chrono::milliseconds(300), .uses = 1});

@@ -1,0 +1,97 @@
+#include "OpenCollection.h"
+
+#include "StudyCache.h"
+
+namespace tessalo {
+namespace {
+
+std::vector<Seed> toEngine(const QList<Server::Seed>& seeds) {
+  std::vector<Seed> result;
+  result.reserve(seeds.size());
+  for (const auto& seed : seeds) {
+    result.push_back(Seed{seed.card_id.toStdString(), seed.ease_factor, seed.interval_days, seed.last_reviewed_ms,
+                          seed.reps, seed.lapses});
+  }
+  return result;
+}
+
+}  // namespace
+
+Review toEngine(const Server::Review& review) {
+  return Review{review.id.toStdString(), review.card_id.toStdString(), review.at_ms,
+                review.rating,           review.duration_ms,          review.device_id.toStdString()};
+}
+
+Server::Review fromEngine(const Review& review) {
+  return Server::Review{QString::fromStdString(review.id), QString::fromStdString(review.cardId),
+                        review.atMs,                       review.rating,
+                        review.durationMs,                 QString::fromStdString(review.deviceId)};
+}
+
+std::vector<Review> toEngine(const QList<Server::Review>& reviews) {
+  std::vector<Review> events;
+  events.reserve(reviews.size());
+  for (const auto& review : reviews) events.push_back(toEngine(review));
+  return events;
+}
+
+OpenCollection::OpenCollection(Kind kind, Storage storage) : kind(kind), storage(std::move(storage)) {}
+
+OpenCollection::~OpenCollection() = default;
+
+std::unique_ptr<Engine> OpenCollection::engineFor(const Server::Config& config) {
+  std::optional<std::vector<float>> parameters;
+  if (config.parameters) parameters.emplace(config.parameters->begin(), config.parameters->end());
+  return std::make_unique<Engine>(config.desired_retention, config.day_start_offset_min, parameters);
+}
+
+std::shared_ptr<OpenCollection> OpenCollection::ofLocal(LocalCollection collection, Storage storage) {
+  auto engine = engineFor(collection.config);
+  engine->merge(toEngine(collection.reviews));
+  auto open = std::make_shared<OpenCollection>(Kind::local, std::move(storage));
+  open->engine = std::move(engine);
+  open->local = std::move(collection);
+  return open;
+}
+
+std::shared_ptr<OpenCollection> OpenCollection::ofPaired(const PairedCache& cache, const QString& deviceID,
+                                                       Storage storage) {
+  auto engine = engineFor(cache.collection.config);
+  engine->loadSeeds(toEngine(cache.collection.seeds));
+  engine->merge(toEngine(cache.events));
+  engine->merge(toEngine(cache.pending));
+  auto open = std::make_shared<OpenCollection>(Kind::paired, std::move(storage));
+  open->engine = std::move(engine);
+  open->cache = cache;
+  open->deviceID = deviceID;
+  open->sync.pending = cache.pending;
+  open->sync.cursor = cache.cursor;
+  open->sync.lastSyncedAt = cache.lastSyncedAt;
+  return open;
+}
+
+const Server::Config* OpenCollection::config() const {
+  if (isLocal()) return &local.config;
+  return cache ? &cache->collection.config : nullptr;
+}
+
+void OpenCollection::changed(Change change) {
+  ++revision_;
+  if (change == Change::cards) ++cardsRevision_;
+  if (change == Change::schedule) ++scheduleRevision_;
+}
+
+StudyCache& OpenCollection::study() const {
+  if (!study_) study_ = std::make_unique<StudyCache>();
+  return *study_;
+}
+
+void OpenCollection::checkCurrent() const {
+  if (retired_) throw Superseded{};
+}
+
+void OpenCollection::record(const QString& kind, const QString& detail, bool error) const {
+  storage.recorder->record(kind, detail, error ? FlightRecorder::Level::error : FlightRecorder::Level::info);
+}
+
+}  // namespace tessalo
