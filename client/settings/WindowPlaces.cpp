@@ -3,6 +3,7 @@
 #include "models/LocalCollection.h"
 #include "support/SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -127,7 +128,7 @@ void WindowPlaces::load() {
   if (read) {
     places_ = *read;
   } else {
-    LocalCollection::setAside(file, QStringLiteral("window-places"), storage_);
+    LocalCollection::setAside(file, QStringLiteral("window-places"), storage_, QDateTime::currentMSecsSinceEpoch());
   }
 }
 

@@ -17,7 +17,7 @@ bool StoreWatch::setStore(Store* store) {
                         &Store::pendingUploadsChanged, &Store::tunedChanged, &Store::offlineChanged,
                         &Store::clockAheadChanged, &Store::sessionExpiredChanged, &Store::saveErrorChanged,
                         &Store::loadProblemChanged, &Store::keptCopyChanged, &Store::bringingHistoryChanged,
-                        &Store::uploadedChanged}) {
+                        &Store::uploadedChanged, &Store::studyChanged}) {
       connect(store_, signal, this, &StoreWatch::changed);
     }
     // The refitted engine lands after `fitting` turns false, and new settings emit nothing.
