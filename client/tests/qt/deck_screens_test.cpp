@@ -37,6 +37,17 @@ void look(QQuickView& view, const QString& name) {
   view.grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + name + u".png"_s);
 }
 
+// The deck list in a main-window-sized view over the current store.
+bool showList(QQuickView& view) {
+  view.engine()->addImportPath(u"qrc:/"_s);
+  view.setResizeMode(QQuickView::SizeRootObjectToView);
+  view.resize(860, 640);
+  view.setSource(QUrl(u"qrc:/Tessalo/views/decks/DeckListView.qml"_s));
+  if (view.status() != QQuickView::Ready) return false;
+  view.show();
+  return QTest::qWaitForWindowExposed(&view);
+}
+
 int delegates(QQuickItem* list) {
   QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
   int count = 0;
@@ -67,13 +78,7 @@ class DeckScreensTest : public QObject {
     auto store = harness.localStore();
     CurrentStore::use(store.get());
     QQuickView view;
-    view.engine()->addImportPath(u"qrc:/"_s);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(860, 640);
-    view.setSource(QUrl(u"qrc:/Tessalo/views/decks/DeckListView.qml"_s));
-    QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors()[0].toString()));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view));
     QQuickItem* tiles = find(view, u"walk.deckTiles"_s);
     QVERIFY(tiles);
     QTRY_COMPARE(tiles->property("count").toInt(), 2);
@@ -126,12 +131,7 @@ class DeckScreensTest : public QObject {
     auto store = harness.localStore();
     CurrentStore::use(store.get());
     QQuickView view;
-    view.engine()->addImportPath(u"qrc:/"_s);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(860, 640);
-    view.setSource(QUrl(u"qrc:/Tessalo/views/decks/DeckListView.qml"_s));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showList(view));
     look(view, u"list-empty"_s);
     QJSValue actions = view.rootObject()->property("rootActions").value<QJSValue>();
     actions.property(u"newDeck"_s).call();
