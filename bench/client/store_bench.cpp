@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   // "before": the same figures before the engine kept card states and the file was read with
   // simdjson, wall time on the shared 8-core machine the figures are kept for (a busy one).
   timer.restart();
-  const qsizetype decoded = LocalCollection::open(storage).first.reviews.size();
+  const qsizetype decoded = LocalCollection::open(storage, nowMs).first.reviews.size();
   std::printf("collection file read and decoded in %.0f ms (%lld answers)  (before: 7215 ms)\n", timer.nsecsElapsed() / 1e6,
               static_cast<long long>(decoded));
 

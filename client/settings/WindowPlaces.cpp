@@ -4,6 +4,7 @@
 #include "settings/CppOwned.h"
 #include "support/SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -126,7 +127,7 @@ void WindowPlaces::load() {
   if (read) {
     places_ = *read;
   } else {
-    LocalCollection::setAside(file, QStringLiteral("window-places"), storage_);
+    LocalCollection::setAside(file, QStringLiteral("window-places"), storage_, QDateTime::currentMSecsSinceEpoch());
   }
 }
 

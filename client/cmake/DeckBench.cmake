@@ -1,0 +1,8 @@
+# The deck browser's benchmark over the large fixture (a plain program that prints its figures).
+# Included from client/CMakeLists.txt after Shots.cmake.
+if(TESSALO_BUILD_BENCH AND TARGET tessalo_fixtures)
+  add_executable(tessalo_deck_browser_bench ${PROJECT_SOURCE_DIR}/bench/client/deck_browser_bench.cpp)
+  tessalo_link_views(tessalo_deck_browser_bench)
+  target_link_libraries(tessalo_deck_browser_bench PRIVATE tessalo_fixtures)
+  target_include_directories(tessalo_deck_browser_bench PRIVATE ${PROJECT_SOURCE_DIR})
+endif()
