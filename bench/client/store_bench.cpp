@@ -1,55 +1,18 @@
 // The deck list over a large collection kept on this computer: 50 decks, 20,000 cards and
 // 1,000,000 answers. Prints how long the glances, counts and queues of every deck take right
 // after a change of the collection (everything worked out afresh) and when read again unchanged.
+#include "collections.h"
 #include "models/Store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <cstdio>
 
 using namespace tessalo;
 
 namespace {
-
-constexpr int deckCount = 50;
-constexpr int cardCount = 20'000;
-constexpr int answerCount = 1'000'000;
-constexpr qint64 dayMs = 86'400'000;
-
-QString uuid(int kind, int n) {
-  return QStringLiteral("%1-0000-4000-8000-%2").arg(kind, 8, 16, QLatin1Char('0')).arg(n, 12, 16, QLatin1Char('0'));
-}
-
-LocalCollection largeCollection(qint64 nowMs) {
-  LocalCollection collection;
-  for (int d = 0; d < deckCount; ++d) {
-    collection.decks.append(Server::Deck{uuid(1, d), QStringLiteral("Deck %1").arg(d), {}, {}, {}, {}, {}});
-  }
-  for (int c = 0; c < cardCount; ++c) {
-    Server::Card card;
-    card.id = uuid(2, c);
-    card.deck_id = uuid(1, c % deckCount);
-    card.note_type = QStringLiteral("basic");
-    card.front = QStringLiteral("word %1").arg(c);
-    card.added_ms = nowMs - 900 * dayMs + c;
-    collection.cards.append(card);
-  }
-  // 50 answers a card, mostly remembered, at growing gaps ending before now.
-  collection.reviews.reserve(answerCount);
-  const int perCard = answerCount / cardCount;
-  for (int c = 0; c < cardCount; ++c) {
-    qint64 at = nowMs - 800 * dayMs + c * 1000;
-    for (int k = 0; k < perCard; ++k) {
-      const quint8 rating = (c + k) % 9 == 0 ? 1 : 3;
-      collection.reviews.append(Server::Review{uuid(3, c * perCard + k), uuid(2, c), at, rating, 4000, collection.deviceID});
-      at += dayMs * (1 + k % 20);
-    }
-  }
-  return collection;
-}
 
 // The deck list's reads of every deck; with `waiting`, also the new cards held back.
 double everyDeck(const Store& store, bool waiting = false) {
@@ -78,9 +41,12 @@ int main(int argc, char** argv) {
 
   QElapsedTimer timer;
   timer.start();
-  largeCollection(nowMs).save(storage);
-  std::printf("collection of %d decks, %d cards, %d answers written in %.0f ms\n", deckCount, cardCount,
-              answerCount, timer.nsecsElapsed() / 1e6);
+  if (const QString failed = fixtures::write(QStringLiteral("large"), storage.folder, nowMs); !failed.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(failed));
+    return 1;
+  }
+  std::printf("collection of %d decks, %d cards, %d answers written in %.0f ms\n", fixtures::largeDecks,
+              fixtures::largeCards, fixtures::largeAnswers, timer.nsecsElapsed() / 1e6);
 
   StoreServices services;
   services.storage = storage;

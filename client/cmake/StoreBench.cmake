@@ -2,6 +2,6 @@
 # prints its figures). Included at the end of client/CMakeLists.txt.
 if(TESSALO_BUILD_BENCH)
   add_executable(tessalo_client_bench ${PROJECT_SOURCE_DIR}/bench/client/store_bench.cpp)
-  target_link_libraries(tessalo_client_bench PRIVATE tessalo_client tessalo_warnings)
+  target_link_libraries(tessalo_client_bench PRIVATE tessalo_client tessalo_fixtures tessalo_warnings)
   target_compile_definitions(tessalo_client_bench PRIVATE QT_NO_CAST_FROM_ASCII)
 endif()

@@ -1,7 +1,7 @@
 // tessalo-driver: the collection store from the command line, for end-to-end tests from the shell.
 // Reads one command a line and prints one answer a line. The data folder persists between runs;
 // the keychain lives only as long as the process (it is a test tool, so credentials never touch a
-// file). The commands are listed in `kHelp`, which `--help` and the command `help` print.
+// file), unless --keyring asks for the session's Secret Service keyring. The commands are listed in `kHelp`, which `--help` and the command `help` print.
 #include "models/Store.h"
 #include "tests/MemoryKeychain.h"
 
@@ -12,13 +12,14 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
 
 using tessalo::Store;
 
-constexpr const char* kUsage = "usage: tessalo-driver --data FOLDER < commands\n";
+constexpr const char* kUsage = "usage: tessalo-driver --data FOLDER [--keyring] < commands\n";
 constexpr const char* kHelp =
     "Reads one command a line from standard input and prints one answer a line:\n"
     "  status                         the state snapshot, one \"key: value\" a line, sorted\n"
@@ -118,10 +119,15 @@ int main(int argc, char** argv) {
   }
   const QString folder = arguments[dataFlag + 1];
   tessalo::FlightRecorder recorder(folder, nullptr);
-  tessalo::test::MemoryKeychain keychain(recorder);
+  std::unique_ptr<tessalo::Keychain> keychain;
+  if (arguments.contains(QStringLiteral("--keyring"))) {
+    keychain = std::make_unique<tessalo::SecretServiceKeychain>(recorder);
+  } else {
+    keychain = std::make_unique<tessalo::test::MemoryKeychain>(recorder);
+  }
   tessalo::ManualNetworkMonitor network;
   tessalo::StoreServices services;
-  services.keychain = &keychain;
+  services.keychain = keychain.get();
   services.storage = tessalo::Storage{folder, &recorder};
   services.network = &network;
   services.deviceName = QStringLiteral("driver");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -192,6 +193,7 @@ struct StandIn::State {
   std::map<std::string, std::string> media;
   std::vector<Fault> faults;
   std::vector<LoggedRequest> log;
+  std::ofstream logFile;
   std::int64_t nextSequence = 1;
   std::int64_t nextImportId = 1;
 
@@ -282,6 +284,8 @@ struct StandIn::State {
       entry.body = part.content;
       entry.filename = part.filename;
     }
+    // Only the method and the target: bodies carry passwords and tokens.
+    if (logFile.is_open()) logFile << entry.method << ' ' << entry.target << std::endl;
     log.push_back(std::move(entry));
 
     const std::string path = target.substr(std::min(target.size(), options.prefix.size()));
@@ -596,6 +600,10 @@ StandIn::StandIn() : StandIn(Options{}) {}
 StandIn::StandIn(Options options) : state_(std::make_unique<State>()) {
   State& state = *state_;
   state.options = std::move(options);
+  if (!state.options.logFile.empty()) {
+    state.logFile.open(state.options.logFile, std::ios::app);
+    if (!state.logFile) throw std::runtime_error("the stand-in could not open its log " + state.options.logFile);
+  }
   state.http = state.options.tls
                    ? std::make_unique<httplib::SSLServer>(TESSALO_STANDIN_DATA "/self-signed.pem",
                                                           TESSALO_STANDIN_DATA "/self-signed.key")

@@ -22,6 +22,7 @@ class StandIn {
     std::string prefix;  // a path before "/api/v1", like "/svc"; empty for none
     int port = 0;        // 0: any free port
     bool tls = false;    // https with a self-signed certificate no client should trust
+    std::string logFile = {};  // when set, each request's method and target are appended as it arrives
   };
 
   // One request as it arrived. `target` is the raw path (still percent-encoded) without the

@@ -1,41 +1,23 @@
-// tessalo-standin: the stand-in web service as a program, for trying the application by hand.
-//   tessalo-standin [--port N] [--prefix /path] [--account EMAIL PASSWORD]
-// Serves on 127.0.0.1 until interrupted; the account (default demo@example.com / demo) starts
-// with one deck of two cards and may fix note fields.
+// tessalo-standin: the stand-in web service as a program, for trying the application by hand and
+// for walks.
+//   tessalo-standin [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] [--log FILE]
+// Serves on 127.0.0.1 until interrupted. The account (default demo@example.com / demo) starts with
+// one deck of two cards and may fix note fields, or with the collection in FILE: the service's
+// collection members ("config", "decks", "cards", "seeds", "can_fix") and its answers as "events"
+// (tessalo-shots --write-fixture F --collection FILE writes one). --log appends each request's
+// method and target to FILE as it arrives.
 #include "StandIn.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
-int main(int argc, char** argv) {
-  tessalo::testing::StandIn::Options options;
-  std::string email = "demo@example.com";
-  std::string password = "demo";
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--port" && i + 1 < argc) {
-      options.port = std::stoi(argv[++i]);
-    } else if (flag == "--prefix" && i + 1 < argc) {
-      options.prefix = argv[++i];
-    } else if (flag == "--account" && i + 2 < argc) {
-      email = argv[++i];
-      password = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--prefix /path] [--account EMAIL PASSWORD]\n", argv[0]);
-      return 2;
-    }
-  }
+namespace {
 
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the server's threads start
-
-  tessalo::testing::StandIn service(options);
-  service.addAccount(email, password, "Demo");
+void demoCollection(tessalo::testing::StandIn& service, const std::string& email) {
   const std::string deck = "0b7c3a52-6a70-4d1e-9a57-0d2f1c9e4a01";
   service.setCollection(email, {
       {"decks", {{{"id", deck}, {"name", "Spanish"}, {"language", "es"}}}},
@@ -49,6 +31,72 @@ int main(int argc, char** argv) {
       {"can_fix", true}});
   service.setNoteFields(email, "note-1", {{"front", "el perro"}, {"back", "the dog"}});
   service.setNoteFields(email, "note-2", {{"text", "{{c1::Madrid}} is the capital."}});
+}
+
+// The collection file as the account's collection and answers; false when it cannot be read.
+bool fileCollection(tessalo::testing::StandIn& service, const std::string& email, const std::string& path) {
+  std::ifstream file(path);
+  auto collection = nlohmann::json::parse(file, nullptr, false);
+  if (!file || collection.is_discarded() || !collection.is_object()) {
+    std::fprintf(stderr, "%s: not a collection file\n", path.c_str());
+    return false;
+  }
+  const nlohmann::json events = collection.value("events", nlohmann::json::array());
+  collection.erase("events");
+  service.setCollection(email, collection);
+  service.addEvents(email, events);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tessalo::testing::StandIn::Options options;
+  std::string email = "demo@example.com";
+  std::string password = "demo";
+  std::string collectionFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--port" && i + 1 < argc) {
+      options.port = std::stoi(argv[++i]);
+    } else if (flag == "--prefix" && i + 1 < argc) {
+      options.prefix = argv[++i];
+    } else if (flag == "--account" && i + 2 < argc) {
+      email = argv[++i];
+      password = argv[++i];
+    } else if (flag == "--collection" && i + 1 < argc) {
+      collectionFile = argv[++i];
+    } else if (flag == "--log" && i + 1 < argc) {
+      options.logFile = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] "
+                   "[--log FILE]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the server's threads start
+
+  std::unique_ptr<tessalo::testing::StandIn> started;
+  try {
+    started = std::make_unique<tessalo::testing::StandIn>(options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  auto& service = *started;
+  service.addAccount(email, password, "Demo");
+  if (collectionFile.empty()) {
+    demoCollection(service, email);
+  } else if (!fileCollection(service, email, collectionFile)) {
+    return 1;
+  }
 
   std::printf("Serving %s (account %s). Ctrl+C stops.\n", service.baseUrl().c_str(), email.c_str());
   std::fflush(stdout);

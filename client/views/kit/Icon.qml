@@ -1,4 +1,5 @@
 import QtQuick
+import Tessalo
 
 // A symbol of the icon table, `size` pixels square, in `color`. Unknown names draw nothing.
 Image {

@@ -1,0 +1,32 @@
+# The deterministic fixtures (testing/fixtures) and tessalo-shots (testing/shots), which renders
+# each registered screen state to a PNG. Every testing/shots/rows/*.cpp adds its rows through a
+# static registrar and is compiled into the program, so a new screen family needs no CMake edit.
+# Included from client/CMakeLists.txt after Views.cmake.
+
+add_library(tessalo_fixtures STATIC ${PROJECT_SOURCE_DIR}/testing/fixtures/collections.cpp)
+target_include_directories(tessalo_fixtures PUBLIC ${PROJECT_SOURCE_DIR}/testing/fixtures)
+target_link_libraries(tessalo_fixtures PUBLIC tessalo_client Qt6::Gui PRIVATE tessalo_warnings)
+target_compile_definitions(tessalo_fixtures PRIVATE QT_NO_CAST_FROM_ASCII)
+
+if(NOT TARGET tessalo_standin)
+  return()
+endif()
+file(GLOB shots_rows CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/testing/shots/rows/*.cpp)
+qt_add_executable(tessalo-shots
+  ${PROJECT_SOURCE_DIR}/testing/shots/main.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/ShotRow.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/ShotRow.h
+  ${shots_rows})
+qt_add_resources(tessalo-shots tessalo_shots_qml PREFIX /shots
+  BASE ${PROJECT_SOURCE_DIR}/testing/shots
+  FILES ${PROJECT_SOURCE_DIR}/testing/shots/Placeholder.qml)
+tessalo_link_views(tessalo-shots)
+target_link_libraries(tessalo-shots PRIVATE tessalo_fixtures tessalo_standin)
+target_include_directories(tessalo-shots PRIVATE ${PROJECT_SOURCE_DIR}/testing/shots ${CMAKE_CURRENT_SOURCE_DIR})
+
+# Every row, light and dark, then a check that each PNG has the size it was drawn at and is not flat.
+set(shots_out ${CMAKE_BINARY_DIR}/shots)
+add_test(NAME shots.all COMMAND tessalo-shots --all ${shots_out})
+add_test(NAME shots.check COMMAND tessalo-shots --check ${shots_out})
+set_tests_properties(shots.all PROPERTIES LABELS shots FIXTURES_SETUP shots)
+set_tests_properties(shots.check PROPERTIES LABELS shots FIXTURES_REQUIRED shots)

@@ -1,0 +1,11 @@
+# Whole-application walks: every testing/walks/<name>.sh except lib.sh is the ctest entry
+# "walk.<name>" (label "walk"). Each runs under Xvfb with a session bus and a throwaway keyring
+# (lib.sh); screenshots land in build/walks/. Included from client/CMakeLists.txt.
+file(GLOB walk_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/testing/walks/*.sh)
+list(FILTER walk_scripts EXCLUDE REGEX "/lib\\.sh$")
+foreach(script IN LISTS walk_scripts)
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME walk.${name} COMMAND bash ${script})
+  set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 180
+    ENVIRONMENT "TESSALO_BUILD_DIR=${CMAKE_BINARY_DIR};TESSALO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endforeach()

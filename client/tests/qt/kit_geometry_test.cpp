@@ -1,0 +1,182 @@
+// The kit's pure rules: equal-width geometry, scroll edges and fade stops, grid lines, the mark's
+// square, the appearance words and the priority sentences.
+#include "support/Appearance.h"
+#include "support/EqualWidth.h"
+#include "support/PriorityText.h"
+#include "support/ScrollEdges.h"
+#include "views/kit/Mark.h"
+#include "views/kit/PaperGrid.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace tessalo;
+
+using Sizes = QList<QSizeF>;
+using Cells = QList<QRectF>;
+
+namespace {
+
+Cells cellsOf(const std::vector<QRectF>& cells) { return Cells(cells.begin(), cells.end()); }
+
+}  // namespace
+
+class KitGeometryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void equalWidthRow_data() {
+    QTest::addColumn<Sizes>("children");
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<qreal>("offered");
+    QTest::addColumn<QSizeF>("size");
+    const Sizes two{{80, 30}, {120, 44}};
+    const qreal infinite = std::numeric_limits<qreal>::infinity();
+    QTest::newRow("ideal is n times the widest plus spacing") << two << false << 100.0 << QSizeF(250, 44);
+    QTest::newRow("stretch takes a wider offer") << two << true << 400.0 << QSizeF(400, 44);
+    QTest::newRow("no stretch keeps the ideal") << two << false << 400.0 << QSizeF(250, 44);
+    QTest::newRow("stretch never takes a narrower offer") << two << true << 200.0 << QSizeF(250, 44);
+    QTest::newRow("an infinite offer never stretches") << two << true << infinite << QSizeF(250, 44);
+    QTest::newRow("no offer never stretches") << two << true << qreal(-1) << QSizeF(250, 44);
+    QTest::newRow("no children") << Sizes{} << true << 400.0 << QSizeF(0, 0);
+  }
+
+  void equalWidthRow() {
+    QFETCH(Sizes, children);
+    QFETCH(bool, stretch);
+    QFETCH(qreal, offered);
+    QFETCH(QSizeF, size);
+    const std::optional<qreal> offer = offered < 0 ? std::nullopt : std::optional(offered);
+    QCOMPARE(EqualWidth::rowSize(children, 10, stretch, offer), size);
+  }
+
+  void equalWidthRowCellsShareTheBoundsAndTheTallestHeight() {
+    const Sizes two{{80, 30}, {120, 44}};
+    QCOMPARE(cellsOf(EqualWidth::rowCells(two, 10, 300)),
+             (Cells{{0, 0, 145, 44}, {155, 0, 145, 44}}));
+    // Squeezed below the spacings, cells shrink to nothing rather than turn negative.
+    for (const QRectF& cell : EqualWidth::rowCells(Sizes{{80, 30}, {120, 44}, {50, 20}}, 10, 12))
+      QCOMPARE(cell.width(), 0.0);
+    QVERIFY(EqualWidth::rowCells(Sizes{}, 10, 300).empty());
+  }
+
+  void equalWidthColumn() {
+    const Sizes three{{40, 30}, {90, 30}, {60, 30}};
+    QCOMPARE(EqualWidth::columnSize(three, 8, false, 300.0), QSizeF(90, 106));
+    QCOMPARE(EqualWidth::columnSize(three, 8, true, 300.0), QSizeF(300, 106));
+    QCOMPARE(EqualWidth::columnSize(three, 8, true, 90.0), QSizeF(90, 106));
+    QCOMPARE(EqualWidth::columnSize(three, 8, true, std::numeric_limits<qreal>::infinity()),
+             QSizeF(90, 106));
+    QCOMPARE(cellsOf(EqualWidth::columnCells(three, 8, 120)),
+             (Cells{{0, 0, 120, 30}, {0, 38, 120, 30}, {0, 76, 120, 30}}));
+    QCOMPARE(EqualWidth::columnCells(three, 8, -5).front().width(), 0.0);
+    QCOMPARE(EqualWidth::columnSize(Sizes{}, 8, true, 300.0), QSizeF(0, 0));
+  }
+
+  void buttonRowFallsBackToAColumn() {
+    const Sizes two{{90, 44}, {120, 44}};
+    QVERIFY(!EqualWidth::rowFits(two, 10, 200));
+    QVERIFY(EqualWidth::rowFits(two, 10, 250));
+    QVERIFY(EqualWidth::rowFits(two, 10, std::numeric_limits<qreal>::infinity()));
+    QCOMPARE(EqualWidth::columnSpacing, 8.0);
+  }
+
+  void scrollEdges_data() {
+    QTest::addColumn<qreal>("top");
+    QTest::addColumn<qreal>("height");
+    QTest::addColumn<qreal>("content");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("content shorter than the view") << 0.0 << 300.0 << 120.0 << false << false;
+    QTest::newRow("at the top") << 0.0 << 300.0 << 1000.0 << false << true;
+    QTest::newRow("within a point of the top") << 1.0 << 300.0 << 1000.0 << false << true;
+    QTest::newRow("two points down") << 2.0 << 300.0 << 1000.0 << true << true;
+    QTest::newRow("at the end") << 700.0 << 300.0 << 1000.0 << true << false;
+    QTest::newRow("within a point of the end") << 699.5 << 300.0 << 1000.0 << true << false;
+    QTest::newRow("two points back up from the end") << 698.0 << 300.0 << 1000.0 << true << true;
+    QTest::newRow("pulled past the top") << -30.0 << 300.0 << 1000.0 << false << true;
+  }
+
+  void scrollEdges() {
+    QFETCH(qreal, top);
+    QFETCH(qreal, height);
+    QFETCH(qreal, content);
+    QFETCH(bool, above);
+    QFETCH(bool, below);
+    QCOMPARE(ScrollEdges::of(top, top + height, content), (ScrollEdges{above, below}));
+  }
+
+  void fadeStopsMirrorTheRamp() {
+    using Stops = std::array<std::pair<qreal, qreal>, 4>;
+    const Stops bottom{{{0.0, 0.0}, {0.45, 0.6}, {0.86, 1.0}, {1.0, 1.0}}};
+    QCOMPARE(ScrollFadeSpec::bottomStops(), bottom);
+    const Stops top = ScrollFadeSpec::topStops();
+    const Stops expected{{{0.0, 1.0}, {0.14, 1.0}, {0.55, 0.6}, {1.0, 0.0}}};
+    for (std::size_t index = 0; index < top.size(); ++index) {
+      QVERIFY(qFuzzyCompare(1 + top[index].first, 1 + expected[index].first));
+      QCOMPARE(top[index].second, expected[index].second);
+    }
+  }
+
+  void gridLines() {
+    QCOMPARE(PaperGrid::lineOffsets(0), std::vector<qreal>{0});
+    QCOMPARE(PaperGrid::lineOffsets(50), (std::vector<qreal>{0, 24, 48}));
+    QCOMPARE(PaperGrid::lineOffsets(48), (std::vector<qreal>{0, 24, 48}));
+    QVERIFY(PaperGrid::lineOffsets(-1).empty());
+  }
+
+  void markDrawsInTheLargestSquare() {
+    QCOMPARE(Mark::square(QSizeF(48, 30)), QRectF(9, 0, 30, 30));
+    QCOMPARE(Mark::square(QSizeF(24, 24)), QRectF(0, 0, 24, 24));
+    QVERIFY(Mark::square(QSizeF(0, 30)).isEmpty());
+  }
+
+  void appearanceWords() {
+    for (Appearance appearance : allAppearances)
+      QCOMPARE(appearanceFromRaw(rawValue(appearance)), appearance);
+    QCOMPARE(rawValue(Appearance::Dark), u"dark"_qs);
+    QCOMPARE(appearanceFromRaw(u"Dark"), std::nullopt);
+    QCOMPARE(appearanceFromRaw(u" dark"), std::nullopt);
+    QCOMPARE(appearanceFromRaw(u""), std::nullopt);
+  }
+
+  void prioritySentence_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("none") << QStringList{} << "";
+    QTest::newRow("one") << QStringList{u"Spanish"_qs} << "Spanish";
+    QTest::newRow("two") << QStringList{u"Spanish"_qs, u"Verbs"_qs} << "Spanish and Verbs";
+    QTest::newRow("three") << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << "A, B, and C";
+    QTest::newRow("four") << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << "A, B, C, and D";
+    QTest::newRow("names as they are") << QStringList{u" a, b "_qs, u""_qs} << " a, b  and ";
+  }
+
+  void prioritySentence() {
+    QFETCH(QStringList, names);
+    QFETCH(QString, sentence);
+    QCOMPARE(PriorityText::sentence(names), sentence);
+  }
+
+  void priorityLater_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<qint64>("waiting");
+    QTest::addColumn<QString>("text");
+    const QString rest = u"The rest are scheduled for later."_qs;
+    QTest::newRow("none") << "en_US" << qint64(0) << rest;
+    QTest::newRow("negative") << "en_US" << qint64(-4) << rest;
+    QTest::newRow("one is still plural") << "en_US" << qint64(1) << "1 new cards start in the days ahead.";
+    QTest::newRow("thousands, en_US") << "en_US" << qint64(12345) << "12,345 new cards start in the days ahead.";
+    QTest::newRow("thousands, de_DE") << "de_DE" << qint64(12345) << "12.345 new cards start in the days ahead.";
+  }
+
+  void priorityLater() {
+    QFETCH(QString, locale);
+    QFETCH(qint64, waiting);
+    QFETCH(QString, text);
+    QCOMPARE(PriorityText::later(waiting, QLocale(locale)), text);
+  }
+};
+
+QTEST_MAIN(KitGeometryTest)
+#include "kit_geometry_test.moc"

@@ -1,0 +1,341 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Tessalo
+
+// The kit's controls as a user meets them: sizes, stretch, pressed and disabled looks, toggles
+// that never flip themselves, field borders, button rows that fall back to a column, fades.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: buttonComponent
+        BoxButton {}
+    }
+
+    Component {
+        id: stretchedColumn
+        ColumnLayout {
+            width: 300
+            property alias button: button
+            BoxButton {
+                id: button
+                size: "large"
+                text: "Stretched"
+                stretch: true
+            }
+        }
+    }
+
+    Component {
+        id: toggleComponent
+        IconToggle {
+            title: "Read aloud"
+            systemImage: "speaker.wave.2"
+        }
+    }
+
+    Component {
+        id: switchComponent
+        BoxSwitch {
+            text: "Show boxes"
+        }
+    }
+
+    Component {
+        id: ratingComponent
+        RatingKey {
+            text: "Good"
+            color: Theme.good
+        }
+    }
+
+    Component {
+        id: fieldComponent
+        FieldBox {
+            width: 240
+            minimumHeight: 44
+            text: "Spanish"
+        }
+    }
+
+    Component {
+        id: buttonRowComponent
+        ButtonRow {
+            spacing: 10
+            Item { implicitWidth: 90; implicitHeight: 44 }
+            Item { implicitWidth: 120; implicitHeight: 44 }
+        }
+    }
+
+    Component {
+        id: equalRowComponent
+        EqualWidthRow {
+            spacing: 10
+            Item { implicitWidth: 80; implicitHeight: 30 }
+            Item { implicitWidth: 120; implicitHeight: 44 }
+        }
+    }
+
+    Component {
+        id: scrollComponent
+        Item {
+            width: 300
+            height: 300
+            property alias flickable: flickable
+            property alias fade: fade
+            Flickable {
+                id: flickable
+                anchors.fill: parent
+                contentHeight: 1000
+                Rectangle { width: 300; height: 1000; color: "white" }
+            }
+            ScrollFade {
+                id: fade
+                anchors.fill: flickable
+                flickable: flickable
+                color: Theme.desk
+                fadeHeight: 84
+                cue: Theme.muted
+            }
+        }
+    }
+
+    TestCase {
+        name: "KitControls"
+        when: windowShown
+
+        function textWidth(text, font) {
+            const metrics = Qt.createQmlObject("import QtQuick; TextMetrics {}", root)
+            metrics.font = font
+            metrics.text = text
+            const width = metrics.advanceWidth
+            metrics.destroy()
+            return width
+        }
+
+        // Text keeps 8 bits a channel; the theme's colours carry more.
+        function sameColor(a, b) {
+            const near = (x, y) => Math.abs(x - y) < 0.5 / 255 + 1e-6
+            return near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b) && near(a.a, b.a)
+        }
+
+        function test_buttonSizes_data() {
+            return [
+                { tag: "small", size: "small", height: 36, padding: 12, label: 14 },
+                { tag: "regular", size: "regular", height: 44, padding: 18, label: 15 },
+                { tag: "large", size: "large", height: 52, padding: 22, label: 16 }
+            ]
+        }
+
+        function test_buttonSizes(data) {
+            const button = createTemporaryObject(buttonComponent, root, { size: data.size, text: "Import" })
+            compare(button.height, data.height)
+            compare(button.font.pixelSize, data.label)
+            compare(button.font.weight, Font.DemiBold)
+            fuzzyCompare(button.width, textWidth("Import", button.font) + 2 * data.padding, 1)
+        }
+
+        function test_stretchTakesTheOfferedWidth() {
+            const column = createTemporaryObject(stretchedColumn, root)
+            compare(column.button.width, 300)
+            verify(column.button.height >= 52)
+            column.button.stretch = false
+            tryVerify(() => Math.abs(column.button.width - (textWidth("Stretched", column.button.font) + 44)) < 1)
+        }
+
+        function test_longLabelsAreNeverCut() {
+            const button = createTemporaryObject(buttonComponent, root,
+                { text: "A label far too long for the narrow room it is given" })
+            button.width = 100
+            button.width = undefined
+            verify(button.width > 300)
+            verify(!button.contentItem.truncated)
+            compare(button.contentItem.lineCount, 1)
+        }
+
+        function test_buttonLooks_data() {
+            return [
+                { tag: "primary at rest", kind: "primary", down: false, fill: Theme.moss, label: CardBox.onMoss },
+                { tag: "primary pressed", kind: "primary", down: true, fill: Theme.mossHi, label: CardBox.onMoss },
+                { tag: "secondary pressed", kind: "secondary", down: true, fill: CardBox.card2, label: Theme.ink },
+                { tag: "danger at rest", kind: "danger", down: false, fill: Theme.card, label: Theme.again },
+                { tag: "quiet at rest", kind: "quiet", down: false, fill: Qt.rgba(0, 0, 0, 0), label: Theme.ink2 },
+                { tag: "quiet pressed", kind: "quiet", down: true, fill: Theme.hairSoft, label: Theme.ink }
+            ]
+        }
+
+        function test_buttonLooks(data) {
+            const button = createTemporaryObject(buttonComponent, root, { kind: data.kind, down: data.down, text: "Go" })
+            tryVerify(() => sameColor(button.background.color, data.fill), 1000, "fill")
+            verify(sameColor(button.contentItem.color, data.label), "label")
+            tryCompare(button, "scale", data.down ? 0.98 : 1)
+            if (data.kind === "quiet")
+                compare(button.background.border.color.a, 0)
+        }
+
+        function test_disabledButtonsFadeAtRest_data() {
+            return [ { tag: "primary", kind: "primary" }, { tag: "secondary", kind: "secondary" },
+                     { tag: "danger", kind: "danger" }, { tag: "quiet", kind: "quiet" } ]
+        }
+
+        function test_disabledButtonsFadeAtRest(data) {
+            const button = createTemporaryObject(buttonComponent, root, { kind: data.kind, enabled: false, text: "Go" })
+            compare(button.opacity, 0.45)
+            const resting = createTemporaryObject(buttonComponent, root, { kind: data.kind, text: "Go" })
+            verify(sameColor(button.background.color, resting.background.color))
+            mouseClick(button)
+            compare(button.scale, 1)
+        }
+
+        function test_ratingKeyLitLooksPressed() {
+            const lit = createTemporaryObject(ratingComponent, root, { lit: true })
+            const pressed = createTemporaryObject(ratingComponent, root, { down: true })
+            const resting = createTemporaryObject(ratingComponent, root)
+            tryCompare(lit, "scale", 0.97)
+            tryCompare(pressed, "scale", 0.97)
+            tryVerify(() => sameColor(lit.background.color, CardBox.card2))
+            tryVerify(() => sameColor(pressed.background.color, CardBox.card2))
+            compare(lit.background.border.width, 1.5)
+            verify(sameColor(lit.background.border.color, Theme.good))
+            compare(resting.background.border.width, 1)
+            verify(sameColor(resting.background.border.color, CardBox.outline))
+            verify(resting.height >= 60)
+        }
+
+        function test_iconToggleCallsItsActionAndNeverFlips() {
+            const toggle = createTemporaryObject(toggleComponent, root)
+            const clicks = createTemporaryObject(signalSpyComponent, root, { target: toggle, signalName: "clicked" })
+            mouseClick(toggle)
+            compare(clicks.count, 1)
+            compare(toggle.isOn, false)
+            toggle.isOn = true
+            mouseClick(toggle)
+            compare(clicks.count, 2)
+            compare(toggle.isOn, true)
+            verify(toggle.height >= 44)
+        }
+
+        function test_iconToggleShowsTheFilledSymbolWhenOn() {
+            const toggle = createTemporaryObject(toggleComponent, root)
+            let symbol = null
+            const walk = item => {
+                for (let index = 0; index < item.children.length; ++index) {
+                    const child = item.children[index]
+                    if (child.hasOwnProperty("secondColor"))
+                        symbol = child
+                    walk(child)
+                }
+            }
+            walk(toggle.contentItem)
+            verify(symbol !== null)
+            compare(symbol.name, "speaker.wave.2")
+            toggle.isOn = true
+            compare(symbol.name, "speaker.wave.2.fill")
+            verify(sameColor(symbol.color, CardBox.onMoss))
+        }
+
+        function test_switchFlipsOnClickAndSpace() {
+            const box = createTemporaryObject(switchComponent, root)
+            verify(box.height >= 44)
+            mouseClick(box)
+            compare(box.checked, true)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(box.checked, false)
+        }
+
+        function test_fieldBorderKeepsItsSize() {
+            const field = createTemporaryObject(fieldComponent, root)
+            const width = field.width
+            const height = field.height
+            const textX = field.positionToRectangle(0).x
+            compare(field.background.border.width, 1)
+            verify(sameColor(field.background.border.color, CardBox.outline))
+            field.forceActiveFocus()
+            compare(field.background.border.width, 1.5)
+            verify(sameColor(field.background.border.color, Theme.moss))
+            compare(field.width, width)
+            compare(field.height, height)
+            compare(field.background.width, width)
+            compare(field.positionToRectangle(0).x, textX)
+            compare(field.height, 44)
+        }
+
+        function test_buttonRowFallsBackToAColumnAt200() {
+            const row = createTemporaryObject(buttonRowComponent, root)
+            compare(row.inRow, true)
+            compare(row.implicitWidth, 250)
+            row.width = 200
+            tryCompare(row, "inRow", false)
+            const first = row.children[0]
+            const second = row.children[1]
+            compare(first.x, 0)
+            compare(second.x, 0)
+            compare(second.y, first.height + 8)
+            compare(first.width, 120)
+            compare(second.width, 120)
+            compare(row.implicitHeight, 44 + 8 + 44)
+            row.stretch = true
+            tryCompare(first, "width", 200)
+            row.width = 300
+            tryCompare(row, "inRow", true)
+            compare(second.x, 155)
+            compare(second.width, 145)
+        }
+
+        function test_equalWidthRowGivesEveryChildTheWidestWidth() {
+            const row = createTemporaryObject(equalRowComponent, root)
+            compare(row.width, 250)
+            compare(row.height, 44)
+            compare(row.children[0].width, 120)
+            compare(row.children[0].height, 44)
+            row.width = 300
+            wait(0)
+            compare(row.children[1].x, 130)
+            row.stretch = true
+            tryCompare(row.children[1], "x", 155)
+            compare(row.children[0].width, 145)
+        }
+
+        function test_fadesFollowContentY() {
+            const view = createTemporaryObject(scrollComponent, root)
+            const top = findChild(view.fade, "topFade")
+            const bottom = findChild(view.fade, "bottomFade")
+            compare(view.fade.above, false)
+            compare(view.fade.below, true)
+            tryCompare(bottom, "opacity", 1)
+            compare(top.opacity, 0)
+            view.flickable.contentY = 1
+            compare(view.fade.above, false)
+            view.flickable.contentY = 2
+            compare(view.fade.above, true)
+            tryCompare(top, "opacity", 1)
+            view.flickable.contentY = 700
+            compare(view.fade.below, false)
+            tryCompare(bottom, "opacity", 0)
+            view.flickable.contentY = 698
+            compare(view.fade.below, true)
+            tryCompare(bottom, "opacity", 1)
+            view.flickable.contentHeight = 200
+            view.flickable.contentY = 0
+            compare(view.fade.above, false)
+            compare(view.fade.below, false)
+        }
+
+        function test_fadesLetClicksThrough() {
+            const view = createTemporaryObject(scrollComponent, root)
+            view.flickable.contentY = 300
+            const start = view.flickable.contentY
+            mouseDrag(view, 100, 250, 0, -100)
+            verify(view.flickable.contentY > start)
+        }
+    }
+
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tessalo
+
+// The application's button: four kinds (primary, secondary, danger, quiet) in three sizes
+// (small, regular, large). With `menu` set it opens that menu below itself.
+T.Button {
+    id: control
+
+    property string kind: "secondary"
+    property string size: "regular"
+    // Take all the width the container offers.
+    property bool stretch: false
+    property T.Menu menu: null
+
+    readonly property var metrics: ({
+        small: { label: 14, padding: 12, height: 36, radius: 6 },
+        regular: { label: 15, padding: 18, height: 44, radius: 7 },
+        large: { label: 16, padding: 22, height: 52, radius: 7 }
+    })[size] || ({ label: 15, padding: 18, height: 44, radius: 7 })
+
+    readonly property color labelColor: {
+        switch (kind) {
+        case "primary": return CardBox.onMoss
+        case "danger": return Theme.again
+        case "quiet": return down ? Theme.ink : Theme.ink2
+        }
+        return Theme.ink
+    }
+    readonly property color fillColor: {
+        switch (kind) {
+        case "primary": return down ? Theme.mossHi : Theme.moss
+        case "quiet": return down ? Theme.hairSoft : "transparent"
+        }
+        return down ? CardBox.card2 : Theme.card
+    }
+    readonly property color borderColor: {
+        switch (kind) {
+        case "secondary": return down ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.75) : CardBox.outline
+        case "danger": return Qt.rgba(Theme.again.r, Theme.again.g, Theme.again.b, down ? 0.9 : 0.6)
+        }
+        return "transparent"
+    }
+
+    font: Theme.sans(metrics.label, Font.DemiBold)
+    leftPadding: metrics.padding
+    rightPadding: metrics.padding
+    topPadding: 0
+    bottomPadding: 0
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(metrics.height, implicitContentHeight)
+    Layout.fillWidth: stretch
+    opacity: enabled ? 1 : 0.45
+    scale: down ? 0.98 : 1
+    Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+
+    onClicked: if (menu) menu.popup(control, 0, control.height + 4)
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.labelColor
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Rectangle {
+        radius: control.metrics.radius
+        color: control.fillColor
+        border.width: 1
+        border.color: control.borderColor
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+
+        FocusRing {
+            target: parent
+            shown: control.visualFocus
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tessalo
+
+// Laid over a vertical Flickable (anchors.fill: it): fades the top edge while content is hidden
+// above, the bottom edge with a "More below" cue while content is hidden below, and keeps a
+// scroll bar showing. The fades take no clicks, so clicks and scrolling reach the content.
+Item {
+    id: fade
+
+    property Flickable flickable
+    property color color: Theme.desk
+    // The height of the bottom fade; the top fade is 0.6 of it.
+    property real fadeHeight: 84
+    property color cue: Theme.muted
+    readonly property bool above: edges.above
+    readonly property bool below: edges.below
+
+    function tinted(stop) {
+        return Qt.rgba(color.r, color.g, color.b, color.a * stop.y)
+    }
+
+    ScrollEdges {
+        id: edges
+        visibleTop: fade.flickable ? fade.flickable.contentY - fade.flickable.originY : 0
+        visibleBottom: visibleTop + (fade.flickable ? fade.flickable.height : 0)
+        contentHeight: fade.flickable ? fade.flickable.contentHeight : 0
+    }
+
+    Rectangle {
+        objectName: "topFade"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.rightMargin: 15
+        height: fade.fadeHeight * 0.6
+        opacity: fade.above ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Accessible.ignored: true
+        gradient: Gradient {
+            GradientStop { position: edges.topStops[0].x; color: fade.tinted(edges.topStops[0]) }
+            GradientStop { position: edges.topStops[1].x; color: fade.tinted(edges.topStops[1]) }
+            GradientStop { position: edges.topStops[2].x; color: fade.tinted(edges.topStops[2]) }
+            GradientStop { position: edges.topStops[3].x; color: fade.tinted(edges.topStops[3]) }
+        }
+    }
+
+    Item {
+        objectName: "bottomFade"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: fade.fadeHeight
+        opacity: fade.below ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Accessible.ignored: true
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.rightMargin: 15
+            gradient: Gradient {
+                GradientStop { position: edges.bottomStops[0].x; color: fade.tinted(edges.bottomStops[0]) }
+                GradientStop { position: edges.bottomStops[1].x; color: fade.tinted(edges.bottomStops[1]) }
+                GradientStop { position: edges.bottomStops[2].x; color: fade.tinted(edges.bottomStops[2]) }
+                GradientStop { position: edges.bottomStops[3].x; color: fade.tinted(edges.bottomStops[3]) }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 15
+            anchors.bottomMargin: 9
+            spacing: 5
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("More below")
+                font: Theme.sans(12, Font.Medium)
+                color: fade.cue
+            }
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron.down"
+                color: fade.cue
+                size: 10
+            }
+        }
+    }
+
+    T.ScrollBar {
+        id: bar
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        orientation: Qt.Vertical
+        policy: T.ScrollBar.AlwaysOn
+        active: true
+        padding: 3
+        visible: fade.flickable !== null && size < 1
+        size: fade.flickable ? fade.flickable.visibleArea.heightRatio : 1
+        position: fade.flickable ? fade.flickable.visibleArea.yPosition : 0
+        onPositionChanged: {
+            if (pressed && fade.flickable)
+                fade.flickable.contentY = position * fade.flickable.contentHeight + fade.flickable.originY
+        }
+
+        contentItem: Rectangle {
+            implicitWidth: 6
+            radius: 3
+            color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, bar.pressed ? 0.5 : 0.3)
+        }
+    }
+}

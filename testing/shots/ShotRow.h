@@ -1,0 +1,59 @@
+// The rows of tessalo-shots: one a screen state. Each screen family registers its rows in a file
+// of its own, testing/shots/rows/<family>.cpp, with a static registrar:
+//
+//   static const tessalo::shots::ShotRegistrar rows{{
+//       {.screen = "decks", .state = "empty", .fixture = "empty", .qml = "qrc:/Tessalo/views/decks/DeckList.qml",
+//        .setup = [](tessalo::shots::ShotScene& scene) {
+//          scene.properties.insert("store", QVariant::fromValue(&scene.store));
+//        }},
+//   }};
+//
+// The tool opens a real `Store` over the row's fixture (signed in through the in-process stand-in
+// service when `signedIn`), calls `setup`, creates the QML component with `properties`, calls
+// `ready` and renders the root item, or the content of a root window such as a sheet.
+#pragma once
+
+#include "StandIn.h"
+#include "models/Store.h"
+
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace tessalo::shots {
+
+struct ShotScene {
+  Store& store;
+  QQmlEngine& engine;
+  testing::StandIn* service;  // signed-in rows only
+  QObject* owner;             // parent for the view models a setup makes; lives as long as the shot
+  QVariantMap properties;     // initial properties of the root object
+};
+
+struct ShotRow {
+  const char* screen = "";
+  const char* state = "default";
+  const char* fixture = "starter";
+  const char* qml = "";  // qrc:/Tessalo/... ; a missing file shows a placeholder naming it
+  bool signedIn = false;
+  // Before the store loads, signed in: faults to inject, collection changes, knobs.
+  std::function<void(testing::StandIn&)> prepareService = {};
+  std::function<void(ShotScene&)> setup = {};
+  // After the root exists and before it is drawn: open a popup, press a button, focus a field.
+  std::function<void(QObject* root, ShotScene&)> ready = {};
+
+  QString name() const;  // "<screen>-<state>"
+};
+
+struct ShotRegistrar {
+  ShotRegistrar(std::initializer_list<ShotRow> rows);
+};
+
+// Every registered row, sorted by screen and state.
+std::vector<ShotRow> rows();
+
+}  // namespace tessalo::shots

@@ -1,0 +1,141 @@
+# The walk harness: sourced by every testing/walks/<name>.sh, which then calls `walk_begin "$0" "$@"`.
+# walk_begin runs the script again inside Xvfb (1600x1000x24) and a private session bus with a
+# throwaway unlocked keyring, with its own HOME and XDG folders, the xcb platform and the software
+# Qt Quick backend. The applications it starts write TESSALO_WALK_REPORT (the walk probe), which
+# the helpers read to find windows and items named "walk.*". Screenshots go to build/walks/.
+set -euo pipefail
+
+WALK_SOURCE=${TESSALO_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+WALK_BUILD=${TESSALO_BUILD_DIR:-$WALK_SOURCE/build}
+WALK_SHOTS=$WALK_BUILD/walks
+WALK_PIDS=()
+
+walk_fail() {
+  echo "walk: $*" >&2
+  [[ -n ${TESSALO_WALK_REPORT:-} && -f $TESSALO_WALK_REPORT ]] && cat "$TESSALO_WALK_REPORT" >&2
+  exit 1
+}
+
+walk_cleanup() {
+  local pid
+  for pid in "${WALK_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${WALK_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [[ -n ${WALK_TMP:-} ]] && rm -rf "$WALK_TMP"
+}
+
+walk_begin() {
+  local script=$1
+  shift
+  if [[ -z ${TESSALO_WALK_INSIDE:-} ]]; then
+    export TESSALO_WALK_INSIDE=1 TESSALO_BUILD_DIR=$WALK_BUILD TESSALO_SOURCE_DIR=$WALK_SOURCE
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$script" "$@"
+  fi
+  WALK_TMP=$(mktemp -d)
+  trap walk_cleanup EXIT
+  export HOME=$WALK_TMP/home XDG_DATA_HOME=$WALK_TMP/data XDG_CONFIG_HOME=$WALK_TMP/config
+  export XDG_CACHE_HOME=$WALK_TMP/cache XDG_RUNTIME_DIR=$WALK_TMP/runtime
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$WALK_SHOTS"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # The keyring daemon stays with the session bus and ends with it.
+  eval "$(echo -n walk | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  export QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software TZ=UTC LANG=en_US.UTF-8 LC_ALL=C.UTF-8
+  export TESSALO_WALK_REPORT=$WALK_TMP/report.json
+}
+
+# Starts a program in the background; it is ended when the walk ends.
+walk_launch() {
+  "$@" >"$WALK_TMP/launch-$#-$RANDOM.log" 2>&1 &
+  WALK_PIDS+=("$!")
+}
+
+# Starts the stand-in web service with the arguments given (e.g. --collection FILE, --log FILE)
+# and sets WALK_SERVICE_URL.
+walk_standin() {
+  local out=$WALK_TMP/standin.out
+  "$WALK_BUILD/testing/service/tessalo-standin" "$@" >"$out" 2>&1 &
+  WALK_PIDS+=("$!")
+  local tries=0
+  until WALK_SERVICE_URL=$(sed -n 's/^Serving \([^ ]*\) .*/\1/p' "$out") && [[ -n $WALK_SERVICE_URL ]]; do
+    (( ++tries > 100 )) && walk_fail "the stand-in service did not start: $(cat "$out")"
+    sleep 0.1
+  done
+  export WALK_SERVICE_URL
+}
+
+# Prints a Python expression over the probe's report: `report` is the parsed JSON, `item(name)` a
+# visible item, `window(word)` a visible window by word or title, `saved(file)` a report kept by
+# walk_save. With --wait, waits (up to 20 s) until the expression is true instead.
+walk_query() {
+  python3 - "$TESSALO_WALK_REPORT" "$@" <<'PY'
+import json, sys, time
+args = sys.argv[1:]
+path, waiting = args[0], args[1] == "--wait"
+expression = args[-1]
+def saved(file):
+    return json.load(open(file))
+def evaluate():
+    global report
+    try:
+        report = json.load(open(path))
+        return eval(expression)
+    except (OSError, ValueError, KeyError, TypeError):
+        return None
+def item(name):
+    for window in report["windows"]:
+        for entry in window["items"]:
+            if entry["name"] == name and entry["visible"]:
+                return entry
+    return None
+def window(word):
+    for entry in report["windows"]:
+        if entry["visible"] and (entry["word"] == word or entry["title"] == word):
+            return entry
+    return None
+if waiting:
+    deadline = time.monotonic() + 20
+    while evaluate() is not True:
+        if time.monotonic() > deadline:
+            sys.exit(1)
+        time.sleep(0.05)
+    sys.exit(0)
+value = evaluate()
+if value is None:
+    sys.exit(1)
+print(value if isinstance(value, str) else json.dumps(value))
+PY
+}
+
+# Waits until the Python condition over the report holds.
+walk_wait() { walk_query --wait "$1" || walk_fail "never held: $1"; }
+
+# Keeps the report as it is now in a file, for a later saved(file) comparison.
+walk_save() { cp "$TESSALO_WALK_REPORT" "$1"; }
+
+# Waits for a visible window whose word or title is given.
+walk_wait_window() { walk_wait "window('$1') is not None"; }
+
+# An item's field from the report ("checked", "focus", "text", "x", ...).
+walk_item() { walk_query "item('$1')['$2']"; }
+
+# Focuses the window by its title, then types keys through XTEST (xdotool key names).
+walk_keys() {
+  local title=$1
+  shift
+  local id
+  id=$(xdotool search --onlyvisible --name "^$title\$" | head -n1)
+  [[ -n $id ]] || walk_fail "no window titled $title"
+  xdotool windowfocus --sync "$id"
+  xdotool key --delay 60 "$@"
+}
+
+# Clicks the middle of the visible item with that objectName.
+walk_click() {
+  local centre
+  centre=$(walk_query "'%d %d' % (item('$1')['x'] + item('$1')['width'] // 2, item('$1')['y'] + item('$1')['height'] // 2)") ||
+    walk_fail "no visible item $1"
+  # shellcheck disable=SC2086
+  xdotool mousemove --sync $centre click 1
+}
+
+# Saves the whole screen as build/walks/NAME.png.
+walk_screenshot() { import -window root "$WALK_SHOTS/$1.png"; }
