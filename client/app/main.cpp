@@ -1,17 +1,104 @@
-// The tessalo executable: starts the application and shows its main window.
+// The tessalo executable. Start-up order matters: a second launch hands its link to the running
+// instance and ends before anything touches a file; the first one carries older settings over,
+// makes the store, the delegate and the main window, and runs the launch steps once the first
+// frame is on screen.
+#include "SingleInstance.h"
+#include "models/Store.h"
+#include "settings/AppDelegate.h"
+#include "settings/SettingsWindow.h"
+#include "support/DataFolder.h"
+#include "support/FlightRecorder.h"
+#include "support/LegacyIdentity.h"
+#include "support/Preferences.h"
+#include "support/SettingsUpdateResume.h"
+#include "views/kit/Theme.h"
+
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
+namespace {
+
+using namespace tessalo;
+
+const QUrl mainWindowFile(QStringLiteral("qrc:/Tessalo/app/Main.qml"));
+
+// The link the application was opened with, or an empty text.
+QString openedLink(const QGuiApplication& app) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Tessalo: flashcards with spaced repetition."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tessalo: link to open."), QStringLiteral("[link]"));
+  parser.process(app);
+  return parser.positionalArguments().value(0);
+}
+
+int handedOverExit(SingleInstance::Outcome outcome) {
+  switch (outcome) {
+    case SingleInstance::Outcome::handedOver: return 0;
+    case SingleInstance::Outcome::refused:
+      std::fputs("tessalo: the running Tessalo did not take that link\n", stderr);
+      return 2;
+    default:
+      std::fputs("tessalo: the running Tessalo did not answer\n", stderr);
+      return 1;
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Tessalo/app/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
-    return app.exec();
+  QQuickStyle::setStyle(QStringLiteral("Basic"));
+  QGuiApplication::setApplicationName(Preferences::applicationID());
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessalo"));
+  QGuiApplication::setDesktopFileName(Preferences::applicationID());
+  QGuiApplication app(argc, argv);
+  const QString link = openedLink(app);
+
+  SingleInstance instance(SingleInstance::socketPath(Preferences::applicationID()));
+  if (const auto outcome = instance.claim(link); outcome != SingleInstance::Outcome::first) {
+    return handedOverExit(outcome);
+  }
+
+  LegacyIdentity::adopt(LegacyIdentity::identifiers(), Preferences::shared().settings());
+  Theme::fontsRegistered();
+  Theme::instance()->applyAppearance(Preferences::shared().appearance());
+  SettingsUpdateResume::folder = dataFolder();
+  SettingsUpdateResume::settingsVisible = [] {
+    return SettingsWindowController::shared().state()->presented() && SettingsWindowController::mainWindow();
+  };
+  Store::shared();  // the collection opens (or waits for its load) before any screen reads it
+  AppDelegate delegate;
+  instance.receive = [&delegate](const QString& message) {
+    if (message.isEmpty()) {
+      delegate.showMain();
+      return true;
+    }
+    return delegate.openLink(message);
+  };
+  if (!link.isEmpty()) delegate.openLink(link);
+
+  QQmlApplicationEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  delegate.openMainWindow = [&engine] { engine.load(mainWindowFile); };
+  SettingsWindowController::shared().openMain = delegate.openMainWindow;
+  engine.load(mainWindowFile);
+  auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (!window) {
+    std::fputs("tessalo: the main window could not be made\n", stderr);
+    FlightRecorder::shared().record(QStringLiteral("app"), QStringLiteral("the main window could not be made"),
+                                    FlightRecorder::Level::error);
+    FlightRecorder::shared().flush();
+    return 1;
+  }
+  QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, &AppDelegate::finishLaunching,
+                   Qt::SingleShotConnection);
+  return app.exec();
 }

@@ -1,3 +1,26 @@
-# The tessalo executable (build/client/tessalo). Included from client/CMakeLists.txt.
+# The tessalo executable (build/client/tessalo), its desktop entry and icon, and where
+# `cmake --install` puts them: the program in bin/, the engine library beside it in lib/tessalo/,
+# the entry (which registers the link scheme) in share/applications/, the icon in the hicolor
+# theme. Included from client/CMakeLists.txt.
+include(GNUInstallDirs)
+
 add_executable(tessalo ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 tessalo_link_views(tessalo)
+set_target_properties(tessalo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/tessalo")
+
+set(tessalo_desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/${TESSALO_APP_ID}.desktop)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/tessalo.desktop.in ${tessalo_desktop_entry} @ONLY)
+
+install(TARGETS tessalo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tessalo_engine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tessalo)
+install(FILES ${tessalo_desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/app/tessalo-icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${TESSALO_APP_ID}.svg)
+
+# The entry must pass the desktop's own checker and name the link scheme.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  add_test(NAME app.desktop_entry
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/check-desktop-entry.sh ${tessalo_desktop_entry} ${TESSALO_URL_SCHEME})
+  set_tests_properties(app.desktop_entry PROPERTIES LABELS app)
+endif()

@@ -1,0 +1,31 @@
+// How any screen asks the main window for the sign-in sheet. With no main window to hear it, a
+// request does nothing.
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace tessalo {
+
+class PairingRequest : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  static PairingRequest& shared();
+  static PairingRequest* create(QQmlEngine*, QJSEngine*);
+
+  Q_INVOKABLE void open() { emit requested(); }
+
+ signals:
+  void requested();
+
+ private:
+  using QObject::QObject;
+};
+
+}  // namespace tessalo

@@ -1,0 +1,76 @@
+// What the main window shows: the settings page, the loading indicator, the failure view, the
+// deck list or the welcome screen, from the settings state and the store's phase, mode and decks.
+// It starts the loading of a signed-in collection, holds the sign-in sheet's flag, words the
+// failure view and answers the application's changes of activity. Main thread only.
+#pragma once
+
+#include "models/Store.h"
+#include "settings/SettingsWindow.h"
+#include "support/Preferences.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tessalo {
+
+class RootModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // "settings", "loading", "failed", "deckList" or "welcome".
+  Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+  Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
+  Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY failureChanged)
+  Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureChanged)
+  Q_PROPERTY(QString retryTitle READ retryTitle NOTIFY failureChanged)
+  Q_PROPERTY(QString localTitle READ localTitle CONSTANT)
+  Q_PROPERTY(bool pairing READ pairing WRITE setPairing NOTIFY pairingChanged)
+  Q_PROPERTY(QString appearance READ appearance NOTIFY appearanceChanged)
+
+ public:
+  // The application's store, settings and settings page.
+  explicit RootModel(QObject* parent = nullptr);
+  RootModel(Store& store, Preferences& preferences, SettingsWindowState& settings, QObject* parent = nullptr);
+
+  QString content() const { return content_; }
+  static QString loadingText() { return QStringLiteral("Loading your collection"); }
+  QString failureTitle() const;
+  QString failureMessage() const;
+  QString retryTitle() const;
+  static QString localTitle() { return QStringLiteral("Use This Device Only"); }
+  bool pairing() const { return pairing_; }
+  void setPairing(bool value);
+  QString appearance() const { return preferences_.appearance(); }
+
+  // When the main window comes on screen: loads a signed-in collection that is not ready.
+  Q_INVOKABLE void start();
+  // The failure view's first button: "Try Again" loads again; "Sign In Again" signs out and asks
+  // for the sign-in sheet.
+  Q_INVOKABLE void retry();
+  // "Use This Device Only": signs out, which opens the collection kept on this computer.
+  Q_INVOKABLE void useThisDeviceOnly();
+  // Any screen's request for the sign-in sheet.
+  Q_INVOKABLE void requestPairing() { setPairing(true); }
+
+  // A change of the application's activity: one event and a snapshot; becoming active syncs.
+  void activityChanged(Qt::ApplicationState state);
+
+ signals:
+  void contentChanged();
+  void failureChanged();
+  void pairingChanged();
+  void appearanceChanged();
+
+ private:
+  void refresh();
+  QCoro::Task<void> load();
+  QCoro::Task<void> syncAndPrefetch();
+
+  Store& store_;
+  Preferences& preferences_;
+  SettingsWindowState& settings_;
+  QString content_;
+  bool pairing_ = false;
+};
+
+}  // namespace tessalo

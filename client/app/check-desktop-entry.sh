@@ -1,0 +1,8 @@
+#!/bin/sh
+# Checks the desktop entry: the desktop's own validator, then that it starts tessalo with the
+# link and registers the link scheme. Arguments: the entry, the scheme.
+set -eu
+entry=$1 scheme=$2
+desktop-file-validate "$entry"
+grep -qx 'Exec=tessalo %u' "$entry" || { echo "no 'Exec=tessalo %u' in $entry" >&2; exit 1; }
+grep -qx "MimeType=x-scheme-handler/$scheme;" "$entry" || { echo "$entry does not register $scheme" >&2; exit 1; }

@@ -1,0 +1,62 @@
+// The user's settings as the application keeps them: QSettings in the native format under the
+// application's identity (the file LegacyIdentity carries older settings into). The keys the
+// shell owns are properties that notify when this process changes them. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+namespace tessalo {
+
+class Preferences : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+  Q_PROPERTY(bool localChosen READ localChosen WRITE setLocalChosen NOTIFY localChosenChanged)
+  Q_PROPERTY(bool rememberMainWindowPlace READ rememberMainWindowPlace WRITE setRememberMainWindowPlace
+                 NOTIFY rememberMainWindowPlaceChanged)
+  Q_PROPERTY(bool rememberOtherWindowPlaces READ rememberOtherWindowPlaces WRITE setRememberOtherWindowPlaces
+                 NOTIFY rememberOtherWindowPlacesChanged)
+
+ public:
+  static constexpr const char* appearanceKey = "appearance";
+  static constexpr const char* localChosenKey = "tessalo.welcome.localChosen";
+  static constexpr const char* rememberMainKey = "rememberMainWindowPlace";
+  static constexpr const char* rememberOthersKey = "rememberOtherWindowPlaces";
+
+  // The application's identity: the settings file's name and the desktop entry's.
+  static QString applicationID();
+  // The link scheme the desktop entry registers.
+  static QString urlScheme();
+
+  // Tests hand in settings of their own (an INI file in a temporary folder).
+  explicit Preferences(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
+  // The application's, made on first use.
+  static Preferences& shared();
+
+  QSettings& settings() { return *settings_; }
+
+  QString appearance() const;
+  void setAppearance(const QString& value);
+  bool localChosen() const;
+  void setLocalChosen(bool value);
+  bool rememberMainWindowPlace() const;
+  void setRememberMainWindowPlace(bool value);
+  bool rememberOtherWindowPlaces() const;
+  void setRememberOtherWindowPlaces(bool value);
+
+ signals:
+  void appearanceChanged();
+  void localChosenChanged();
+  void rememberMainWindowPlaceChanged();
+  void rememberOtherWindowPlacesChanged();
+
+ private:
+  void store(const char* key, const QVariant& current, const QVariant& value, void (Preferences::*changed)());
+
+  std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace tessalo
