@@ -9,6 +9,7 @@
 #include "ShotRow.h"
 #include "collections.h"
 #include "tests/MemoryKeychain.h"
+#include "views/kit/Theme.h"
 #include "views/kit/WalkProbe.h"
 
 #include <QCommandLineParser>
@@ -182,10 +183,7 @@ class Shot {
   std::unique_ptr<QQuickWindow> window_;
 };
 
-void Shot::applyAppearance() {
-  // The kit's theme follows the appearance; until it exists, shots are drawn light.
-  (void)appearance_;
-}
+void Shot::applyAppearance() { Theme::instance()->applyAppearance(appearance_); }
 
 std::optional<ShotRow> find(const QString& screen, const QString& state) {
   for (const auto& row : shots::rows()) {

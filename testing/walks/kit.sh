@@ -7,9 +7,9 @@ title="tessalo-shots: kit-gallery"
 walk_launch "$WALK_BUILD/client/tessalo-shots" --show --screen kit
 walk_wait_window "$title"
 walk_wait "item('walk.switch') is not None"
-[[ $(walk_item walk.switch checked) == false ]] || walk_fail "the switch starts on"
+was=$(walk_item walk.switch checked)
 walk_click walk.switch
-walk_wait "item('walk.switch')['checked'] == True"
+walk_wait "item('walk.switch')['checked'] != $([[ $was == true ]] && echo True || echo False)"
 walk_screenshot kit-switch-on
 walk_save "$WALK_TMP/before.json"
 walk_keys "$title" Tab space

@@ -310,5 +310,57 @@ Desk {
                 }
             }
         }
+            Section {
+            label: "Card faces and marked text"
+            RowLayout {
+                spacing: 20
+                Layout.fillWidth: true
+
+                BoxCard {
+                    Layout.preferredWidth: 460
+                    Layout.preferredHeight: faces.implicitHeight + 40
+                    Layout.alignment: Qt.AlignTop
+                    ColumnLayout {
+                        id: faces
+                        x: 20
+                        y: 20
+                        width: parent.width - 40
+                        spacing: 12
+                        CardFaceText {
+                            Layout.fillWidth: true
+                            markedText: "The capital of **France** is\nParis <not markup> & more"
+                        }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.hair }
+                        CardFaceText {
+                            Layout.fillWidth: true
+                            size: 18
+                            key: "walk"
+                            markedText: "She walked   home; we walk daily."
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    spacing: 10
+                    BoldTarget { id: galleryBold }
+                    BoldButton { objectName: "walk.bold"; bold: galleryBold }
+                    MarkedTextField {
+                        objectName: "walk.front"
+                        Layout.fillWidth: true
+                        bold: galleryBold
+                        placeholder: "Front"
+                        text: "The **mitochondria** turn food into energy"
+                        minimumLines: 2
+                    }
+                    MarkedTextField {
+                        Layout.fillWidth: true
+                        bold: galleryBold
+                        placeholder: "Back, with an empty field's placeholder"
+                    }
+                }
+            }
+        }
     }
 }
