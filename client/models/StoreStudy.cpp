@@ -6,13 +6,13 @@
 #include "Store.h"
 
 #include "support/JsonCoding.h"
+#include "support/LocaleText.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -261,11 +261,8 @@ QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
   auto found = derived_->byDeck.find(deck.id);
   if (found == derived_->byDeck.end()) return {};
   if (!found->sorted) {
-    // The "C" locale collates by code point, which would put every capital first: follow the
-    // user's language, or English when none is set.
-    QLocale locale;
-    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
+    // The "C" locale collates by code point, which would put every capital first.
+    QCollator collator(LocaleText::userLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Keyed {

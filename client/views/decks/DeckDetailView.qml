@@ -1,0 +1,312 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessalo
+
+// One deck's page: heading, facts, Study and Add Card, the review-log link, the cards (only the
+// rows in view are built) or the empty state, the web link when signed in, and the More menu.
+Page {
+    id: page
+
+    required property string deckId
+    // The stack: it opens the review log, the study session and the export flow.
+    required property var host
+
+    background: Rectangle { color: Theme.desk }
+    readonly property real column: Math.min(width, 760) - 40
+    readonly property real columnX: (width - Math.min(width, 760)) / 2 + 20
+
+    DeckPageModel {
+        id: deck
+        store: CurrentStore.store
+        deckId: page.deckId
+        active: page.StackView.status === StackView.Active && !sheet.opened && !confirm.opened
+        exporting: page.host.exportRequest !== null && page.host.exportRequest.deckId === page.deckId
+    }
+
+    header: PageBar {
+        onBack: page.host.back()
+        ToolButton {
+            id: moreButton
+            objectName: "more"
+            text: "More"
+            icon.source: Theme.iconSource("ellipsis", Theme.ink)
+            display: AbstractButton.IconOnly
+            Accessible.name: "More"
+            ToolTip.visible: hovered
+            ToolTip.text: "More"
+            onClicked: moreMenu.open()
+            Menu {
+                id: moreMenu
+                y: moreButton.height
+                MenuItem {
+                    text: "Export Deck\u2026"
+                    enabled: !deck.exporting
+                    onTriggered: page.host.exportDeck(page.deckId)
+                }
+                MenuSeparator { visible: deck.local; height: visible ? implicitHeight : 0 }
+                MenuItem {
+                    text: "Edit Deck"
+                    visible: deck.local
+                    height: visible ? implicitHeight : 0
+                    onTriggered: page.openSheet(editorComponent, {})
+                }
+                MenuItem {
+                    text: "Delete Deck"
+                    visible: deck.local
+                    height: visible ? implicitHeight : 0
+                    onTriggered: confirm.open()
+                }
+            }
+        }
+    }
+
+    function openSheet(component, properties) {
+        sheet.content = component
+        sheet.properties = properties
+        sheet.open()
+    }
+
+    ListView {
+        id: cards
+        objectName: "cardRows"
+        anchors.fill: parent
+        clip: true
+        model: deck.cards
+        reuseItems: true
+        cacheBuffer: 400
+        keyNavigationEnabled: true
+        activeFocusOnTab: count > 0
+        currentIndex: -1
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        Accessible.role: Accessible.List
+        Accessible.name: "Cards"
+
+        Keys.onReturnPressed: editCurrent()
+        Keys.onEnterPressed: editCurrent()
+        Keys.onSpacePressed: editCurrent()
+        Keys.onPressed: function (event) {
+            if (event.key === Qt.Key_Home) { currentIndex = 0; event.accepted = true }
+            else if (event.key === Qt.Key_End) { currentIndex = count - 1; event.accepted = true }
+            else if (event.key === Qt.Key_PageDown) { currentIndex = Math.min(count - 1, currentIndex + 8); event.accepted = true }
+            else if (event.key === Qt.Key_PageUp) { currentIndex = Math.max(0, currentIndex - 8); event.accepted = true }
+        }
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
+
+        function editCurrent() {
+            if (currentItem && deck.local) page.openSheet(cardEditorComponent, { cardId: currentItem.cardId })
+        }
+
+        header: ColumnLayout {
+            x: page.columnX
+            width: page.column
+            spacing: 8
+
+            DeskTitle {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                text: deck.name
+                size: 32
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 0
+                Accessible.role: Accessible.StaticText
+                Accessible.name: deck.factsName
+                Text { text: deck.cardsText; font: Theme.mono(15, Font.Medium); color: Theme.ink2 }
+                Text { text: "  \u00b7  "; font: Theme.mono(15, Font.Medium); color: Theme.muted }
+                Text { text: deck.dueText; font: Theme.mono(15, Font.Medium); color: deck.dueLit ? Theme.moss : Theme.muted }
+                Text { visible: deck.readIn.length > 0; text: "  \u00b7  "; font: Theme.mono(15, Font.Medium); color: Theme.muted }
+                Text {
+                    visible: deck.readIn.length > 0
+                    text: deck.readIn
+                    textFormat: Text.PlainText
+                    font: Theme.mono(15, Font.Medium)
+                    color: Theme.ink2
+                }
+            }
+            RowLayout {
+                visible: deck.exporting
+                spacing: 8
+                BusyIndicator { running: deck.exporting; implicitWidth: 18; implicitHeight: 18 }
+                Text { text: deck.exportingText; textFormat: Text.PlainText; font: Theme.sans(14); color: Theme.muted }
+            }
+            RowLayout {
+                Layout.topMargin: 10
+                Layout.maximumWidth: deck.local ? 420 : 260
+                spacing: 10
+                DeckButton {
+                    objectName: "study"
+                    Layout.fillWidth: true
+                    primary: true
+                    text: deck.studyText
+                    enabled: deck.studyEnabled
+                    onClicked: page.host.study(page.deckId, [], [])
+                }
+                DeckButton {
+                    Layout.fillWidth: true
+                    visible: deck.local
+                    text: "Add Card"
+                    onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                visible: deck.historyNoteShown
+                text: "Studying opens once this device has your whole history."
+                wrapMode: Text.Wrap
+                font: Theme.sans(14)
+                color: Theme.muted
+            }
+            ChevronLink {
+                text: "Review log"
+                onClicked: page.host.showLog("deck", page.deckId)
+            }
+            Text {
+                Layout.topMargin: 18
+                visible: !deck.empty
+                text: "CARDS"
+                font: Theme.sans(11.5, Font.DemiBold)
+                color: Theme.muted
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                visible: deck.empty
+                implicitHeight: emptyColumn.implicitHeight + 40
+                radius: 10
+                color: Theme.card
+                border.width: 1
+                border.color: Theme.hair
+                ColumnLayout {
+                    id: emptyColumn
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 8
+                    Text { text: "This deck is empty."; font: Theme.serif(24, Font.Medium); color: Theme.ink }
+                    Text {
+                        Layout.fillWidth: true
+                        text: deck.emptyText
+                        wrapMode: Text.Wrap
+                        font: Theme.sans(15)
+                        color: Theme.ink2
+                    }
+                    DeckButton {
+                        Layout.topMargin: 8
+                        visible: deck.local
+                        primary: true
+                        text: "Add Card"
+                        onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
+                    }
+                }
+            }
+            Item { implicitHeight: 0 }
+        }
+
+        delegate: CardRow {
+            x: page.columnX
+            width: page.column
+            local: deck.local
+            first: index === 0
+            last: index === cards.count - 1
+            current: ListView.isCurrentItem && cards.activeFocus
+            onClicked: {
+                cards.currentIndex = index
+                page.openSheet(cardEditorComponent, { cardId: cardId })
+            }
+        }
+
+        footer: ColumnLayout {
+            x: page.columnX
+            width: page.column
+            spacing: 0
+            ChevronLink {
+                Layout.topMargin: 16
+                visible: deck.webUrl.toString().length > 0
+                text: "Add and edit cards on the web"
+                onClicked: Qt.openUrlExternally(deck.webUrl)
+            }
+            Item { implicitHeight: 32 }
+        }
+    }
+
+    Component {
+        id: editorComponent
+        DeckEditorView {
+            deckId: page.deckId
+            onDone: sheet.close()
+        }
+    }
+
+    Component {
+        id: cardEditorComponent
+        CardEditorView {
+            deckId: page.deckId
+            onDone: sheet.close()
+        }
+    }
+
+    DeckSheet {
+        id: sheet
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "deleteDialog"
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        width: Math.min(420, page.width - 40)
+        closePolicy: Popup.CloseOnEscape
+        onOpened: keep.forceActiveFocus(Qt.TabFocusReason)
+        padding: 20
+        background: Rectangle {
+            radius: 12
+            color: Theme.card
+            border.width: 1
+            border.color: Theme.hair
+        }
+        header: Text {
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 18
+            text: deck.deleteTitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.sans(16, Font.DemiBold)
+            color: Theme.ink
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 14
+            Text {
+                Layout.fillWidth: true
+                text: deck.deleteMessage
+                wrapMode: Text.Wrap
+                font: Theme.sans(14)
+                color: Theme.ink2
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 10
+                DeckButton {
+                    id: keep
+                    objectName: "keepIt"
+                    text: "Keep It"
+                    onClicked: confirm.close()
+                }
+                DeckButton {
+                    objectName: "confirmDelete"
+                    text: deck.deleteButton
+                    destructive: true
+                    onClicked: {
+                        confirm.close()
+                        deck.deleteDeck()
+                        page.host.back()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessalo
+
+// The deck editor: a new deck, or an existing deck's name and speech language.
+FocusScope {
+    id: view
+
+    // Empty for a new deck.
+    property string deckId
+    signal done()
+
+    implicitWidth: 460
+    implicitHeight: form.implicitHeight + 40
+
+    DeckEditorModel {
+        id: editor
+        store: CurrentStore.store
+        deckId: view.deckId
+    }
+
+    function save() {
+        if (editor.save()) view.done()
+    }
+
+    Keys.onEscapePressed: view.done()
+
+    ColumnLayout {
+        id: form
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 10
+
+        RowLayout {
+            DeckButton { text: "Cancel"; small: true; onClicked: view.done() }
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: editor.title
+                font: Theme.sans(15, Font.DemiBold)
+                color: Theme.ink
+                Accessible.role: Accessible.Heading
+            }
+            DeckButton {
+                objectName: "confirm"
+                text: editor.confirmText
+                primary: true
+                small: true
+                enabled: editor.valid
+                onClicked: view.save()
+            }
+        }
+
+        Text {
+            Layout.topMargin: 8
+            text: "NAME"
+            font: Theme.sans(11.5, Font.DemiBold)
+            color: Theme.muted
+        }
+        TextField {
+            id: nameField
+            objectName: "deckName"
+            Layout.fillWidth: true
+            focus: editor.deckId.length === 0
+            text: editor.name
+            placeholderText: editor.placeholder
+            font: Theme.serif(20)
+            color: Theme.ink
+            placeholderTextColor: Theme.muted
+            Accessible.name: "Name"
+            onTextEdited: editor.name = text
+            onAccepted: view.save()
+            Keys.onRightPressed: function (event) {
+                if (text.length === 0) editor.acceptPlaceholder()
+                else event.accepted = false
+            }
+            background: Rectangle {
+                radius: 8
+                color: Theme.card
+                border.width: nameField.activeFocus ? 2 : 1
+                border.color: nameField.activeFocus ? Theme.moss : Theme.hair
+            }
+        }
+
+        Text {
+            Layout.topMargin: 8
+            text: "LANGUAGE"
+            font: Theme.sans(11.5, Font.DemiBold)
+            color: Theme.muted
+        }
+        RowLayout {
+            spacing: 12
+            Text { text: "Read aloud in"; font: Theme.sans(16); color: Theme.ink }
+            ComboBox {
+                id: picker
+                objectName: "language"
+                Layout.fillWidth: true
+                model: editor.entries
+                textRole: "name"
+                valueRole: "code"
+                currentIndex: editor.languageIndex
+                Accessible.name: "Read aloud in"
+                onActivated: function (index) {
+                    const entry = editor.entries[index]
+                    if (entry.header) currentIndex = editor.languageIndex
+                    else editor.language = entry.code
+                }
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view ? ListView.view.width : implicitWidth
+                    enabled: !modelData.header
+                    text: modelData.name
+                    font: modelData.header ? Theme.sans(12, Font.DemiBold) : Theme.sans(14)
+                    highlighted: picker.highlightedIndex === index
+                }
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Speak and Read aloud use a voice for this language. None uses this device's own voice."
+            wrapMode: Text.Wrap
+            font: Theme.sans(13)
+            color: Theme.muted
+        }
+    }
+}

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Tessalo
+
+// The deck list's navigation: the root page, deck pages and the review log pushed over it, the
+// study session in a window of its own, and the export flow, which the stack hosts so that a
+// page leaving does not drop an export under way.
+StackView {
+    id: stack
+
+    required property var rootActions
+    // The export under way: null or {id, deckId}.
+    property var exportRequest: null
+    readonly property var actions: ({
+        newDeck: rootActions.newDeck,
+        importDeck: rootActions.importDeck,
+        account: rootActions.account,
+        settings: rootActions.settings,
+        reviewLog: function () { stack.showLog("collection", "") },
+        priorities: function (ids, names) { stack.study("", ids, names) }
+    })
+
+    function openDeck(deckId) {
+        push(detailPage, { deckId: deckId })
+    }
+
+    function showLog(scope, deckId) {
+        if (currentItem && currentItem.objectName === "reviewLog" && currentItem.scope === scope) return
+        push(logPage, { scope: scope, deckId: deckId })
+    }
+
+    function study(deckId, ids, names) {
+        session.deckId = deckId
+        session.priorityDeckIds = ids
+        session.priorityDeckNames = names
+        session.show()
+    }
+
+    function exportDeck(deckId) {
+        if (exportRequest !== null) return
+        exportRequest = { id: Math.random().toString(36).slice(2), deckId: deckId }
+    }
+
+    function back() {
+        if (depth > 1) pop()
+    }
+
+    focus: true
+    initialItem: DeckListPage {
+        actions: stack.actions
+        onOpenDeck: function (deckId) { stack.openDeck(deckId) }
+    }
+
+    Shortcut {
+        sequence: "Alt+Left"
+        enabled: stack.depth > 1
+        onActivated: stack.back()
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: stack.back()
+    }
+
+    Connections {
+        target: AppRequests
+        function onChanged() {
+            if (AppRequests.reviewLog && AppRequests.take("reviewLog")) stack.showLog("collection", "")
+        }
+    }
+
+    Component {
+        id: detailPage
+        DeckDetailView {
+            host: stack
+        }
+    }
+
+    Component {
+        id: logPage
+        Page {
+            id: log
+            objectName: "reviewLog"
+            property string scope
+            property string deckId
+            header: PageBar { onBack: stack.back() }
+            ReviewLogView {
+                anchors.fill: parent
+                scope: log.scope
+                deckId: log.deckId
+            }
+        }
+    }
+
+    AnkiExportFlow {
+        request: stack.exportRequest
+        onFinished: stack.exportRequest = null
+    }
+
+    Window {
+        id: session
+
+        property string deckId
+        property var priorityDeckIds: []
+        property var priorityDeckNames: []
+
+        title: "Study"
+        modality: Qt.WindowModal
+        transientParent: stack.Window.window
+        minimumWidth: Math.min(1000, Screen.desktopAvailableWidth)
+        minimumHeight: Math.min(720, Screen.desktopAvailableHeight)
+        width: Math.min(1280, Screen.desktopAvailableWidth)
+        height: Math.min(900, Screen.desktopAvailableHeight)
+        color: Theme.desk
+
+        Loader {
+            anchors.fill: parent
+            active: session.visible
+            focus: true
+            sourceComponent: StudyView {
+                focus: true
+                deckId: session.deckId
+                priorityDeckIds: session.priorityDeckIds
+                priorityDeckNames: session.priorityDeckNames
+                onFinished: session.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessalo
+
+// The fixed band at the top of the deck list: the mark and name, Sync while signed in,
+// Settings and the account button.
+Rectangle {
+    id: masthead
+
+    required property var actions
+    property real inset: 20
+
+    implicitHeight: row.implicitHeight + 22 + 8
+    color: Theme.desk
+
+    MastheadModel {
+        id: model
+        store: CurrentStore.store
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: masthead.inset + 62
+        anchors.rightMargin: masthead.inset - 8
+        anchors.topMargin: 22
+        anchors.bottomMargin: 4
+        spacing: 12
+
+        RowLayout {
+            spacing: 7
+            Accessible.role: Accessible.Heading
+            Accessible.name: "Tessalo"
+            Rectangle {
+                implicitWidth: 24
+                implicitHeight: 24
+                radius: 6
+                color: Theme.moss
+            }
+            Text {
+                text: "Tessalo"
+                font: Theme.sans(19, Font.DemiBold)
+                color: Theme.ink
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        DeckButton {
+            visible: model.syncShown
+            small: true
+            enabled: !model.syncing
+            text: model.syncing ? "" : "Sync"
+            Accessible.name: "Sync"
+            onClicked: model.sync()
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                running: model.syncing
+                visible: model.syncing
+            }
+        }
+
+        ToolButton {
+            id: settingsButton
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            icon.source: Theme.iconSource("gearshape", Theme.ink)
+            icon.width: 19
+            icon.height: 19
+            onClicked: masthead.actions.settings()
+            Accessible.name: "Settings"
+            ToolTip.visible: hovered
+            ToolTip.text: "Settings"
+            background: FocusRing { shown: settingsButton.visualFocus; radius: 8 }
+        }
+
+        ToolButton {
+            id: accountButton
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            onClicked: masthead.actions.account()
+            Accessible.name: model.accountName
+            ToolTip.visible: hovered
+            ToolTip.text: model.accountTip
+            contentItem: Item {
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    radius: 14
+                    color: Theme.ink
+                    visible: model.accountInitial.length > 0
+                    Text {
+                        anchors.centerIn: parent
+                        text: model.accountInitial
+                        textFormat: Text.PlainText
+                        font: Theme.sans(12, Font.DemiBold)
+                        color: Theme.card
+                    }
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    visible: model.accountInitial.length === 0
+                    name: "person.crop.circle"
+                    size: 22
+                }
+            }
+            background: FocusRing { shown: accountButton.visualFocus; radius: 8 }
+        }
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Theme.hair
+    }
+}
