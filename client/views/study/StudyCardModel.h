@@ -46,7 +46,6 @@ class StudyCardModel : public QObject {
   Q_PROPERTY(int minimumHeight READ minimumHeight CONSTANT)
 
  public:
-  static constexpr const char* larkSite = "https://larkspell.com";
 
   explicit StudyCardModel(QObject* parent = nullptr);
 
