@@ -15,9 +15,7 @@ Item {
         objectName: "showAnswer"
         anchors.fill: parent
         title: "Show Answer"
-        opacity: slot.session.revealed ? 0 : 1
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        visible: !slot.session.revealed
         onClicked: slot.session.reveal()
     }
 
@@ -25,9 +23,7 @@ Item {
         objectName: "ratingKeys"
         anchors.fill: parent
         spacing: 8
-        opacity: slot.session.revealed ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        visible: slot.session.revealed
 
         Repeater {
             model: slot.session.keys

@@ -123,8 +123,6 @@ Flickable {
                     color: Theme.ink2
                     horizontalAlignment: Text.AlignHCenter
                     lineHeight: 1.15
-                    opacity: visible ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
                 }
 
                 PronunciationText {
