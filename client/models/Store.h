@@ -187,6 +187,11 @@ class Store : public QObject {
   std::vector<CardStatus> priorityQueue(const QList<Server::Deck>& decks, bool limited) const;
   int priorityNewWaiting(const QList<Server::Deck>& decks) const;
   std::optional<CardStatus> status(const QString& cardID) const;
+  // The card as a study session offers it to the engine: the siblings of one note share a note id.
+  static StudyCard studyCard(const Server::Card& card);
+  // The engine's next step of a session; none without an engine.
+  std::optional<SessionStep> sessionNext(const std::vector<StudyCard>& first, const std::vector<SessionAnswer>& answers,
+                                         qint64 startedMs) const;
 
   // Decks, cards and answers as the screens show them.
   struct Glance {

@@ -24,19 +24,6 @@ namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// Siblings (cards of one note) share a key; cloze cards made here have no note id, so the cards
-// cut from one text in one deck share a key made of the deck and the text.
-StudyCard studyCard(const Server::Card& card) {
-  StudyCard study;
-  study.cardId = utf8(card.id);
-  if (card.note_id && !card.note_id->isEmpty()) {
-    study.noteId = utf8(card.note_id->toLower());
-  } else if (card.note_type == QLatin1String("cloze")) {
-    study.noteId = utf8(QStringLiteral("cloze|") + card.deck_id.toLower() + u'|' + card.text.value_or(QString()));
-  }
-  return study;
-}
-
 std::optional<quint32> engineLimit(std::optional<qint64> limit) {
   if (!limit) return std::nullopt;
   // Anything beyond the engine's count means no card is held back.
@@ -48,6 +35,19 @@ int newCount(const std::vector<CardStatus>& statuses) {
 }
 
 }  // namespace
+
+// Siblings (cards of one note) share a key; cloze cards made here have no note id, so the cards
+// cut from one text in one deck share a key made of the deck and the text.
+StudyCard Store::studyCard(const Server::Card& card) {
+  StudyCard study;
+  study.cardId = utf8(card.id);
+  if (card.note_id && !card.note_id->isEmpty()) {
+    study.noteId = utf8(card.note_id->toLower());
+  } else if (card.note_type == QLatin1String("cloze")) {
+    study.noteId = utf8(QStringLiteral("cloze|") + card.deck_id.toLower() + u'|' + card.text.value_or(QString()));
+  }
+  return study;
+}
 
 StudyCache& Store::derived() const {
   const OpenCollection& collection = *open_;

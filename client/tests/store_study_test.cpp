@@ -213,5 +213,52 @@ TEST_F(SignedInStudyTest, HistoryListsAPendingAnswerOnceAndNamesOnlyThisDevice) 
   EXPECT_TRUE(store->canFix());
 }
 
+TEST_F(StudyTest, StudyCardsOfOneNoteShareANoteId) {
+  Server::Card noted = basic(1, kDeck, QStringLiteral("a"), 0);
+  noted.note_id = QStringLiteral("NOTE-1");
+  Server::Card emptyNote = basic(2, kDeck, QStringLiteral("b"), 0);
+  emptyNote.note_id = QString();
+  Server::Card cloze = basic(3, kDeck.toUpper(), QStringLiteral("c"), 0);
+  cloze.note_type = QStringLiteral("cloze");
+  cloze.text = QStringLiteral("The {{c1::Sun}}");
+  Server::Card clozeNoText = cloze;
+  clozeNoText.text.reset();
+  Server::Card clozeCased = cloze;
+  clozeCased.note_type = QStringLiteral("Cloze");
+
+  EXPECT_EQ(Store::studyCard(noted).noteId, std::optional<std::string>("note-1"));
+  EXPECT_EQ(Store::studyCard(emptyNote).noteId, std::nullopt);
+  EXPECT_EQ(Store::studyCard(cloze).noteId, "cloze|" + kDeck.toStdString() + "|The {{c1::Sun}}");
+  EXPECT_EQ(Store::studyCard(clozeNoText).noteId, "cloze|" + kDeck.toStdString() + "|");
+  EXPECT_EQ(Store::studyCard(clozeCased).noteId, std::nullopt);
+  EXPECT_EQ(Store::studyCard(noted).cardId, cardID(1).toStdString());
+}
+
+TEST_F(StudyTest, SessionStepsCarryMissedCardsIntoTheNextRound) {
+  writeCollection(3);
+  auto store = makeStore();
+  std::vector<StudyCard> first;
+  for (int n = 0; n < 3; ++n) first.push_back(StudyCard{cardID(n).toStdString(), std::nullopt});
+  std::vector<SessionAnswer> answers;
+  auto step = store->sessionNext(first, answers, clockMs);
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->cardId, first[0].cardId);
+  EXPECT_EQ(step->roundSize, 3u);
+  for (const quint8 rating : {3, 1, 3}) {
+    answers.push_back(SessionAnswer{*step->cardId, rating});
+    step = store->sessionNext(first, answers, clockMs);
+    ASSERT_TRUE(step);
+  }
+  EXPECT_FALSE(step->done);
+  EXPECT_EQ(step->round, 2u);
+  EXPECT_EQ(step->roundSize, 1u);
+  EXPECT_EQ(step->cardId, first[1].cardId);
+  answers.push_back(SessionAnswer{*step->cardId, 3});
+  step = store->sessionNext(first, answers, clockMs);
+  ASSERT_TRUE(step);
+  EXPECT_TRUE(step->done);
+  EXPECT_EQ(step->answered, 4u);
+}
+
 }  // namespace
 }  // namespace tessalo::test

@@ -1,0 +1,117 @@
+// The study screen's keys on a real store: a held key answers once, and while a field fix is
+// edited Space and the digits do nothing.
+#include "DeckStoreHarness.h"
+#include "views/decks/StoreType.h"
+#include "views/study/StudySession.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(TessaloPlugin)
+
+using namespace tessalo;
+using namespace tessalo::test;
+using namespace Qt::StringLiterals;
+
+class StudyScreenTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir home;
+  std::unique_ptr<DeckStoreHarness> harness;
+  std::unique_ptr<Store> store;
+  QString deckId;
+  std::unique_ptr<QQmlEngine> engine;
+  std::unique_ptr<QQuickWindow> window;
+  StudySession* session = nullptr;
+
+  void press(int key, const QString& text, bool repeat) {
+    qt_handleKeyEvent(window.get(), QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+  }
+  void release(int key, const QString& text) {
+    qt_handleKeyEvent(window.get(), QEvent::KeyRelease, key, Qt::NoModifier, text);
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
+    QQuickStyle::setStyle(u"Basic"_s);
+  }
+
+  void init() {
+    harness = std::make_unique<DeckStoreHarness>();
+    store = harness->localStore();
+    deckId = store->addDeck(u"Verbs"_s, std::nullopt)->id;
+    for (int n = 0; n < 3; ++n) {
+      Server::Card card = DeckStoreHarness::basicCard(deckId, u"word %1"_s.arg(n), u"meaning"_s);
+      card.added_ms = n;
+      store->saveCard(card);
+    }
+    CurrentStore::use(store.get());
+    engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(u"qrc:/"_s);
+    QQmlComponent component(engine.get());
+    const QByteArray scene = "import QtQuick\nimport Tessalo\nWindow {\n    width: 1000; height: 720; visible: true\n"
+                             "    property alias view: view\n"
+                             "    StudyView { id: view; anchors.fill: parent; deckId: \"" + deckId.toUtf8() + "\" }\n}\n";
+    component.setData(scene, QUrl::fromLocalFile(u"scene.qml"_s));
+    window.reset(qobject_cast<QQuickWindow*>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->requestActivate();
+    session = window->property("view").value<QObject*>()->property("session").value<StudySession*>();
+    QVERIFY(session);
+    QCOMPARE(session->display(), u"card"_s);
+  }
+
+  void cleanup() {
+    window.reset();
+    engine.reset();
+    store.reset();
+    harness.reset();
+  }
+
+  void heldDigitAnswersOnce() {
+    press(Qt::Key_Space, u" "_s, false);
+    release(Qt::Key_Space, u" "_s);
+    QVERIFY(session->revealed());
+    press(Qt::Key_3, u"3"_s, false);
+    for (int n = 0; n < 5; ++n) press(Qt::Key_3, u"3"_s, true);
+    release(Qt::Key_3, u"3"_s);
+    QCOMPARE(session->done(), 1);
+    QCOMPARE(store->localCollection().reviews.size(), 1);
+    QVERIFY(!session->revealed());
+  }
+
+  void fixingSilencesSpaceAndDigits() {
+    session->setFixing(true);
+    press(Qt::Key_Space, u" "_s, false);
+    release(Qt::Key_Space, u" "_s);
+    QVERIFY(!session->revealed());
+    session->setFixing(false);
+    session->reveal();
+    session->setFixing(true);
+    for (const auto& [key, text] : {std::pair{Qt::Key_1, u"1"_s}, std::pair{Qt::Key_4, u"4"_s}}) {
+      press(key, text, false);
+      release(key, text);
+    }
+    QCOMPARE(session->done(), 0);
+  }
+
+  void escapeFinishesOnce() {
+    QSignalSpy closing(window->property("view").value<QObject*>(), SIGNAL(finished()));
+    press(Qt::Key_Escape, QString(), false);
+    release(Qt::Key_Escape, QString());
+    press(Qt::Key_Escape, QString(), false);
+    QCOMPARE(closing.count(), 1);
+  }
+};
+
+QTEST_MAIN(StudyScreenTest)
+#include "study_screen_test.moc"

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Tessalo
+
+// Under the card: Show Answer until the reveal, then the four rating keys with the interval each
+// would give and its digit.
+Item {
+    id: slot
+
+    required property StudySession session
+
+    implicitHeight: 60
+
+    SpaceButton {
+        objectName: "showAnswer"
+        anchors.fill: parent
+        title: "Show Answer"
+        visible: !slot.session.revealed
+        onClicked: slot.session.reveal()
+    }
+
+    RowLayout {
+        objectName: "ratingKeys"
+        anchors.fill: parent
+        spacing: 8
+        visible: slot.session.revealed
+
+        Repeater {
+            model: slot.session.keys
+            RatingKey {
+                id: key
+                required property var modelData
+                required property int index
+                readonly property color ink: [Theme.again, CardBox.hardInk, Theme.good, Theme.easy][index]
+                objectName: "key" + modelData.rating
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: [Theme.again, Theme.hard, Theme.good, Theme.easy][index]
+                focusPolicy: Qt.NoFocus
+                text: modelData.title
+                Accessible.name: modelData.accessibleName
+                onClicked: slot.session.record(modelData.rating)
+
+                contentItem: Item {
+                    implicitWidth: keyLabel.implicitWidth
+                    implicitHeight: keyLabel.implicitHeight
+                    Column {
+                        id: keyLabel
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width)
+                        spacing: 4
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 5
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: key.modelData.title
+                                font: Theme.sans(15, Font.DemiBold)
+                                color: key.ink
+                            }
+                            KeyCap {
+                                anchors.verticalCenter: parent.verticalCenter
+                                key: String(key.modelData.rating)
+                                tint: key.ink
+                            }
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: key.modelData.interval
+                            font: Theme.sans(13, Font.Medium)
+                            color: Theme.muted
+                            maximumLineCount: 1
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

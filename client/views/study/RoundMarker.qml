@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Layouts
+import Tessalo
+
+// The between-rounds screen: the new round's number and what it holds, and Continue.
+Item {
+    id: marker
+
+    required property StudySession session
+
+    ColumnLayout {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 10
+        width: Math.min(720, marker.width) - 40
+        spacing: 0
+
+        BoxCard {
+            Layout.fillWidth: true
+            Layout.minimumHeight: 220
+            radius: 12
+            leftPadding: 28
+            rightPadding: 28
+            topPadding: 40
+            bottomPadding: 40
+            Accessible.role: Accessible.StaticText
+            Accessible.name: marker.session.betweenTitle + ". " + marker.session.betweenLine
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: parent.width
+                spacing: 12
+
+                Text {
+                    objectName: "roundTitle"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: marker.session.betweenTitle
+                    font: Theme.serif(30, Font.Medium)
+                    color: Theme.ink
+                }
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 64
+                    implicitHeight: 1
+                    color: Theme.hair
+                }
+                Text {
+                    objectName: "roundLine"
+                    Layout.fillWidth: true
+                    text: marker.session.betweenLine
+                    textFormat: Text.PlainText
+                    font: Theme.serif(22)
+                    color: Theme.ink2
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Item { implicitHeight: 14 }
+
+        SpaceButton {
+            objectName: "continue"
+            Layout.fillWidth: true
+            title: "Continue"
+            onClicked: marker.session.continueRound()
+        }
+    }
+}

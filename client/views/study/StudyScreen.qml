@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessalo
+
+// The study session screen: the header over exactly one of the card area, the between-rounds
+// screen and the end screen, and the keyboard map. Keys act once per press: held keys do not
+// repeat, and while a field fix is edited Space and the digits reach the field instead.
+Rectangle {
+    id: screen
+
+    property alias store: sessionModel.store
+    property alias deckId: sessionModel.deckId
+    property alias priorityDeckIds: sessionModel.priorityDeckIds
+    readonly property StudySession session: sessionModel
+    signal closeRequested()
+
+    color: Theme.desk
+
+    StudySession {
+        id: sessionModel
+        onCloseRequested: screen.closeRequested()
+    }
+
+    StudyCardModel {
+        id: cardModel
+        session: sessionModel
+    }
+
+    Component.onCompleted: sessionModel.start()
+    Component.onDestruction: sessionModel.disappear()
+
+    Shortcut {
+        sequence: "Space"
+        autoRepeat: false
+        enabled: sessionModel.canReveal
+        onActivated: sessionModel.reveal()
+    }
+    Shortcut {
+        sequence: "Space"
+        autoRepeat: false
+        enabled: sessionModel.canContinue
+        onActivated: sessionModel.continueRound()
+    }
+    Repeater {
+        model: 4
+        Item {
+            required property int index
+            Shortcut {
+                sequence: String(index + 1)
+                autoRepeat: false
+                enabled: sessionModel.canRate
+                onActivated: sessionModel.record(index + 1)
+            }
+        }
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        autoRepeat: false
+        onActivated: sessionModel.finish()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        StudyHeader {
+            Layout.fillWidth: true
+            session: sessionModel
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: sessionModel.display === "between" ? betweenPart
+                           : sessionModel.display === "card" ? cardPart : endPart
+        }
+    }
+
+    Component {
+        id: betweenPart
+        RoundMarker { session: sessionModel }
+    }
+
+    Component {
+        id: cardPart
+        StudyCard {
+            session: sessionModel
+            card: cardModel
+        }
+    }
+
+    Component {
+        id: endPart
+        Item {
+            SessionEnd {
+                anchors.centerIn: parent
+                width: Math.min(520, parent.width - 60)
+                session: sessionModel
+            }
+        }
+    }
+}
