@@ -5,8 +5,9 @@ namespace tessalo {
 
 std::optional<SessionStep> Store::sessionNext(const std::vector<StudyCard>& first,
                                               const std::vector<SessionAnswer>& answers, qint64 startedMs) const {
-  if (!engine_) return std::nullopt;
-  return engine_->sessionNext(first, answers, startedMs);
+  const Engine* current = engine();
+  if (!current) return std::nullopt;
+  return current->sessionNext(first, answers, startedMs);
 }
 
 }  // namespace tessalo
