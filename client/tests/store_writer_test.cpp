@@ -83,11 +83,12 @@ TEST_F(WriterTest, TheFirstWriteOfALaunchKeepsTheFileBeforeIt) {
 
 TEST_F(WriterTest, ABlockedSaveStaysBlocked) {
   write(QStringLiteral("collection.json"), "{broken");
-  // A read-only folder: the unreadable file cannot be moved aside.
-  QFile::setPermissions(storage_.folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  // The name it would be set aside under is taken, so the unreadable file stays in place.
+  write(QStringLiteral("collection.unreadable-") +
+            QDateTime::fromMSecsSinceEpoch(clockMs).toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".json"),
+        "taken");
   auto store = makeStore();
-  QFile::setPermissions(storage_.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!store->savesBlocked()) GTEST_SKIP() << "the folder could still be written (running as root?)";
+  ASSERT_TRUE(store->savesBlocked());
   ASSERT_TRUE(store->addDeck(QStringLiteral("Nouns"), std::nullopt));
   store->flushSaves();
   EXPECT_EQ(readWholeFile(path(QStringLiteral("collection.json"))), QByteArray("{broken"));
