@@ -74,7 +74,8 @@ double everyDeck(const Store& store, bool waiting = false) {
 void printSpread(const char* label, std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double share) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(share * ms.size()))]; };
-  std::printf("  %s: median %.3f ms, 99th percentile %.3f ms (%zu answers)\n", label, at(0.5), at(0.99), ms.size());
+  std::printf("  %s: median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms (%zu answers)\n", label, at(0.5),
+              at(0.99), ms.back(), ms.size());
 }
 
 // Answers the deck's cards in turn; each answer is timed on the main thread. With `waitForWrite`
@@ -82,6 +83,7 @@ void printSpread(const char* label, std::vector<double> ms) {
 // written on the main thread.
 std::vector<double> answerTimes(Store& store, int answers, bool waitForWrite) {
   const auto cards = store.localCollection().cards;
+  const quint32 before = store.reviewCount();
   std::vector<double> ms;
   QElapsedTimer timer;
   for (int i = 0; i < answers; ++i) {
@@ -92,6 +94,7 @@ std::vector<double> answerTimes(Store& store, int answers, bool waitForWrite) {
     // The screen's event loop runs between answers, as it does while the learner reads a card.
     QCoreApplication::processEvents();
   }
+  if (store.reviewCount() - before != static_cast<quint32>(answers)) std::printf("  (some answers were refused)\n");
   return ms;
 }
 
