@@ -78,17 +78,17 @@ void printSpread(const char* label, std::vector<double> ms) {
               at(0.99), ms.back(), ms.size());
 }
 
-// Answers the deck's cards in turn; each answer is timed on the main thread. With `waitForWrite`
-// the answer also waits for its file write, which is what every answer cost when the file was
-// written on the main thread.
-std::vector<double> answerTimes(Store& store, int answers, bool waitForWrite) {
+// Answers cards from `first` on, each once (the clock stands still); each answer is timed on the
+// main thread. With `waitForWrite` the answer also waits for its file write, which is what every
+// answer cost when the file was written on the main thread.
+std::vector<double> answerTimes(Store& store, int first, int answers, bool waitForWrite) {
   const auto cards = store.localCollection().cards;
   const quint32 before = store.reviewCount();
   std::vector<double> ms;
   QElapsedTimer timer;
   for (int i = 0; i < answers; ++i) {
     timer.restart();
-    store.answer(cards[i % cards.size()].id, 3, 2.0);
+    store.answer(cards[(first + i) % cards.size()].id, 3, 2.0);
     if (waitForWrite) store.flushSaves();
     ms.push_back(timer.nsecsElapsed() / 1e6);
     // The screen's event loop runs between answers, as it does while the learner reads a card.
@@ -132,14 +132,14 @@ int main(int argc, char** argv) {
 
   std::printf("main-thread time of one answer:\n");
   store.flushSaves();
-  printSpread("writing the file on the main thread (before)", answerTimes(store, 20, true));
+  printSpread("writing the file on the main thread (before)", answerTimes(store, 0, 20, true));
   const int writesBefore = store.writer().writes();
-  printSpread("handing the file to the writer (now)        ", answerTimes(store, 1000, false));
+  printSpread("handing the file to the writer (now)        ", answerTimes(store, 20, 1000, false));
   store.flushSaves();
   std::printf("  1000 answers took %d writes\n", store.writer().writes() - writesBefore);
   // How long until the file holds an answer given while no write is under way.
   timer.restart();
-  store.answer(store.localCollection().cards[0].id, 3, 2.0);
+  store.answer(store.localCollection().cards[1020].id, 3, 2.0);
   while (!store.writer().idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   std::printf("  an answer is on disk after %.0f ms\n", timer.nsecsElapsed() / 1e6);
   return 0;
