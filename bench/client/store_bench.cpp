@@ -6,9 +6,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace tessalo;
 
@@ -27,6 +30,34 @@ double everyDeck(const Store& store, bool waiting = false) {
   }
   const double ms = timer.nsecsElapsed() / 1e6;
   if (due == 0) std::printf("  (no card due)\n");
+  return ms;
+}
+
+// Median and 99th percentile of the times, in milliseconds.
+void printSpread(const char* label, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double share) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(share * ms.size()))]; };
+  std::printf("  %s: median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms (%zu answers)\n", label, at(0.5),
+              at(0.99), ms.back(), ms.size());
+}
+
+// Answers cards from `first` on, each once (the clock stands still); each answer is timed on the
+// main thread. With `waitForWrite` the answer also waits for its file write, which is what every
+// answer cost when the file was written on the main thread.
+std::vector<double> answerTimes(Store& store, int first, int answers, bool waitForWrite) {
+  const auto cards = store.localCollection().cards;
+  const quint32 before = store.reviewCount();
+  std::vector<double> ms;
+  QElapsedTimer timer;
+  for (int i = 0; i < answers; ++i) {
+    timer.restart();
+    store.answer(cards[(first + i) % cards.size()].id, 3, 2.0);
+    if (waitForWrite) store.flushSaves();
+    ms.push_back(timer.nsecsElapsed() / 1e6);
+    // The screen's event loop runs between answers, as it does while the learner reads a card.
+    QCoreApplication::processEvents();
+  }
+  if (store.reviewCount() - before != static_cast<quint32>(answers)) std::printf("  (some answers were refused)\n");
   return ms;
 }
 
@@ -71,5 +102,18 @@ int main(int argc, char** argv) {
     store.saveCard(store.localCollection().cards[round]);
     std::printf("  after an edit:            %.1f ms\n", everyDeck(store, true));
   }
+
+  std::printf("main-thread time of one answer:\n");
+  store.flushSaves();
+  printSpread("writing the file on the main thread (before)", answerTimes(store, 0, 20, true));
+  const int writesBefore = store.writer().writes();
+  printSpread("handing the file to the writer (now)        ", answerTimes(store, 20, 1000, false));
+  store.flushSaves();
+  std::printf("  1000 answers took %d writes\n", store.writer().writes() - writesBefore);
+  // How long until the file holds an answer given while no write is under way.
+  timer.restart();
+  store.answer(store.localCollection().cards[1020].id, 3, 2.0);
+  while (!store.writer().idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  std::printf("  an answer is on disk after %.0f ms\n", timer.nsecsElapsed() / 1e6);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "LocalCollection.h"
 
+#include "support/FileWriter.h"
 #include "support/SafeFile.h"
 
 #include <QDateTime>
@@ -133,6 +134,7 @@ QString LocalCollection::newDeviceID() { return randomID(); }
 QString LocalCollection::fileURL(const Storage& storage) { return storage.path(QLatin1String(fileName)); }
 
 std::pair<LocalCollection, LocalCollection::Opened> LocalCollection::open(const Storage& storage, qint64 nowMs) {
+  FileWriter::flushAll();
   const QString path = fileURL(storage);
   if (!QFile::exists(path)) return {LocalCollection{}, Opened{}};
   try {

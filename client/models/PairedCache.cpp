@@ -1,6 +1,7 @@
 #include "PairedCache.h"
 
 #include "LocalCollection.h"
+#include "support/FileWriter.h"
 #include "support/SafeFile.h"
 
 #include <QDateTime>
@@ -22,6 +23,7 @@ std::optional<QString> PairedCache::fileURL(const QString& deviceID, const Stora
 }
 
 PairedCache::Read PairedCache::read(const QString& deviceID, const Storage& storage, qint64 nowMs) {
+  FileWriter::flushAll();
   const auto path = fileURL(deviceID, storage);
   if (!path) {
     storage.recordError(QStringLiteral("collection"), QStringLiteral("paired cache refused: the device id is not a UUID"));

@@ -63,10 +63,16 @@ Store::Store(StoreServices services, QObject* parent)
   }
   sendPendingRevocation();
   watchNetwork();
+  if (auto* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, this, &Store::flushSaves);
+  }
 }
 
 // What is still waiting for the service stops when it resumes.
-Store::~Store() { open_->retire(); }
+Store::~Store() {
+  writer_.flush();
+  open_->retire();
+}
 
 Store& Store::shared() {
   static Store* store = new Store(StoreServices::standard());
@@ -76,6 +82,8 @@ Store& Store::shared() {
 // ---- the open collection
 
 void Store::install(std::shared_ptr<OpenCollection> collection) {
+  // What the old collection changed reaches its file before anything else opens.
+  writer_.flush();
   open_->retire();
   open_ = std::move(collection);
   // A sync or prefetch of the collection that closed stops at its next step; its flags go with it.

@@ -20,6 +20,7 @@
 #include "PairedCache.h"
 #include "Server.h"
 #include "Storage.h"
+#include "support/FileWriter.h"
 
 #include <tessalo/engine.h>
 
@@ -131,6 +132,10 @@ class Store : public QObject {
   const Engine* engine() const { return open_->engine.get(); }
   Server& server() { return server_; }
   const StoreServices& services() const { return services_; }
+
+  // Waits until every change handed to the writer is on disk and its outcome is shown.
+  Q_INVOKABLE void flushSaves();
+  const FileWriter& writer() const { return writer_; }
 
   // The credentials under "current", read afresh; absent when missing or undecodable.
   std::optional<Server::Credentials> credentials() const;
@@ -314,6 +319,9 @@ class Store : public QObject {
   void refuseBlockedSave(const QString& what);
   void persistLocal();
   void persistCache();
+  // The outcome of a write of `collection`, shown while it is still the open one.
+  void saved(const OpenCollection& collection, std::exception_ptr failure, const QString& kind,
+             const QString& opening);
   void watchNetwork();
   QCoro::Task<void> networkReported(bool online);
   // Sends the local collection to the account; answers its answers, to be queued.
@@ -326,6 +334,8 @@ class Store : public QObject {
   StoreServices services_;
   Server server_;
   std::shared_ptr<OpenCollection> open_;
+  // Writes the collection file and the signed-in copy off the main thread.
+  FileWriter writer_;
 
   Phase phase_ = Phase::loading;
   QString failure_;

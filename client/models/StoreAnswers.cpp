@@ -62,15 +62,17 @@ void Store::persistLocal() {
     refuseBlockedSave(QStringLiteral("collection file"));
     return;
   }
-  try {
-    open_->local.save(services_.storage);
-  } catch (const std::exception& error) {
-    record(QStringLiteral("save.failed"), describe(error), true);
-    assign(saveError_, std::optional<QString>(QStringLiteral("Your answers are not being saved: ") + describe(error)),
-           &Store::saveErrorChanged);
-    return;
-  }
-  assign(saveError_, std::optional<QString>(), &Store::saveErrorChanged);
+  const std::shared_ptr<const OpenCollection> collection = open_;
+  const Storage storage = services_.storage;
+  // The copy shares the collection's lists, so taking it costs no serialising here.
+  auto snapshot = [collection, storage]() -> FileWriter::Write {
+    return [local = collection->local, storage] { local.save(storage); };
+  };
+  writer_.submit(LocalCollection::fileURL(storage), std::move(snapshot),
+                 [this, collection](std::exception_ptr failure) {
+                   saved(*collection, failure, QStringLiteral("save.failed"),
+                         QStringLiteral("Your answers are not being saved: "));
+                 });
 }
 
 void Store::persistCache() {
@@ -83,16 +85,34 @@ void Store::persistCache() {
     refuseBlockedSave(QStringLiteral("signed-in copy"));
     return;
   }
-  try {
-    collection.cache->save(collection.deviceID, services_.storage);
-  } catch (const std::exception& error) {
-    record(QStringLiteral("cache.save-failed"), describe(error), true);
-    assign(saveError_,
-           std::optional<QString>(QStringLiteral("Your answers are not being saved on this device: ") + describe(error)),
-           &Store::saveErrorChanged);
+  const std::shared_ptr<const OpenCollection> held = open_;
+  const Storage storage = services_.storage;
+  auto snapshot = [held, storage]() -> FileWriter::Write {
+    return [cache = *held->cache, deviceID = held->deviceID, storage] { cache.save(deviceID, storage); };
+  };
+  writer_.submit(PairedCache::fileURL(collection.deviceID, storage).value_or(collection.deviceID), std::move(snapshot),
+                 [this, held](std::exception_ptr failure) {
+                   saved(*held, failure, QStringLiteral("cache.save-failed"),
+                         QStringLiteral("Your answers are not being saved on this device: "));
+                 });
+}
+
+void Store::saved(const OpenCollection& collection, std::exception_ptr failure, const QString& kind,
+                  const QString& opening) {
+  // A collection no longer open has no say in what the screens show.
+  if (&collection != open_.get() || collection.retired()) return;
+  if (!failure) {
+    assign(saveError_, std::optional<QString>(), &Store::saveErrorChanged);
     return;
   }
-  assign(saveError_, std::optional<QString>(), &Store::saveErrorChanged);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    record(kind, describe(error), true);
+    assign(saveError_, std::optional<QString>(opening + describe(error)), &Store::saveErrorChanged);
+  }
 }
+
+void Store::flushSaves() { writer_.flush(); }
 
 }  // namespace tessalo

@@ -35,6 +35,7 @@ void removeScratch(const QString& folder) {
 }  // namespace
 
 QCoro::Task<QString> Store::exportFile(std::optional<Server::Deck> deck) {
+  writer_.flush();
   QPointer<Store> self(this);
   const QString folder = QDir(QDir::tempPath()).absoluteFilePath(
       QStringLiteral("Tessalo Export ") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());

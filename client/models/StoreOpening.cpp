@@ -9,6 +9,7 @@
 namespace tessalo {
 
 void Store::openLocal() {
+  writer_.flush();
   assign(mode_, Mode::local, &Store::modeChanged);
   auto [collection, opened] = LocalCollection::open(services_.storage, services_.nowMs());
   if (opened.outcome == LocalCollection::Opened::Outcome::unreadable) {
@@ -47,6 +48,7 @@ void Store::openLocal() {
 }
 
 std::optional<PairedCache> Store::readCache(const QString& deviceID, bool* inPlace) {
+  writer_.flush();
   auto read = PairedCache::read(deviceID, services_.storage, services_.nowMs());
   if (inPlace) *inPlace = read.unreadable && !read.keptAt;
   if (!read.unreadable) return std::move(read.cache);

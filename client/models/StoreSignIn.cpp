@@ -197,6 +197,7 @@ void Store::keepHandedOverAnswers(const Server::Credentials& paired, const QList
 }
 
 QCoro::Task<QList<Server::Review>> Store::handOverLocalCollection(std::shared_ptr<const OpenCollection> collection) {
+  writer_.flush();
   const LocalCollection local = LocalCollection::open(services_.storage, services_.nowMs()).first;
   if (local.decks.isEmpty() && local.cards.isEmpty() && local.reviews.isEmpty()) co_return QList<Server::Review>();
   const QStringList pictures = local.pictures();
@@ -257,6 +258,8 @@ QCoro::Task<void> Store::sendPendingRevocation(std::optional<Server::Credentials
 }
 
 void Store::signOut() {
+  // The signed-in copy is read and removed below: no write of it may still be on its way.
+  writer_.flush();
   const auto stored = credentials();
   bool keptAnswers = true;
   bool unreadableInPlace = false;

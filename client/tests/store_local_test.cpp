@@ -115,10 +115,12 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
   QFile::remove(path(QStringLiteral("collection.json")));
   QDir(storage_.folder).mkdir(QStringLiteral("collection.json"));
   EXPECT_TRUE(store->answer(kCards[0], 3, 1));
+  store->flushSaves();
   QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
   EXPECT_TRUE(store->saveError().startsWith(QStringLiteral("Your answers are not being saved: ")));
   EXPECT_EQ(store->reviewCount(), 1u);
   EXPECT_TRUE(store->answer(kCards[1], 3, 1));
+  store->flushSaves();
   EXPECT_TRUE(store->saveError().isNull());
   EXPECT_EQ(LocalCollection::open(storage_, clockMs).first.reviews.size(), 2);
 }

@@ -90,11 +90,13 @@ TEST_F(SchedulingTest, ANewRetentionRebuildsTheEngineFromMemoryWhenTheFileCannot
   collection(30).save(storage_);
   auto store = makeStore();
   ASSERT_TRUE(store->answer(store->localCollection().cards[0].id, 3, 1));
+  store->flushSaves();
   // A folder where the file was: writes fail from now on, the answers in memory must stay.
   ASSERT_TRUE(QFile::remove(path(QStringLiteral("collection.json"))));
   ASSERT_TRUE(QDir(storage_.folder).mkdir(QStringLiteral("collection.json")));
   ASSERT_TRUE(store->answer(store->localCollection().cards[1].id, 3, 1));
   store->setDesiredRetention(0.8f);
+  store->flushSaves();
   QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
   EXPECT_FALSE(store->saveError().isEmpty());
   EXPECT_EQ(store->reviewCount(), 32u) << "no answer lost by the rebuild";
