@@ -145,6 +145,7 @@ class DeckListTest : public QObject {
     // A folder in the file's place cannot be replaced by a file.
     QDir().mkpath(harness.path(u"collection.json"_s));
     store->addDeck(u"Verbs"_s, std::nullopt);
+    store->flushSaves();
     settleEvents();
     QCOMPARE(notices.fileTitle(), u"Not saving"_s);
     QCOMPARE(notices.fileBody(), store->saveError());

@@ -181,6 +181,7 @@ class DeckPageTest : public QObject {
     const auto& kept = store->localCollection();
     QCOMPARE(kept.cards.size(), 1);
     QCOMPARE(kept.reviews.size(), 1);
+    store->flushSaves();
     QFile file(harness.path(u"collection.json"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains(verbs->id.toUtf8()));
@@ -194,12 +195,14 @@ class DeckPageTest : public QObject {
     DeckStoreHarness harness;
     auto store = harness.localStore();
     const auto deck = store->addDeck(u"Verbs"_s, std::nullopt);
+    store->flushSaves();
     QFile::remove(harness.path(u"collection.json"_s));
     QDir().mkpath(harness.path(u"collection.json"_s));
     DeckPageModel page;
     page.setStore(store.get());
     page.setDeckId(deck->id);
     page.deleteDeck();
+    store->flushSaves();
     QVERIFY(!store->deck(deck->id));
     QVERIFY(!store->saveError().isEmpty());
   }
