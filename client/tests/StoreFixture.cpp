@@ -25,6 +25,20 @@ StoreTest::StoreTest() : clockMs(QDateTime::currentMSecsSinceEpoch()) {
 
 void StoreTest::TearDown() { sharedNetwork().clearConnectionCache(); }
 
+LocalCollection StoreTest::threeCards() {
+  LocalCollection collection;
+  collection.decks.append(Server::Deck{kDeck, QStringLiteral("Verbs"), {}, {}, {}, {}, {}});
+  for (const QString& id : kCards) {
+    Server::Card card;
+    card.id = id;
+    card.deck_id = kDeck;
+    card.note_type = QStringLiteral("basic");
+    card.front = QStringLiteral("front");
+    collection.cards.append(card);
+  }
+  return collection;
+}
+
 std::unique_ptr<Store> StoreTest::makeStore() {
   StoreServices services;
   services.keychain = &keychain;

@@ -30,6 +30,8 @@ class StoreTest : public StorageTest {
   void TearDown() override;
 
   std::unique_ptr<Store> makeStore();
+  // One deck ("Verbs", kDeck) of the three basic cards kCards, with no answers.
+  static LocalCollection threeCards();
   // Pairs a device directly at the stand-in and stores its credentials as "current".
   Server::Credentials pairDirectly();
   Server::Credentials storedCredentials() const;

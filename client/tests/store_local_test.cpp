@@ -12,16 +12,7 @@ class LocalStoreTest : public StoreTest {
  protected:
   // A collection file with one deck, three cards (the last suspended) and no answers.
   void writeCollection() {
-    LocalCollection collection;
-    collection.decks.append(Server::Deck{kDeck, QStringLiteral("Verbs"), {}, {}, {}, {}, {}});
-    for (const QString& id : kCards) {
-      Server::Card card;
-      card.id = id;
-      card.deck_id = kDeck;
-      card.note_type = QStringLiteral("basic");
-      card.front = QStringLiteral("front");
-      collection.cards.append(card);
-    }
+    LocalCollection collection = threeCards();
     collection.cards.last().suspended = true;
     collection.save(storage_);
   }

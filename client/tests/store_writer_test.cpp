@@ -14,16 +14,7 @@ class WriterTest : public StoreTest {
  protected:
   // One deck of three cards, no answers.
   void writeCollection() {
-    LocalCollection collection;
-    collection.decks.append(Server::Deck{kDeck, QStringLiteral("Verbs"), {}, {}, {}, {}, {}});
-    for (const QString& id : kCards) {
-      Server::Card card;
-      card.id = id;
-      card.deck_id = kDeck;
-      card.note_type = QStringLiteral("basic");
-      card.front = QStringLiteral("front");
-      collection.cards.append(card);
-    }
+    LocalCollection collection = threeCards();
     collection.save(storage_);
   }
 };
