@@ -101,6 +101,8 @@ class Shot {
     } else if (auto* item = qobject_cast<QQuickItem*>(root.get())) {
       auto view = std::make_unique<QQuickView>(engine_.get(), nullptr);
       view->setResizeMode(QQuickView::SizeViewToRootObject);
+      // Sheets and other content without a background of their own sit on the window's paper.
+      view->setColor(Theme::instance()->paper());
       view->setContent(url, component_.get(), root.release());
       if (item->width() <= 0 || item->height() <= 0) return QStringLiteral("the root item has no size");
       view->resize(qCeil(item->width()), qCeil(item->height()));

@@ -98,6 +98,14 @@ FocusScope {
                 valueRole: "code"
                 currentIndex: editor.languageIndex
                 Accessible.name: "Read aloud in"
+                font: Theme.sans(14)
+                palette.buttonText: Theme.ink
+                palette.text: Theme.ink
+                background: FieldFrame {
+                    implicitWidth: 160
+                    implicitHeight: 36
+                    focused: picker.visualFocus
+                }
                 onActivated: function (index) {
                     const entry = editor.entries[index]
                     if (entry.header) currentIndex = editor.languageIndex
