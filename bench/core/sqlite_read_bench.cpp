@@ -14,6 +14,7 @@
 #include <string>
 
 #include "sqlite.h"
+#include "../package_tables.h"
 
 namespace tessalo::core {
 namespace {
@@ -40,18 +41,8 @@ fs::path collection() {
   sqlite3* db = nullptr;
   sqlite3_open(making.c_str(), &db);
   exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-           "CREATE TABLE notes (id integer primary key, guid text not null, mid integer not null,"
-           " mod integer not null, usn integer not null, tags text not null, flds text not null,"
-           " sfld integer not null, csum integer not null, flags integer not null, data text not null);"
-           "CREATE TABLE cards (id integer primary key, nid integer not null, did integer not null,"
-           " ord integer not null, mod integer not null, usn integer not null, type integer not null,"
-           " queue integer not null, due integer not null, ivl integer not null, factor integer not null,"
-           " reps integer not null, lapses integer not null, left integer not null, odue integer not null,"
-           " odid integer not null, flags integer not null, data text not null);"
-           "CREATE TABLE revlog (id integer primary key, cid integer not null, usn integer not null,"
-           " ease integer not null, ivl integer not null, lastIvl integer not null,"
-           " factor integer not null, time integer not null, type integer not null);"
            "BEGIN;");
+  exec(db, kPackageTablesSql);
   std::mt19937_64 random(7);
   const auto text = [&](std::size_t length) {
     std::string s(length, ' ');

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "anki_package.h"
+#include "../package_tables.h"
 
 namespace {
 
@@ -42,21 +43,11 @@ void make_collection(const fs::path& path, std::int64_t answers) {
            " scm integer not null, ver integer not null, dty integer not null, usn integer not null,"
            " ls integer not null, conf text not null, models text not null, decks text not null,"
            " dconf text not null, tags text not null);"
-           "CREATE TABLE notes (id integer primary key, guid text not null, mid integer not null,"
-           " mod integer not null, usn integer not null, tags text not null, flds text not null,"
-           " sfld integer not null, csum integer not null, flags integer not null, data text not null);"
-           "CREATE TABLE cards (id integer primary key, nid integer not null, did integer not null,"
-           " ord integer not null, mod integer not null, usn integer not null, type integer not null,"
-           " queue integer not null, due integer not null, ivl integer not null, factor integer not null,"
-           " reps integer not null, lapses integer not null, left integer not null, odue integer not null,"
-           " odid integer not null, flags integer not null, data text not null);"
-           "CREATE TABLE revlog (id integer primary key, cid integer not null, usn integer not null,"
-           " ease integer not null, ivl integer not null, lastIvl integer not null,"
-           " factor integer not null, time integer not null, type integer not null);"
            "INSERT INTO col VALUES (1, 1600000000, 0, 0, 11, 0, 0, 0, '{}',"
            " '{\"1\": {\"name\": \"Basic\", \"flds\": [{\"name\": \"Front\", \"ord\": 0}, {\"name\": \"Back\", \"ord\": 1}]}}',"
            " '{\"1\": {\"name\": \"Default\"}, \"2\": {\"name\": \"Large\"}}', '{}', '{}');"
            "BEGIN;");
+  exec(db, kPackageTablesSql);
   std::mt19937_64 random(3);
   sqlite3_stmt* note = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO notes VALUES (?, ?, 1, 1, -1, 'tag', ?, 0, 0, 0, '')", -1, &note, nullptr);
