@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
 #include <memory>
 #endif
 
@@ -16,6 +17,8 @@ namespace {
 
 // libheif's own ceiling on either side, below its default, so that a header cannot ask for more.
 constexpr int maxSide = 32768;
+// The block size a coded picture may be padded to.
+constexpr int codedAlignment = 64;
 
 struct ContextFree {
   void operator()(heif_context* context) const { heif_context_free(context); }
@@ -83,6 +86,13 @@ QImage decode(const QByteArray& data, qint64 maxPixels) {
   const qint64 width = heif_image_handle_get_width(primary->handle.get());
   const qint64 height = heif_image_handle_get_height(primary->handle.get());
   if (width <= 0 || height <= 0 || width * height > maxPixels) return {};
+  // The coded picture inside may claim far more than the file's stated size, and libheif allocates
+  // for what the codec claims. An honest file's coded picture is its stated size, give or take the
+  // codec's block alignment, so anything larger is refused before its pixels are allocated.
+  const int statedSide = std::max(heif_image_handle_get_ispe_width(primary->handle.get()),
+                                  heif_image_handle_get_ispe_height(primary->handle.get()));
+  heif_context_set_maximum_image_size_limit(primary->context.get(),
+                                            std::min(maxSide, std::max(statedSide, 1) + codedAlignment));
 
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) return {};

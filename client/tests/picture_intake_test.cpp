@@ -296,6 +296,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    PictureIntake::maxFileBytes + 1)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A 16 by 12 HEIC whose coded picture claims 14441 by 27759: decoding it would allocate gigabytes.
+TEST(PictureIntake, RefusesHeicWhoseCodedPictureOutgrowsItsStatedSize) {
+  if (!PictureIntake::decodesHeif()) GTEST_SKIP() << "built without libheif";
+  QFile file(QStringLiteral(TESSALO_CLIENT_TEST_DATA "/coded-larger-than-stated.heic"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(refusalOf(file.readAll()), Refusal::Kind::unreadable);
+}
+
 TEST(PictureIntake, RedrawnAsJpegRefusesWhatItCannotDecode) {
   try {
     PictureIntake::redrawnAsJPEG(QByteArray("\xff\xd8\xff", 3), Format::jpeg);
