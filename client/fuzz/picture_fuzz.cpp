@@ -7,14 +7,36 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "support/ExifOrientation.h"
+#include "support/HeifPicture.h"
 #include "support/PictureIntake.h"
 
 namespace {
 constexpr qint64 decodedPixels = 1'000'000;
+
+// The largest size any decoder the intake may bind reads from the header: the intake sniffs the
+// format itself, so a header Qt's own detection rejects may still be decoded.
+qint64 claimedPixels(const QByteArray& bytes) {
+  qint64 largest = 0;
+  for (const char* format : {"png", "jpeg", "gif", "webp", "tiff", "bmp"}) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid()) largest = std::max(largest, qint64{size.width()} * size.height());
+  }
+  if (const std::optional<QSize> size = tessalo::heif::size(bytes)) {
+    largest = std::max(largest, qint64{size->width()} * size->height());
+  }
+  return largest;
+}
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -32,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)PictureIntake::format(bytes);
   // A picture within the intake's pixel cap is decoded whole, which at many millions of pixels
   // takes seconds in Qt's decoders; such inputs are left to the cheaper paths above.
-  QBuffer buffer;
-  buffer.setData(bytes);
-  const QSize claimed = QImageReader(&buffer).size();
-  const qint64 pixels = qint64{claimed.width()} * claimed.height();
+  const qint64 pixels = claimedPixels(bytes);
   if (pixels > decodedPixels && pixels <= PictureIntake::maxPixels) return 0;
   try {
     (void)PictureIntake::prepare(bytes);
