@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <QBuffer>
+#include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
@@ -42,6 +43,18 @@ qint64 claimedPixels(const QByteArray& bytes) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // The image format plugins are found through the application object.
   static QCoreApplication application(*argc, *argv);
+  // A few header bytes can make a decoder fill a canvas of tens of millions of pixels that the
+  // header never stated (a GIF's logical screen, for one), which costs seconds under the
+  // sanitizers. The intake sets Qt's allocation limit once, on its first picture; lowering it after
+  // that keeps the fuzzer on the refusal paths for such canvases.
+  QImage one(1, 1, QImage::Format_RGB32);
+  one.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  one.save(&buffer, "png");
+  (void)tessalo::PictureIntake::prepare(png);
+  QImageReader::setAllocationLimit(16);
   return 0;
 }
 
