@@ -9,7 +9,7 @@ walk_standin --account ada@example.com pw --collection "$WALK_TMP/starter.json" 
 driver() { "$WALK_BUILD/client/tessalo-driver" --data "$WALK_TMP/$1" --keyring; }
 out=$(echo "signin $WALK_SERVICE_URL ada@example.com pw" | driver driver)
 grep -qx "signed in" <<<"$out" || walk_fail "the driver did not sign in: $out"
-answers_seen() { printf 'load\nstatus\n' | driver reader | sed -n 's/^reviewCount: //p'; }
+answers_seen() { printf 'load\nstatus\n' | driver reader | sed -n 's/^answers: //p'; }
 seen=$(answers_seen)
 
 walk_launch "$WALK_BUILD/client/tessalo"

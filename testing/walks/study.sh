@@ -1,4 +1,4 @@
-# A study session by keyboard on a collection kept on this computer: the Capitals deck opened from
+# A study session by keyboard on a collection kept on this computer: the picture deck opened from
 # its page, Space then 1 for the first card, "3" held for a second answering once, Space then 3
 # for the rest, Space through the between-rounds screen, the missed card again, then Escape.
 # The collection file then holds exactly the ratings given.
@@ -14,8 +14,8 @@ before=$(ratings)
 
 walk_launch "$WALK_BUILD/client/tessalo"
 walk_wait_window main
-walk_wait "item('walk.tile.Capitals') is not None"
-walk_click walk.tile.Capitals
+walk_wait "item('walk.tile.Landscape') is not None"
+walk_click walk.tile.Landscape
 walk_wait "item('walk.study') is not None"
 walk_click walk.study
 walk_wait_window Study
