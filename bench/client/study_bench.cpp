@@ -3,6 +3,7 @@
 // over the answers so far, the card's status and the view models' updates) apart from the store's
 // answer, and the store's answer with its file write, timed apart on a few answers. A plain
 // program that prints its figures.
+#include "bench/client/timing.h"
 #include "collections.h"
 #include "models/Store.h"
 #include "views/study/StudyCardModel.h"
@@ -23,17 +24,10 @@
 #include <vector>
 
 using namespace tessalo;
+using bench::print;
+using bench::timed;
 
 namespace {
-
-double timed(const std::function<void()>& work) {
-  QElapsedTimer clock;
-  clock.start();
-  work();
-  return clock.nsecsElapsed() / 1e6;
-}
-
-void print(const char* what, double ms) { std::printf("%-58s %10.2f ms\n", what, ms); }
 
 void spread(const char* what, std::vector<double> ms) {
   if (ms.empty()) return;
