@@ -45,20 +45,22 @@ std::function<void(ShotScene&)> open(int deckNumber, bool priorities = false) {
 }
 
 // New cards of the Capitals deck beyond the day's limit, or paused by a limit of 0.
-std::function<void(ShotScene&)> heldBack(qint64 limit) {
-  return openDecks({}, [limit](Store& store) {
-    for (const char* country : {"Ghana", "Laos", "Malta"}) {
-      tessalo::Server::Card card;
-      card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-      card.deck_id = deck(1);
-      card.ordinal = 1;
-      card.note_type = QStringLiteral("basic");
-      card.front = QStringLiteral("The capital of ") + QLatin1String(country);
-      store.saveCard(card);
-    }
-    store.setNewPerDay(limit);
-    return deck(1);
-  });
+QString addNewCards(Store& store, qint64 limit) {
+  for (const char* country : {"Ghana", "Laos", "Malta"}) {
+    tessalo::Server::Card card;
+    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    card.deck_id = deck(1);
+    card.ordinal = 1;
+    card.note_type = QStringLiteral("basic");
+    card.front = QStringLiteral("The capital of ") + QLatin1String(country);
+    store.saveCard(card);
+  }
+  store.setNewPerDay(limit);
+  return deck(1);
+}
+
+std::function<void(ShotScene&)> heldBack(qint64 limit, QStringList priorities = {}) {
+  return openDecks(priorities, [limit](Store& store) { return addNewCards(store, limit); });
 }
 
 // The picture deck's cards again as a new note, so that they are due at the fixture's clock.
@@ -160,6 +162,8 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "end-paused", .qml = screen, .setup = heldBack(0),
      .ready = play(std::vector<int>(40, 3))},
     {.screen = "study", .state = "end-priorities", .qml = screen, .setup = open(0, true),
+     .ready = play(std::vector<int>(40, 3))},
+    {.screen = "study", .state = "end-priorities-held-back", .qml = screen, .setup = heldBack(1, {deck(1), deck(4)}),
      .ready = play(std::vector<int>(40, 3))},
     {.screen = "study", .state = "end-priorities-empty", .qml = screen, .setup = openDecks({deck(2)}, {})},
     {.screen = "study", .state = "not-saved", .qml = screen, .setup = open(1), .ready = unwritable},
