@@ -1,7 +1,7 @@
 // The study session over one deck of 20,000 cards in a collection of 1,000,000 answers: start()
 // cold and warm, then for each of 1,000 ratings the step to the next card (the engine's next step
 // over the answers so far, the card's status and the view models' updates) apart from the store's
-// answer, and the store's answer with its file write, timed apart on a few answers. A plain
+// answer, and the store's answer with its file write, timed apart on two answers. A plain
 // program that prints its figures.
 #include "bench/client/timing.h"
 #include "collections.h"
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   qint64 answeredAt = 0;
   QObject::connect(bench.store.get(), &Store::reviewCountChanged, [&] { answeredAt = clock.nsecsElapsed(); });
-  std::vector<double> steps, lateSteps, answers;
+  const qint64 startedMs = bench.nowMs;
+  std::vector<double> steps, lateSteps, answers, nexts;
   int refused = 0;
   for (int i = 0; i < 1000 && session->display() != QLatin1String("end"); ++i) {
     if (session->display() == QLatin1String("between")) session->continueRound();
@@ -111,18 +112,20 @@ int main(int argc, char** argv) {
     answers.push_back(answeredAt / 1e6);
     steps.push_back((total - answeredAt) / 1e6);
     if (i >= 900) lateSteps.push_back(steps.back());
+    nexts.push_back(timed([&] { bench.store->sessionNext(session->first(), session->answers(), startedMs); }));
     // The screen's event loop runs between ratings, as it does while the learner reads a card;
     // the writer thread keeps only the newest state, so most of these writes fold into one.
     QCoreApplication::processEvents();
   }
   spread("step to the next card, per rating", steps);
   spread("step to the next card, ratings 900 to 1,000", lateSteps);
+  spread("  of which the engine's next step alone", nexts);
   spread("Store::answer on the main thread, per rating", answers);
   if (refused > 0) std::printf("  (%d answers were refused)\n", refused);
 
   bench.store->flushSaves();
   std::vector<double> writes;
-  for (int i = 0; i < 5 && session->display() == QLatin1String("card"); ++i) {
+  for (int i = 0; i < 2 && session->display() == QLatin1String("card"); ++i) {
     session->reveal();
     bench.nowMs += 4000;
     writes.push_back(timed([&] {
