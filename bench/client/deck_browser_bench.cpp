@@ -2,6 +2,7 @@
 // list model and a deck page's model, cold (the store's first reads) and warm, after one answer
 // and one edit, and an offscreen page's first frame with the number of rows it built. A plain
 // program that prints its figures.
+#include "bench/client/timing.h"
 #include "collections.h"
 #include "models/Store.h"
 #include "views/decks/DeckListModel.h"
@@ -27,17 +28,10 @@
 Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
+using bench::print;
+using bench::timed;
 
 namespace {
-
-double timed(const std::function<void()>& work) {
-  QElapsedTimer clock;
-  clock.start();
-  work();
-  return clock.nsecsElapsed() / 1e6;
-}
-
-void print(const char* what, double ms) { std::printf("%-58s %10.1f ms\n", what, ms); }
 
 // Turns of the event loop until the condition holds.
 void until(const std::function<bool()>& condition) {

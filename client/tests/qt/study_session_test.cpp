@@ -4,6 +4,10 @@
 #include "views/study/StudyCardModel.h"
 #include "views/study/StudySession.h"
 
+#include "support/JsonCoding.h"
+
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,11 +33,17 @@ struct Bench {
   QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
   RecordingSpeaker speaker;
   qint64 monotonic = 1000;
-  std::unique_ptr<Store> store = harness.localStore();
+  std::unique_ptr<Store> store;
   Server::Deck deck;
   QStringList ids;
 
-  explicit Bench(int cards) {
+  // Signed in: the stand-in's collection, whose "Verbs" deck holds one card.
+  struct SignedIn {};
+  explicit Bench(SignedIn) : store(harness.pairedStore()) {
+    deck = *store->deck(QString::fromLatin1(DeckStoreHarness::verbs));
+  }
+
+  explicit Bench(int cards) : store(harness.localStore()) {
     deck = *store->addDeck(u"Verbs"_s, std::nullopt);
     for (int n = 0; n < cards; ++n) {
       Server::Card card = DeckStoreHarness::basicCard(deck.id, u"word %1"_s.arg(n), u"meaning %1"_s.arg(n));
@@ -227,6 +237,70 @@ class StudySessionTest : public QObject {
     QCOMPARE(bench.speaker.calls, (QStringList{u"stop"_s, u"stop"_s}));
     session->setReadAloud(true);
     QCOMPARE(bench.speaker.calls.last(), u"answer "_s + second);
+  }
+
+  // The store refuses an answer while this device's sign-in reads without its id; the card stays
+  // with its keys, and once the sign-in reads again the retry counts from the first showing.
+  void refusedAnswerIsRatedAgainFromTheFirstShowing() {
+    Bench bench{Bench::SignedIn{}};
+    auto session = bench.session();
+    session->start();
+    QCOMPARE(session->display(), u"card"_s);
+    const QString shown = session->currentCardId();
+    const QByteArray signIn = bench.harness.keychain.items.value(u"current"_s);
+    auto withoutId = json::decode<Server::Credentials>(signIn);
+    withoutId.deviceID.clear();
+    bench.harness.keychain.items.insert(u"current"_s, json::encode(withoutId));
+
+    bench.monotonic += 4000;
+    session->reveal();
+    session->record(3);
+    QCOMPARE(session->currentCardId(), shown);
+    QVERIFY(session->revealed() && session->canRate());
+    QCOMPARE(session->done(), 0);
+    QVERIFY(session->answers().empty());
+    QCOMPARE(session->notSaved(),
+             u"That answer was not saved (this device's sign-in could not be read). Rate the card again."_s);
+
+    bench.harness.keychain.items.insert(u"current"_s, signIn);
+    bench.monotonic += 1500;
+    session->record(3);
+    QCOMPARE(session->done(), 1);
+    QCOMPARE(session->display(), u"end"_s);
+    // The refusal is the store's last word until the writer reports, but it is not this answer's.
+    QCOMPARE(session->notSaved(), QString());
+    const QList<Server::Review> answers = bench.store->reviewEvents();
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.last().card_id.toLower(), shown.toLower());
+    QCOMPARE(answers.last().duration_ms, 5500u);
+    bench.store->flushSaves();
+    settleEvents();
+    QCOMPARE(bench.store->saveError(), QString());
+    QCOMPARE(session->notSaved(), QString());
+  }
+
+  // The collection file is written after the answer is taken: a write that fails then still
+  // puts its message under the card, and the next good write takes it away.
+  void failedWriteAfterAnAnswerShowsUnderTheCard() {
+    Bench bench(3);
+    auto session = bench.session();
+    session->start();
+    session->reveal();
+    const QString file = bench.harness.path(u"collection.json"_s);
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));  // a folder where the file goes: the write fails
+    session->record(3);
+    bench.store->flushSaves();
+    settleEvents();
+    QVERIFY2(session->notSaved().startsWith(u"Your answers are not being saved: "_s), qPrintable(session->notSaved()));
+    QCOMPARE(session->display(), u"card"_s);
+    QVERIFY(QDir(file).removeRecursively());
+    session->reveal();
+    session->record(3);
+    bench.store->flushSaves();
+    settleEvents();
+    QCOMPARE(session->notSaved(), QString());
+    QCOMPARE(session->done(), 2);
   }
 
   void refusedMessage_data() {

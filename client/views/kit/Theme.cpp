@@ -101,6 +101,11 @@ QFont Theme::mono(qreal size, int weight) const {
   return face(tabularFamily, size, weight <= QFont::Normal ? QFont::Normal : QFont::Medium, false);
 }
 
+QFont Theme::tracked(QFont font, qreal spacing) const {
+  font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+  return font;
+}
+
 QFont Theme::keyCapFont(const QString& key) const {
   return keyCapIsSymbol(key) ? sans(15, QFont::Medium) : sans(11.5, QFont::DemiBold);
 }

@@ -91,6 +91,9 @@ class Theme : public QObject {
   Q_INVOKABLE QFont serifItalic(qreal size, int weight = QFont::Normal) const;
   // The sans face at regular or medium with digits of equal width; not a monospaced face.
   Q_INVOKABLE QFont mono(qreal size, int weight = QFont::Normal) const;
+  // The face with its letters `spacing` logical pixels further apart (negative: tighter). QML
+  // cannot set a whole font and one of its members on the same item.
+  Q_INVOKABLE QFont tracked(QFont font, qreal spacing) const;
   // A key cap's face: 15 medium for a lone symbol such as an arrow, else 11.5 semibold.
   Q_INVOKABLE QFont keyCapFont(const QString& key) const;
   static int weightStep(int weight);

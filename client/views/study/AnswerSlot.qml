@@ -8,6 +8,8 @@ Item {
     id: slot
 
     required property StudySession session
+    // How far the keys have faded in over the button: 0 to 1 as the answer is revealed.
+    property real fade: session.revealed ? 1 : 0
 
     implicitHeight: 60
 
@@ -15,7 +17,8 @@ Item {
         objectName: "showAnswer"
         anchors.fill: parent
         title: "Show Answer"
-        visible: !slot.session.revealed
+        opacity: 1 - slot.fade
+        visible: !slot.session.revealed || opacity > 0
         onClicked: slot.session.reveal()
     }
 
@@ -23,6 +26,7 @@ Item {
         objectName: "ratingKeys"
         anchors.fill: parent
         spacing: 8
+        opacity: slot.fade
         visible: slot.session.revealed
 
         Repeater {

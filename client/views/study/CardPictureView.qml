@@ -2,22 +2,20 @@ import QtQuick
 import QtQuick.Layouts
 import Tessalo
 
-// A text card's picture, at most 300 high, its corners rounded.
+// A text card's picture, at most 300 high; a picture that cannot be read keeps room for the line
+// that says so, and one still loading from the web for its progress indicator.
 Item {
     id: view
 
     property url source
 
-    implicitHeight: Math.min(300, picture.implicitHeight > 0 && picture.implicitWidth > 0
-                             ? width * picture.implicitHeight / picture.implicitWidth : 0)
+    implicitHeight: picture.implicitWidth > 0 && picture.implicitHeight > 0
+                    ? Math.min(300, width * picture.implicitHeight / picture.implicitWidth)
+                    : picture.missing ? 60 : picture.local ? 0 : 48
 
-    Image {
+    CardPicture {
         id: picture
         anchors.fill: parent
-        source: view.source
-        fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        layer.enabled: true
-        layer.smooth: true
+        url: view.source
     }
 }

@@ -18,7 +18,7 @@ ColumnLayout {
         visible: record.header.length > 0
         text: record.header
         textFormat: Text.PlainText
-        font: Theme.sans(12, Font.DemiBold)
+        font: Theme.tracked(Theme.sans(12, Font.DemiBold), 0.7)
         color: Theme.ink2
     }
     CardFaceText {

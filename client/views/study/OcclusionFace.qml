@@ -19,11 +19,9 @@ Item {
         color: CardBox.card2
         clip: true
 
-        Image {
+        CardPicture {
             anchors.fill: parent
-            source: face.card.pictureUrl
-            fillMode: Image.Stretch
-            asynchronous: true
+            url: face.card.pictureUrl
         }
         MaskShape {
             anchors.fill: parent

@@ -1,15 +1,23 @@
 import QtQuick
 import Tessalo
 
-// One figure of the progress line: the number strong, the words after it muted.
-Text {
+// One figure of the progress line: the number strong, with digits of equal width so the line
+// does not shift as it counts, and the words after it muted.
+Row {
     property int number
     property string words
 
-    text: "<b>" + number + "</b><font color=\"" + Theme.muted + "\">" + words + "</font>"
-    textFormat: Text.StyledText
-    font: Theme.sans(14)
-    color: Theme.ink
-    maximumLineCount: 1
     Accessible.ignored: true
+
+    Text {
+        text: parent.number
+        font: Theme.mono(14, Font.Medium)
+        color: Theme.ink
+    }
+    Text {
+        text: parent.words
+        textFormat: Text.PlainText
+        font: Theme.sans(14)
+        color: Theme.muted
+    }
 }

@@ -34,7 +34,7 @@ Item {
                     objectName: "roundTitle"
                     Layout.alignment: Qt.AlignHCenter
                     text: marker.session.betweenTitle
-                    font: Theme.serif(30, Font.Medium)
+                    font: Theme.tracked(Theme.serif(30, Font.Medium), -0.36)
                     color: Theme.ink
                 }
                 Rectangle {

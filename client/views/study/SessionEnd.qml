@@ -15,7 +15,7 @@ ColumnLayout {
         objectName: "endTitle"
         Layout.fillWidth: true
         text: end.session.endTitle
-        font: Theme.serif(28, Font.Medium)
+        font: Theme.tracked(Theme.serif(28, Font.Medium), -0.42)
         color: Theme.ink
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

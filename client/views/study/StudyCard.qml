@@ -17,7 +17,31 @@ Flickable {
     contentHeight: content.implicitHeight
     interactive: contentHeight > height
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar { policy: area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+    ScrollBar.vertical: ScrollBar { policy: area.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+
+    // How far the revealed answer has faded in: 0 to 1 on the reveal, back to 0 at once for the
+    // next card, which replaces everything.
+    property real answerFade: 0
+    readonly property bool revealed: session.revealed
+    Component.onCompleted: answerFade = revealed ? 1 : 0
+    onRevealedChanged: {
+        if (revealed) {
+            fadeIn.restart()
+        } else {
+            fadeIn.stop()
+            answerFade = 0
+        }
+    }
+    NumberAnimation {
+        id: fadeIn
+        target: area
+        property: "answerFade"
+        from: 0
+        to: 1
+        duration: 450
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1]
+    }
 
     // Brings the fix boxes into view a moment after a fix begins.
     Timer {
@@ -68,7 +92,7 @@ Flickable {
                     Layout.bottomMargin: -6
                     text: area.card.deckLine.toUpperCase()
                     textFormat: Text.PlainText
-                    font: Theme.sans(12.5, Font.DemiBold)
+                    font: Theme.tracked(Theme.sans(12.5, Font.DemiBold), 0.5)
                     color: Theme.muted
                     horizontalAlignment: Text.AlignHCenter
                     Accessible.name: area.card.deckLabel
@@ -78,7 +102,8 @@ Flickable {
                     visible: area.card.picture
                     Layout.fillWidth: true
                     Layout.preferredHeight: width / area.card.pictureAspect
-                    Layout.maximumWidth: 600
+                    // Scaled to fit: the whole picture and the keys under it stand in the window.
+                    Layout.maximumWidth: Math.min(600, Math.max(240, (area.height - 260) * area.card.pictureAspect))
                     Layout.alignment: Qt.AlignHCenter
                     card: area.card
                 }
@@ -89,6 +114,7 @@ Flickable {
                     Layout.fillWidth: true
                     markedText: area.card.question
                     size: area.card.questionSize
+                    font: Theme.tracked(Theme.serif(area.card.questionSize), area.card.questionSpacing)
                     horizontalAlignment: Text.AlignHCenter
                     lineHeight: 1.1
                 }
@@ -107,6 +133,7 @@ Flickable {
 
                 Rectangle {
                     visible: area.card.answerShown
+                    opacity: area.answerFade
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: 64
                     implicitHeight: 1
@@ -123,15 +150,19 @@ Flickable {
                     color: Theme.ink2
                     horizontalAlignment: Text.AlignHCenter
                     lineHeight: 1.15
+                    opacity: area.answerFade
+                    transform: Translate { y: 6 * (1 - area.answerFade) }
                 }
 
                 PronunciationText {
                     visible: area.card.pronunciationBelow
+                    opacity: area.answerFade
                     text: area.card.pronunciation
                 }
 
                 CardPictureView {
                     visible: area.card.pictureOnAnswer
+                    opacity: area.answerFade
                     Layout.alignment: Qt.AlignHCenter
                     Layout.fillWidth: true
                     source: area.card.pictureUrl
@@ -139,6 +170,7 @@ Flickable {
 
                 LarkRecord {
                     visible: area.card.larkShown
+                    opacity: area.answerFade
                     Layout.fillWidth: true
                     header: area.card.larkHeader
                     caption: area.card.larkCaption
@@ -148,22 +180,39 @@ Flickable {
 
         Item { Layout.minimumHeight: 14; Layout.fillHeight: true }
 
-        Label {
+        RowLayout {
             objectName: "saveNotice"
             visible: area.session.notSaved.length > 0
-            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: content.width
             Layout.bottomMargin: 10
-            text: "\u26A0 " + area.session.notSaved
-            font: Theme.sans(14)
-            color: Theme.again
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            spacing: 6
             Accessible.role: Accessible.AlertMessage
+            Accessible.name: area.session.notSaved
+
+            Icon {
+                Layout.alignment: Qt.AlignTop
+                name: "exclamationmark.triangle"
+                color: Theme.again
+                size: 18
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                text: area.session.notSaved
+                textFormat: Text.PlainText
+                font: Theme.sans(14)
+                color: Theme.again
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Accessible.ignored: true
+            }
         }
 
         AnswerSlot {
             Layout.fillWidth: true
             session: area.session
+            fade: area.answerFade
         }
 
         RowLayout {

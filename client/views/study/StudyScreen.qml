@@ -27,6 +27,13 @@ Rectangle {
         session: sessionModel
     }
 
+    // What a walk under Xvfb reads: the display, the answer shown or hidden, and the answers given.
+    Item {
+        objectName: "walk.studyState"
+        readonly property string text: sessionModel.display + "/" + (sessionModel.revealed ? "shown" : "hidden")
+                                       + "/" + sessionModel.done
+    }
+
     Component.onCompleted: sessionModel.start()
     Component.onDestruction: sessionModel.disappear()
 

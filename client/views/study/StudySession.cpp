@@ -48,7 +48,11 @@ StudySession::~StudySession() = default;
 
 void StudySession::setStore(Store* store) {
   if (store_ == store) return;
+  if (store_) disconnect(store_, nullptr, this, nullptr);
   store_ = store;
+  // The collection file is written on the store's writer thread, so whether an accepted answer
+  // was saved is known only later.
+  if (store_) connect(store_, &Store::saveErrorChanged, this, &StudySession::followSaveError);
   emit changed();
 }
 
@@ -218,8 +222,12 @@ void StudySession::reveal() {
   }
 }
 
+namespace {
+const QString refusalOpening = QStringLiteral("An answer could not be saved: ");
+}  // namespace
+
 QString StudySession::refusedMessage(const std::optional<QString>& saveError) {
-  static const QString prefix = QStringLiteral("An answer could not be saved: ");
+  const QString& prefix = refusalOpening;
   QString cause;
   if (saveError) {
     cause = *saveError;
@@ -245,17 +253,26 @@ void StudySession::record(int rating) {
   if (!ok) {
     const QString error = store_ ? store_->saveError() : QString();
     notSaved_ = refusedMessage(error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+    followsSaveError_ = false;
     emit changed();
     return;
   }
   ++done_;
   answers_.push_back(SessionAnswer{current_->cardId, static_cast<quint8>(rating)});
   advance();
-  if (!store_->saveError().isEmpty()) {
-    notSaved_ = store_->saveError();
-    emit changed();
-  }
+  followsSaveError_ = true;
+  followSaveError();
   speakCurrentSide();
+}
+
+void StudySession::followSaveError() {
+  if (!followsSaveError_ || !store_) return;
+  const QString error = store_->saveError();
+  std::optional<QString> shown;
+  if (!error.isEmpty() && !error.startsWith(refusalOpening)) shown = error;
+  if (shown == notSaved_) return;
+  notSaved_ = shown;
+  emit changed();
 }
 
 void StudySession::continueRound() {

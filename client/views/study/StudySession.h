@@ -134,6 +134,9 @@ class StudySession : public QObject {
 
  private:
   void note(const QString& kind, const QString& detail);
+  // The store's save error as the note under the cards, once an answer was accepted: a refusal
+  // of an earlier answer is not about the one just accepted.
+  void followSaveError();
   QSettings& settings() const;
   qint64 reviewedCards() const;
 
@@ -156,6 +159,7 @@ class StudySession : public QObject {
   std::optional<QString> notSaved_;
   bool fixing_ = false;
   bool guideShown_ = false;
+  bool followsSaveError_ = false;
   bool finished_ = false;
   bool gone_ = false;
   SideSpeaker silent_;

@@ -1,32 +1,135 @@
-// The study screen: a card before and after the reveal, a cloze card, a mixed
-// session's deck line, between rounds, and the end notes, at the window's smallest size.
+// The study screen: a card before and after the reveal, a cloze card, picture cards, a mixed
+// session's deck line, between rounds, the not-saved notice, a long answer and every end note,
+// at the window's smallest size.
 #include "ShotRow.h"
 
 #include "views/study/StudySession.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
+#include <QUuid>
 
 namespace {
 
+using tessalo::Store;
+using tessalo::Store;
 using tessalo::StudySession;
 using tessalo::shots::ShotScene;
 
 QString deck(int n) { return QStringLiteral("00000001-0000-4000-8000-%1").arg(n, 12, 16, QLatin1Char('0')); }
 
-std::function<void(ShotScene&)> open(int deckNumber, bool priorities = false) {
-  return [deckNumber, priorities](ShotScene& scene) {
+StudySession* session(QObject* root) { return root->property("session").value<StudySession*>(); }
+
+// The study screen of one deck, or of priority decks, in the window's smallest size.
+std::function<void(ShotScene&)> openDecks(QStringList priorities, std::function<QString(Store&)> prepare) {
+  return [priorities, prepare](ShotScene& scene) {
     scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
-    if (priorities) {
-      scene.properties.insert(QStringLiteral("priorityDeckIds"), QStringList{deck(1), deck(4)});
+    const QString deckId = prepare ? prepare(scene.store) : QString();
+    if (!priorities.isEmpty()) {
+      scene.properties.insert(QStringLiteral("priorityDeckIds"), priorities);
     } else {
-      scene.properties.insert(QStringLiteral("deckId"), deck(deckNumber));
+      scene.properties.insert(QStringLiteral("deckId"), deckId);
     }
     scene.properties.insert(QStringLiteral("width"), 1000);
     scene.properties.insert(QStringLiteral("height"), 720);
   };
 }
 
-StudySession* session(QObject* root) { return root->property("session").value<StudySession*>(); }
+std::function<void(ShotScene&)> open(int deckNumber, bool priorities = false) {
+  if (priorities) return openDecks({deck(1), deck(4)}, {});
+  return openDecks({}, [deckNumber](Store&) { return deck(deckNumber); });
+}
+
+// New cards of the Capitals deck beyond the day's limit, or paused by a limit of 0.
+QString addNewCards(Store& store, qint64 limit) {
+  for (const char* country : {"Ghana", "Laos", "Malta"}) {
+    tessalo::Server::Card card;
+    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    card.deck_id = deck(1);
+    card.ordinal = 1;
+    card.note_type = QStringLiteral("basic");
+    card.front = QStringLiteral("The capital of ") + QLatin1String(country);
+    store.saveCard(card);
+  }
+  store.setNewPerDay(limit);
+  return deck(1);
+}
+
+std::function<void(ShotScene&)> heldBack(qint64 limit, QStringList priorities = {}) {
+  return openDecks(priorities, [limit](Store& store) { return addNewCards(store, limit); });
+}
+
+// The picture deck's cards again as a new note, so that they are due at the fixture's clock.
+std::function<void(ShotScene&)> newPictures() {
+  return openDecks({}, [](Store& store) {
+    QList<tessalo::Server::Card> copies;
+    for (const auto& card : store.cards()) {
+      if (card.deck_id != deck(3)) continue;
+      tessalo::Server::Card copy = card;
+      copy.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      copy.note_id = QStringLiteral("00000004-0000-4000-8000-0000000002ff");
+      copies.append(copy);
+    }
+    for (const auto& copy : std::as_const(copies)) store.saveCard(copy);
+    return deck(3);
+  });
+}
+
+// A deck of one card whose answer runs far below the window.
+std::function<void(ShotScene&)> longAnswer() {
+  return openDecks({}, [](Store& store) {
+    const auto made = store.addDeck(QStringLiteral("Reading"), std::nullopt);
+    tessalo::Server::Card card;
+    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    card.deck_id = made->id;
+    card.ordinal = 1;
+    card.note_type = QStringLiteral("basic");
+    card.front = QStringLiteral("The water cycle");
+    QString back;
+    for (const char* line :
+         {"Water **evaporates** from seas, lakes and leaves, rising as vapour into the air.",
+          "As it rises it cools, and the vapour **condenses** on dust into the droplets of clouds.",
+          "Droplets join until they are heavy enough to fall as **precipitation**: rain, snow or hail.",
+          "On land it runs off into rivers, soaks into the ground as groundwater, or is taken up by plants.",
+          "Rivers and groundwater carry it back to the sea, where the sun warms it and the cycle begins again.",
+          "Over a year, about 500,000 cubic kilometres of water move through the cycle."}) {
+      back += QLatin1String(line) + QStringLiteral("\n");
+    }
+    card.back = back.trimmed();
+    store.saveCard(card);
+    return made->id;
+  });
+}
+
+// The collection file cannot be written (a folder stands in its place): an answer is taken, and
+// the store's message stands under the next card.
+void unwritable(QObject* root, ShotScene& scene) {
+  // The collection file sits beside the Media folder of the pictures.
+  QString folder;
+  for (const auto& card : scene.store.cards()) {
+    if (const auto picture = scene.store.imageURL(card)) folder = QFileInfo(picture->toLocalFile()).dir().absolutePath();
+  }
+  const QString file = folder + QStringLiteral("/../collection.json");
+  QFile::remove(file);
+  QDir().mkpath(file);
+  StudySession* s = session(root);
+  s->reveal();
+  s->record(3);
+  scene.store.flushSaves();
+  QCoreApplication::processEvents();
+}
+
+// Lets the reveal's fade (0.45 s) and a picture's loading run to their end, so a shot shows the
+// card as it stays.
+void settleFade() {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 // Plays the ratings, revealing each card first; Continue between rounds.
 std::function<void(QObject*, ShotScene&)> play(std::vector<int> ratings, bool revealLast = false) {
@@ -37,7 +140,10 @@ std::function<void(QObject*, ShotScene&)> play(std::vector<int> ratings, bool re
       s->reveal();
       s->record(rating);
     }
-    if (revealLast) s->reveal();
+    if (revealLast) {
+      s->reveal();
+      settleFade();
+    }
   };
 }
 
@@ -50,10 +156,21 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "priorities", .qml = screen, .setup = open(0, true)},
     {.screen = "study", .state = "between", .qml = screen, .setup = open(1), .ready = play({1, 3, 1})},
     {.screen = "study", .state = "empty-end", .fixture = "empty", .qml = screen, .setup = open(1)},
-    {.screen = "study", .state = "end", .qml = screen, .setup = open(4),
-     .ready = [](QObject* root, ShotScene& scene) {
-       play(std::vector<int>(40, 3))(root, scene);
-     }},
+    {.screen = "study", .state = "end", .qml = screen, .setup = open(4), .ready = play(std::vector<int>(40, 3))},
+    {.screen = "study", .state = "end-held-back", .qml = screen, .setup = heldBack(1),
+     .ready = play(std::vector<int>(40, 3))},
+    {.screen = "study", .state = "end-paused", .qml = screen, .setup = heldBack(0),
+     .ready = play(std::vector<int>(40, 3))},
+    {.screen = "study", .state = "end-priorities", .qml = screen, .setup = open(0, true),
+     .ready = play(std::vector<int>(40, 3))},
+    {.screen = "study", .state = "end-priorities-held-back", .qml = screen, .setup = heldBack(1, {deck(1), deck(4)}),
+     .ready = play(std::vector<int>(40, 3))},
+    {.screen = "study", .state = "end-priorities-empty", .qml = screen, .setup = openDecks({deck(2)}, {})},
+    {.screen = "study", .state = "not-saved", .qml = screen, .setup = open(1), .ready = unwritable},
+    {.screen = "study", .state = "long-answer", .qml = screen, .setup = longAnswer(), .ready = play({}, true)},
+    {.screen = "study", .state = "picture", .qml = screen, .setup = newPictures(),
+     .ready = [](QObject*, ShotScene&) { settleFade(); }},
+    {.screen = "study", .state = "picture-revealed", .qml = screen, .setup = newPictures(), .ready = play({}, true)},
 }};
 
 }  // namespace
