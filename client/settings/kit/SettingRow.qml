@@ -31,6 +31,7 @@ Item {
 
             Text {
                 objectName: "rowTitle"
+                visible: text.length > 0
                 Layout.fillWidth: true
                 text: row.title
                 font: Theme.sans(14, Font.Medium)

@@ -42,6 +42,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
+                Layout.minimumWidth: segment.Layout.minimumWidth + (index > 0 ? 1 : 0)
                 spacing: 0
 
                 Rectangle {
@@ -59,7 +60,7 @@ Rectangle {
                     objectName: "segment" + slot.index
                     Layout.fillWidth: true
                     Layout.preferredHeight: 30
-                    Layout.minimumWidth: label.implicitWidth + 8
+                    Layout.minimumWidth: label.implicitWidth + 12
                     Layout.alignment: Qt.AlignVCenter
                     text: slot.modelData.title
                     Accessible.role: Accessible.PageTab
