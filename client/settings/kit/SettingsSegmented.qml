@@ -41,7 +41,8 @@ Rectangle {
                 readonly property bool selected: segmented.selectedAt(index)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: 1
+                // Equal shares, each at least as wide as its title.
+                Layout.preferredWidth: (segmented.width - 6) / Math.max(1, segmented.options.length)
                 Layout.minimumWidth: segment.Layout.minimumWidth + (index > 0 ? 1 : 0)
                 spacing: 0
 
