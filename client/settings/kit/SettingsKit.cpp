@@ -2,6 +2,7 @@
 
 #include "NumberEntry.h"
 #include "settings/CppOwned.h"
+#include "settings/PaneHelp.h"
 #include "settings/SettingsText.h"
 
 namespace tessalo {
@@ -58,6 +59,17 @@ QVariantMap SettingsKit::commitNumber(const QString& text, qint64 value, qint64 
 }
 
 QString SettingsKit::abbreviatedPath(const QString& path) const { return PathReveal::abbreviated(path); }
+
+QStringList SettingsKit::helpLines(const QString& pane, bool signedIn) const {
+  const auto known = SettingsPanes::fromRaw(pane);
+  return known ? PaneHelp::lines(*known, signedIn) : QStringList();
+}
+
+QString SettingsKit::lastCheckLine(const QVariant& date) const {
+  const QDateTime moment = date.toDateTime();
+  return SettingsText::lastCheckLine(moment.isValid() ? std::optional(moment) : std::nullopt,
+                                     QDateTime::currentDateTime());
+}
 
 void SettingsKit::reveal(const QString& folder, const QString& select) {
   PathReveal::reveal(*files_, folder, select.isEmpty() ? std::nullopt : std::optional(select));

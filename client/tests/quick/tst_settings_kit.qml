@@ -74,6 +74,41 @@ Item {
         }
     }
 
+    Component {
+        id: linksComponent
+        Item {
+            width: 600
+            height: 200
+            property var seen: []
+            property alias link: link
+            property alias detail: detail
+            property alias handler: handler
+            SettingsLinkHandler {
+                id: handler
+                handle: function (url) { seen.push(url); return true }
+            }
+            Column {
+                LinkButton { id: link; text: "Support"; url: "https://tessalo.example/support" }
+                KeySentence { id: detail; width: 600; size: 13; text: "Signing out on [Your Account](tessalo://settings/account) ends it." }
+            }
+        }
+    }
+
+    Component {
+        id: sentenceComponent
+        KeySentence { size: 13 }
+    }
+
+    Component {
+        id: lockupComponent
+        Lockup { mark: 22; size: 18 }
+    }
+
+    Component {
+        id: wellComponent
+        PathWell { width: 220 }
+    }
+
     TestCase {
         name: "SettingsKit"
         when: windowShown
@@ -239,6 +274,80 @@ Item {
             const paragraph = findChild(detail, "paragraph")
             compare(paragraph.width, 470)
             verify(paragraph.lineCount > 1)
+        }
+
+        function test_links_go_through_the_installed_handler() {
+            const owner = createTemporaryObject(linksComponent, root)
+            waitForRendering(owner)
+            mouseClick(owner.link)
+            compare(owner.seen.length, 1)
+            compare(owner.seen[0], "https://tessalo.example/support")
+            verify(owner.link.outbound)
+            verify(findChild(owner.link, "outboundArrow").visible)
+            const words = []
+            for (let i = 0; i < owner.detail.children.length; ++i) {
+                const unit = owner.detail.children[i]
+                if (unit.width > 0) words.push(unit)
+            }
+            // "Your" and "Account" are two buttons that open the same address.
+            mouseClick(words[3])
+            mouseClick(words[4])
+            compare(owner.seen.length, 3)
+            compare(owner.seen[1], "tessalo://settings/account")
+            compare(owner.seen[2], "tessalo://settings/account")
+            owner.handler.active = false
+        }
+
+        function test_settings_link_button_has_no_arrow() {
+            const owner = createTemporaryObject(linksComponent, root)
+            owner.link.url = "tessalo://settings/sync"
+            verify(!owner.link.outbound)
+            verify(!findChild(owner.link, "outboundArrow").visible)
+        }
+
+        function test_key_sentence_spacing_and_lines() {
+            const sentence = createTemporaryObject(sentenceComponent, root, { text: "" })
+            compare(sentence.implicitHeight, 0)
+            compare(sentence.implicitWidth, 0)
+            sentence.text = "Sync Now sends [[⌘R]] now"
+            waitForRendering(sentence)
+            compare(sentence.spacing, 3.25)
+            compare(sentence.lineSpacing, 4)
+            compare(sentence.lineCount, 1)
+            const oneLine = sentence.implicitWidth
+            verify(oneLine > 0)
+            sentence.width = oneLine / 2
+            tryVerify(() => sentence.lineCount > 1)
+            compare(sentence.implicitWidth, oneLine)  // never follows the width given
+            compare(sentence.Accessible.name, "Sync Now sends Ctrl R now")
+        }
+
+        function test_key_sentence_wide_unit_keeps_its_width() {
+            const sentence = createTemporaryObject(sentenceComponent, root,
+                                                   { text: "a Averyveryveryverylongwordthatwillnotfit b", width: 60 })
+            waitForRendering(sentence)
+            compare(sentence.lineCount, 3)
+            let widest = 0
+            for (let i = 0; i < sentence.children.length; ++i)
+                widest = Math.max(widest, sentence.children[i].width)
+            verify(widest > 60)
+        }
+
+        function test_lockup_name_is_tight_and_whole() {
+            const lockup = createTemporaryObject(lockupComponent, root)
+            const name = findChild(lockup, "name")
+            fuzzyCompare(name.font.letterSpacing, -0.36, 0.001)
+            compare(name.lineCount, 1)
+            compare(lockup.Accessible.name, "Tessalo")
+        }
+
+        function test_path_well_elides_the_middle() {
+            const well = createTemporaryObject(wellComponent, root,
+                { path: "/srv/collections/a-very-long-folder-name-indeed/and-then-some/Tessalo" })
+            const path = findChild(well, "path")
+            compare(path.elide, Text.ElideMiddle)
+            verify(path.truncated)
+            compare(well.Accessible.name, "Folder: /srv/collections/a-very-long-folder-name-indeed/and-then-some/Tessalo")
         }
 
         function test_page_geometry() {
