@@ -245,6 +245,13 @@ Item {
             compare(owner.stored, 46)
         }
 
+        function test_number_field_going_with_its_owner_writes_nowhere() {
+            const owner = narrowFieldOwner.createObject(root)
+            findChild(owner.field, "numberInput").text = "47"
+            owner.destroy()
+            wait(0)  // the field's last commit finds no owner and changes nothing
+        }
+
         function test_detail_renders_three_ways_data() {
             return [
                 { tag: "keys win over links", text: "Press [[⌘R]] or see [Sync](tessalo://settings/sync).",
