@@ -8,9 +8,6 @@ import Tessalo
 Desk {
     id: gallery
 
-    // The field and switch that show their focus look.
-    property bool focusShown: false
-
     width: 1180
     implicitHeight: page.implicitHeight + 48
 
@@ -80,7 +77,6 @@ Desk {
                     title: "Target retention"
                     detail: "Type a number from 70 to 98 and press [[Return]], or click away: it saves as soon as you leave the field."
                     NumberField {
-                        id: retention
                         name: "Target retention"
                         low: 70
                         high: 98
@@ -194,10 +190,5 @@ Desk {
                 }
             }
         }
-    }
-
-    Component.onCompleted: {
-        if (focusShown)
-            retention.forceActiveFocus()
     }
 }
