@@ -40,13 +40,18 @@ before=$(logged "POST /api/v1/sync")
 walk_click walk.sync
 wait_logged "POST /api/v1/sync" "$before"
 walk_keys Tessalo ctrl+q
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+# A second start while this one runs would only hand over to it.
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && walk_fail "Ctrl+Q did not quit"
+status=0
+wait "$app_pid" || status=$?
+(( status == 0 )) || walk_fail "the application quit with status $status"
 
 # The service goes down: whatever is asked is answered 503, and logged like the stand-in does.
 kill "$standin"
 wait "$standin" 2>/dev/null || true
 python3 - "$port" "$log" >"$WALK_TMP/down.out" 2>&1 <<'PY' &
-import http.server, sys
+import http.server, socket, sys, time
 port, log = int(sys.argv[1]), sys.argv[2]
 class Down(http.server.BaseHTTPRequestHandler):
     def answer(self):
@@ -62,12 +67,26 @@ class Down(http.server.BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_DELETE = answer
     def log_message(self, *args):
         pass
-http.server.HTTPServer.allow_reuse_address = True
-http.server.HTTPServer(("127.0.0.1", port), Down).serve_forever()
+class Server(http.server.HTTPServer):
+    # The stand-in's closed connections still hold the port: share it as the stand-in did.
+    def server_bind(self):
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
+        super().server_bind()
+for attempt in range(100):
+    try:
+        server = Server(("127.0.0.1", port), Down)
+        break
+    except OSError:
+        if attempt == 99:
+            raise
+        time.sleep(0.1)
+print("down", flush=True)
+server.serve_forever()
 PY
 down=$!
 WALK_PIDS+=("$down")
-sleep 0.5
+for _ in $(seq 100); do grep -q down "$WALK_TMP/down.out" && break; sleep 0.1; done
+grep -q down "$WALK_TMP/down.out" || walk_fail "the down service did not start: $(cat "$WALK_TMP/down.out")"
 
 start
 walk_wait "item('walk.content')['text'] == 'deckList'"
