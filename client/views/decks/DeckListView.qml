@@ -36,5 +36,6 @@ Item {
         id: sheet
         objectName: "deckListSheet"
         transientParent: view.Window.window
+        onAccepted: if (stack.depth === 1) stack.currentItem.focusDecks()
     }
 }
