@@ -24,6 +24,8 @@ Sheet {
     }
 
     onVisibleChanged: if (visible) alertBody.focusRole("cancel")
+    // Taken again once the window is active, so that the focus ring shows.
+    onActiveChanged: if (active && alertBody.focusedButton) alertBody.focusRole(alertBody.focusedButton.role)
     onRejected: {
         const cancel = buttonOf("cancel")
         if (cancel)
