@@ -171,7 +171,12 @@ class Shot {
       if (sheet == nullptr || sheet == window_.get() || !sheet->isVisible()) continue;
       const QImage drawn = sheet->grabWindow();
       const QPoint at((image.width() - drawn.width()) / 2, (image.height() - drawn.height()) / 2);
-      painter.fillRect(QRect(at, drawn.size()).adjusted(-1, -1, 1, 1), Theme::instance()->hair());
+      const QRect frame(at, drawn.size());
+      // A soft shadow, as a desktop draws under a dialog, so that the sheet stands off its screen.
+      for (int spread = 12; spread > 1; --spread) {
+        painter.fillRect(frame.adjusted(-spread, -spread + 4, spread, spread + 4), QColor(0, 0, 0, 5));
+      }
+      painter.fillRect(frame.adjusted(-1, -1, 1, 1), Theme::instance()->hair());
       painter.drawImage(at, drawn);
     }
   }
