@@ -7,6 +7,8 @@
 //                                      keeps its own title), for walks and a look by hand
 //   tessalo-shots --write-fixture F (--data DIR | --collection FILE)
 // Shots render offscreen with the software backend, in en_US at a fixed clock (fixtures::fixedNowMs).
+// A sheet or alert a row opens over its screen is drawn centred on it, as a dialog sits over its
+// window.
 #include "ShotRow.h"
 #include "collections.h"
 #include "tests/Await.h"
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QNetworkProxy>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -120,8 +123,9 @@ class Shot {
   QString render(const QString& path, QSize* size) {
     window_->show();
     settleEvents(150);
-    const QImage image = window_->grabWindow();
+    QImage image = window_->grabWindow();
     if (image.isNull()) return QStringLiteral("nothing was drawn");
+    drawSheets(image);
     *size = image.size();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
@@ -159,6 +163,23 @@ class Shot {
   }
 
   void applyAppearance();
+
+  void drawSheets(QImage& image) const {
+    QPainter painter(&image);
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+      auto* sheet = qobject_cast<QQuickWindow*>(other);
+      if (sheet == nullptr || sheet == window_.get() || !sheet->isVisible()) continue;
+      const QImage drawn = sheet->grabWindow();
+      const QPoint at((image.width() - drawn.width()) / 2, (image.height() - drawn.height()) / 2);
+      const QRect frame(at, drawn.size());
+      // A soft shadow, as a desktop draws under a dialog, so that the sheet stands off its screen.
+      for (int spread = 12; spread > 1; --spread) {
+        painter.fillRect(frame.adjusted(-spread, -spread + 4, spread, spread + 4), QColor(0, 0, 0, 5));
+      }
+      painter.fillRect(frame.adjusted(-1, -1, 1, 1), Theme::instance()->hair());
+      painter.drawImage(at, drawn);
+    }
+  }
 
   const ShotRow& row_;
   QString appearance_;

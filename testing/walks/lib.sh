@@ -76,7 +76,7 @@ walk_standin() {
 }
 
 # Prints a Python expression over the probe's report: `report` is the parsed JSON, `item(name)` a
-# visible item, `window(word)` a visible window by word or title, `saved(file)` a report kept by
+# visible item of a visible window, `window(word)` a visible window by word or title, `saved(file)` a report kept by
 # walk_save. With --wait, waits (up to 20 s) until the expression is true instead.
 walk_query() {
   python3 - "$TESSALO_WALK_REPORT" "$@" <<'PY'
@@ -95,6 +95,8 @@ def evaluate():
         return None
 def item(name):
     for window in report["windows"]:
+        if not window["visible"]:
+            continue
         for entry in window["items"]:
             if entry["name"] == name and entry["visible"]:
                 return entry

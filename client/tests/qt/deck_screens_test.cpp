@@ -1,5 +1,5 @@
 // The deck screens' QML over a real store: the list, a deck's page with many cards, the delete
-// confirmation and the deck editor, driven by the keyboard as a user would. With DECK_SHOTS set
+// confirmation and the deck editor (each sheet a window of its own), driven by the keyboard as a user would. With DECK_SHOTS set
 // to a folder it also writes what each state looks like, for a person to judge.
 #include "DeckStoreHarness.h"
 #include "views/decks/StoreType.h"
@@ -29,6 +29,16 @@ T* find(QQuickView& view, const QString& name) {
 QQuickItem* findInWindow(QQuickView& view, const QString& name) {
   return view.contentItem()->findChild<QQuickItem*>(name);
 }
+
+// Finds an item of a sheet or alert window by its objectName, through the items it shows.
+QQuickItem* findShown(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = findShown(child, name)) return found;
+  }
+  return nullptr;
+}
+QQuickItem* findShown(QQuickWindow* window, const QString& name) { return findShown(window->contentItem(), name); }
 
 void look(QQuickView& view, const QString& name) {
   const QByteArray folder = qgetenv("DECK_SHOTS");
@@ -93,22 +103,25 @@ class DeckScreensTest : public QObject {
     QVERIFY2(delegates(rows) < 100, qPrintable(QString::number(delegates(rows))));
     look(view, u"page-local"_s);
 
-    // Delete: the dialog opens on "Keep It"; Escape and Return both keep the deck.
-    QObject* dialog = nullptr;
-    QTRY_VERIFY((dialog = view.rootObject()->findChild<QObject*>(u"deleteDialog"_s)) != nullptr);
+    // Delete: the alert, a window of its own, opens on "Keep It"; Escape and Return both keep the deck.
+    QQuickWindow* dialog = nullptr;
+    QTRY_VERIFY((dialog = view.rootObject()->findChild<QQuickWindow*>(u"deleteDialog"_s)) != nullptr);
+    QCOMPARE(dialog->transientParent(), &view);
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
       QMetaObject::invokeMethod(dialog, "open");
-      QTRY_VERIFY(dialog->property("opened").toBool());
-      QQuickItem* keep = dialog->findChild<QQuickItem*>(u"walk.keepIt"_s);
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      QQuickItem* keep = findShown(dialog, u"walk.keepIt"_s);
+      QVERIFY(keep);
       QTRY_VERIFY(keep->hasActiveFocus());
       look(view, u"page-delete"_s);
-      QTest::keyClick(&view, key);
-      QTRY_VERIFY(!dialog->property("visible").toBool());
+      QTest::keyClick(dialog, key);
+      QTRY_VERIFY(!dialog->isVisible());
       QVERIFY(store->deck(verbs.id));
     }
     QMetaObject::invokeMethod(dialog, "open");
-    QTRY_VERIFY(dialog->property("opened").toBool());
-    QQuickItem* confirm = dialog->findChild<QQuickItem*>(u"walk.confirmDelete"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QQuickItem* confirm = findShown(dialog, u"walk.confirmDelete"_s);
+    QVERIFY(confirm);
     QCOMPARE(confirm->property("text").toString(), u"Delete 2000 Cards"_s);
     QMetaObject::invokeMethod(confirm, "clicked");
     QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 1);
@@ -116,7 +129,10 @@ class DeckScreensTest : public QObject {
     QCOMPARE(store->localCollection().cards.size(), 0);
     QTRY_COMPARE(tiles->property("count").toInt(), 1);
 
-    // Alt+Left goes back from a pushed page.
+    // Alt+Left goes back from a pushed page. (The offscreen platform has no window manager to
+    // give the keyboard back to the view when the alert closes.)
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
     tiles->forceActiveFocus();
     QTest::keyClick(&view, Qt::Key_Return);
     QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 2);
@@ -135,18 +151,29 @@ class DeckScreensTest : public QObject {
     look(view, u"list-empty"_s);
     QJSValue actions = view.rootObject()->property("rootActions").value<QJSValue>();
     actions.property(u"newDeck"_s).call();
+    auto* sheet = view.rootObject()->findChild<QQuickWindow*>(u"deckListSheet"_s);
+    QVERIFY(sheet);
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->title(), u"New Deck"_s);
     QQuickItem* name = nullptr;
-    QTRY_VERIFY((name = findInWindow(view, u"walk.deckName"_s)) != nullptr);
+    QTRY_VERIFY((name = findShown(sheet, u"walk.deckName"_s)) != nullptr);
     QTRY_VERIFY(name->hasActiveFocus());
-    QQuickItem* confirm = findInWindow(view, u"walk.confirm"_s);
+    QQuickItem* confirm = findShown(sheet, u"walk.confirm"_s);
+    QVERIFY(confirm);
     QVERIFY(!confirm->isEnabled());
-    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(sheet, Qt::Key_Right);
     QCOMPARE(name->property("text").toString(), u"Spanish"_s);
     QVERIFY(confirm->isEnabled());
     look(view, u"editor-new"_s);
-    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(sheet, Qt::Key_Return);
     QTRY_COMPARE(store->decks().size(), 1);
     QCOMPARE(store->decks()[0].name, u"Spanish"_s);
+    QTRY_VERIFY(!sheet->isVisible());
+    // The focus is on the tiles themselves: Return opens the deck just made.
+    QQuickItem* tiles = find(view, u"walk.deckTiles"_s);
+    QTRY_COMPARE(view.activeFocusItem(), tiles);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 2);
     Theme::instance()->applyAppearance(u"dark"_s);
     look(view, u"list-one-dark"_s);
     Theme::instance()->applyAppearance(u"light"_s);

@@ -27,6 +27,7 @@ Window {
     property int acceptances: 0
     property alias alert: alert
     property alias sheet: sheet
+    property alias confirm: confirm
     Alert {
         id: alert
         title: "Delete this deck?"
@@ -35,6 +36,12 @@ Window {
         AlertButton { text: "Cancel"; role: "cancel"; onTriggered: main.cancelled++ }
         AlertButton { text: "Delete"; role: "destructive"; onTriggered: main.deleted++ }
         AlertButton { text: "Keep"; onTriggered: main.kept++ }
+    }
+    Alert {
+        id: confirm
+        title: "Delete Latin?"
+        AlertButton { text: "Keep It"; role: "cancel"; onTriggered: main.kept++ }
+        AlertButton { text: "Delete"; role: "destructive"; onTriggered: main.deleted++ }
     }
     Sheet {
         id: sheet
@@ -146,6 +153,33 @@ class SheetTest : public QObject {
     QTRY_VERIFY(!alert->isVisible());
     QCOMPARE(main->property("deleted").toInt(), 1);
     QCOMPARE(main->property("cancelled").toInt(), 1);
+  }
+
+  void destructiveAlertOpensOnCancelAndReturnPressesTheFocusedButton() {
+    QQuickWindow* confirm = child("confirm");
+    auto openFocused = [&](const QString& label) {
+      QVERIFY(QMetaObject::invokeMethod(confirm, "open"));
+      QVERIFY(QTest::qWaitForWindowActive(confirm));
+      QTRY_COMPARE(confirm->activeFocusItem(), qobject_cast<QQuickItem*>(buttonLabelled(confirm, label)));
+    };
+    openFocused(u"Keep It"_qs);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QTRY_VERIFY(!confirm->isVisible());
+    QCOMPARE(main->property("kept").toInt(), 1);
+
+    openFocused(u"Keep It"_qs);
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    QTRY_VERIFY(!confirm->isVisible());
+    QCOMPARE(main->property("kept").toInt(), 2);
+    QCOMPARE(main->property("deleted").toInt(), 0);
+
+    openFocused(u"Keep It"_qs);
+    QTest::keyClick(confirm, Qt::Key_Tab);
+    QTRY_COMPARE(confirm->activeFocusItem(), qobject_cast<QQuickItem*>(buttonLabelled(confirm, u"Delete"_qs)));
+    QTest::keyClick(confirm, Qt::Key_Enter);
+    QTRY_VERIFY(!confirm->isVisible());
+    QCOMPARE(main->property("deleted").toInt(), 1);
+    QCOMPARE(main->property("kept").toInt(), 2);
   }
 };
 

@@ -20,21 +20,20 @@ Page {
         id: deck
         store: CurrentStore.store
         deckId: page.deckId
-        active: page.StackView.status === StackView.Active && !sheet.opened && !confirm.opened
+        active: page.StackView.status === StackView.Active && !sheet.visible && !confirm.visible
         exporting: page.host.exportRequest !== null && page.host.exportRequest.deckId === page.deckId
     }
 
     header: PageBar {
         onBack: page.host.back()
-        ToolButton {
+        BarButton {
             id: moreButton
             objectName: "walk.more"
             text: "More"
-            icon.source: Theme.iconSource("ellipsis", Theme.ink)
+            symbol: "ellipsis"
+            icon.width: 18
+            icon.height: 18
             display: AbstractButton.IconOnly
-            Accessible.name: "More"
-            ToolTip.visible: hovered
-            ToolTip.text: "More"
             onClicked: moreMenu.open()
             Menu {
                 id: moreMenu
@@ -50,7 +49,7 @@ Page {
                     text: "Edit Deck"
                     visible: deck.local
                     height: visible ? implicitHeight : 0
-                    onTriggered: page.openSheet(editorComponent, {})
+                    onTriggered: sheet.show(editorComponent, {})
                 }
                 MenuItem {
                     objectName: "walk.deleteDeck"
@@ -61,12 +60,6 @@ Page {
                 }
             }
         }
-    }
-
-    function openSheet(component, properties) {
-        sheet.content = component
-        sheet.properties = properties
-        sheet.open()
     }
 
     ListView {
@@ -97,7 +90,7 @@ Page {
         onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
 
         function editCurrent() {
-            if (currentItem && deck.local) page.openSheet(cardEditorComponent, { cardId: currentItem.cardId })
+            if (currentItem && deck.local) sheet.show(cardEditorComponent, { cardId: currentItem.cardId })
         }
 
         header: ColumnLayout {
@@ -152,7 +145,7 @@ Page {
                     Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
-                    onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
+                    onClicked: sheet.show(cardEditorComponent, { cardId: "" })
                 }
             }
             Text {
@@ -200,7 +193,7 @@ Page {
                         visible: deck.local
                         kind: "primary"
                         text: "Add Card"
-                        onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
+                        onClicked: sheet.show(cardEditorComponent, { cardId: "" })
                     }
                 }
             }
@@ -216,7 +209,7 @@ Page {
             current: ListView.isCurrentItem && cards.activeFocus
             onClicked: {
                 cards.currentIndex = index
-                page.openSheet(cardEditorComponent, { cardId: cardId })
+                sheet.show(cardEditorComponent, { cardId: cardId })
             }
         }
 
@@ -238,7 +231,6 @@ Page {
         id: editorComponent
         DeckEditorView {
             deckId: page.deckId
-            onDone: sheet.close()
         }
     }
 
@@ -246,72 +238,28 @@ Page {
         id: cardEditorComponent
         CardEditorView {
             deckId: page.deckId
-            onDone: sheet.close()
         }
     }
 
     DeckSheet {
         id: sheet
+        transientParent: page.Window.window
     }
 
-    Dialog {
+    Alert {
         id: confirm
         objectName: "deleteDialog"
-        anchors.centerIn: Overlay.overlay
-        modal: true
-        width: Math.min(420, page.width - 40)
-        closePolicy: Popup.CloseOnEscape
-        onOpened: keep.forceActiveFocus(Qt.TabFocusReason)
-        padding: 20
-        background: Rectangle {
-            radius: 12
-            color: Theme.card
-            border.width: 1
-            border.color: Theme.hair
-        }
-        header: Text {
-            leftPadding: 20
-            rightPadding: 20
-            topPadding: 18
-            text: deck.deleteTitle
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Theme.sans(16, Font.DemiBold)
-            color: Theme.ink
-        }
-
-        contentItem: ColumnLayout {
-            spacing: 14
-            Text {
-                Layout.fillWidth: true
-                text: deck.deleteMessage
-                wrapMode: Text.Wrap
-                font: Theme.sans(14)
-                color: Theme.ink2
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 10
-                BoxButton {
-                    id: keep
-                    objectName: "walk.keepIt"
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    text: "Keep It"
-                    onClicked: confirm.close()
-                }
-                BoxButton {
-                    objectName: "walk.confirmDelete"
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    text: deck.deleteButton
-                    kind: "danger"
-                    onClicked: {
-                        confirm.close()
-                        deck.deleteDeck()
-                        page.host.back()
-                    }
-                }
+        transientParent: page.Window.window
+        title: deck.deleteTitle
+        message: deck.deleteMessage
+        AlertButton { objectName: "walk.keepIt"; text: "Keep It"; role: "cancel" }
+        AlertButton {
+            objectName: "walk.confirmDelete"
+            text: deck.deleteButton
+            role: "destructive"
+            onTriggered: {
+                deck.deleteDeck()
+                page.host.back()
             }
         }
     }

@@ -9,6 +9,7 @@ FocusScope {
 
     // Empty for a new deck.
     property string deckId
+    readonly property string title: editor.title
     signal done()
 
     implicitWidth: 460
@@ -24,7 +25,6 @@ FocusScope {
         if (editor.save()) view.done()
     }
 
-    Keys.onEscapePressed: view.done()
     // A new deck starts in the name field; an edit leaves the focus where it is.
     Component.onCompleted: if (view.deckId.length === 0) nameField.forceActiveFocus()
 

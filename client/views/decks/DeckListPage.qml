@@ -12,6 +12,24 @@ Page {
     // Opens a deck's page.
     signal openDeck(string deckId)
 
+    // Set by focusDecks(): the list takes the keyboard focus once it has a deck.
+    property bool decksFocusPending: false
+
+    // After a sheet: the focus goes to the decks themselves, not to whatever control inside the
+    // list last held it (the control that opened the sheet may be gone).
+    function focusDecks() {
+        decksFocusPending = true
+        takeDecksFocus()
+    }
+    function takeDecksFocus() {
+        if (!decksFocusPending || list.count === 0) return
+        decksFocusPending = false
+        list.forceActiveFocus()
+        const inside = list.Window.activeFocusItem
+        if (inside && inside !== list) inside.focus = false
+        if (list.currentIndex < 0) list.currentIndex = 0
+    }
+
     readonly property real column: Math.min(width, 760) - 40
     readonly property real columnX: (width - Math.min(width, 760)) / 2 + 20
 
@@ -59,6 +77,7 @@ Page {
             else if (event.key === Qt.Key_PageUp) { currentIndex = Math.max(0, currentIndex - 5); event.accepted = true }
         }
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        onCountChanged: page.takeDecksFocus()
         onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
 
         function openCurrent() {

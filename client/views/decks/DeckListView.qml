@@ -7,8 +7,8 @@ Item {
     id: view
 
     readonly property var rootActions: ({
-        newDeck: function () { sheet.content = newDeckComponent; sheet.open() },
-        importDeck: function () { sheet.content = importComponent; sheet.open() },
+        newDeck: function () { sheet.show(newDeckComponent) },
+        importDeck: function () { sheet.show(importComponent) },
         account: function () { SettingsWindowController.showPane("account") },
         settings: function () { SettingsWindowController.showPane("general") },
         reviewLog: function () {},
@@ -24,16 +24,18 @@ Item {
 
     Component {
         id: newDeckComponent
-        DeckEditorView { onDone: sheet.close() }
+        DeckEditorView {}
     }
 
     Component {
         id: importComponent
-        ImportView { onDone: sheet.close() }
+        ImportView {}
     }
 
     DeckSheet {
         id: sheet
         objectName: "deckListSheet"
+        transientParent: view.Window.window
+        onAccepted: if (stack.depth === 1) stack.currentItem.focusDecks()
     }
 }

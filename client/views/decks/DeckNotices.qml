@@ -52,12 +52,22 @@ ColumnLayout {
     }
 
     NoticeBox {
+        objectName: "walk.syncNotice"
         Layout.fillWidth: true
         visible: model.syncShown
         title: model.syncTitle
         icon: model.syncIcon
         body: model.syncBody
-        BoxButton { text: model.syncAction; kind: "primary"; onClicked: model.syncActionPressed() }
-        BoxButton { text: "Use This Device Only"; onClicked: model.useThisDeviceOnly() }
+        BoxButton {
+            objectName: "walk.syncAction"
+            text: model.syncAction
+            kind: "primary"
+            onClicked: model.syncActionPressed()
+        }
+        BoxButton {
+            objectName: "walk.useThisDeviceOnly"
+            text: "Use This Device Only"
+            onClicked: model.useThisDeviceOnly()
+        }
     }
 }

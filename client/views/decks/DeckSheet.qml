@@ -1,36 +1,36 @@
 import QtQuick
-import QtQuick.Controls
 import Tessalo
 
-// A sheet over the window for one form: `content` made with `properties`; it closes when the
-// form says it is done, or on Escape.
-Dialog {
+// The kit's sheet holding one form: `form` made with `properties`, titled by the form's `title`
+// when it has one. It closes when the form says it is done, or on Escape.
+Sheet {
     id: sheet
 
-    property Component content
+    property Component form
     property var properties: ({})
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
-    background: Rectangle {
-        radius: 12
-        color: Theme.desk
-        border.width: 1
-        border.color: Theme.hair
+    function show(component, values) {
+        form = component
+        properties = values || {}
+        open()
     }
 
-    contentItem: Loader {
+    title: loader.item && loader.item.title !== undefined ? loader.item.title : ""
+    onVisibleChanged: if (!visible) form = null
+
+    Loader {
         id: loader
-        active: sheet.opened || sheet.visible
+        active: sheet.visible && sheet.form !== null
         focus: true
-        sourceComponent: sheet.content
+        sourceComponent: sheet.form
         onLoaded: {
             for (const key in sheet.properties) item[key] = sheet.properties[key]
             item.forceActiveFocus()
         }
+        Connections {
+            target: loader.item
+            ignoreUnknownSignals: true
+            function onDone() { sheet.accept() }
+        }
     }
-    onClosed: content = null
 }

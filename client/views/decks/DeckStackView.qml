@@ -48,6 +48,11 @@ StackView {
 
     focus: true
     initialItem: DeckListPage {
+        // Sized here, not only by the stack: a stack destroyed with a page it did not make resets
+        // that page to its own size, and Qt 6.4 then lays out the torn-down list and crashes
+        // (signing out replaces the whole list).
+        width: stack.width
+        height: stack.height
         actions: stack.actions
         onOpenDeck: function (deckId) { stack.openDeck(deckId) }
     }

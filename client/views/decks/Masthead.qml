@@ -46,6 +46,7 @@ Rectangle {
         Item { Layout.fillWidth: true }
 
         BoxButton {
+            objectName: "walk.sync"
             visible: model.syncShown
             size: "small"
             enabled: !model.syncing
@@ -68,6 +69,7 @@ Rectangle {
             icon.source: Theme.iconSource("gearshape", Theme.ink)
             icon.width: 19
             icon.height: 19
+            icon.color: "transparent"
             onClicked: masthead.actions.settings()
             Accessible.name: "Settings"
             ToolTip.visible: hovered

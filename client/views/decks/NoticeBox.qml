@@ -29,6 +29,8 @@ Rectangle {
             spacing: 8
             Icon { name: box.icon; size: 16 }
             Text {
+                // Walks read a notice by its title: "walk.<notice's objectName>.title".
+                objectName: box.objectName.length > 0 ? box.objectName + ".title" : ""
                 text: box.title
                 font: Theme.sans(15, Font.DemiBold)
                 color: Theme.ink

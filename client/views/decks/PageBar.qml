@@ -19,15 +19,13 @@ ToolBar {
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12
-        ToolButton {
-            id: backButton
+        BarButton {
             objectName: "walk.back"
             text: "Back"
-            font: Theme.sans(14, Font.Medium)
+            symbol: "chevron.left"
+            display: AbstractButton.TextBesideIcon
+            tip: "Back (Alt+Left)"
             onClicked: bar.back()
-            Accessible.name: "Back"
-            ToolTip.visible: hovered
-            ToolTip.text: "Back (Alt+Left)"
         }
         Item { Layout.fillWidth: true }
         RowLayout { id: trailingRow }

@@ -1,8 +1,10 @@
 import QtQuick
 import Tessalo
 
-// A short question in its own modal window: its title, a message and its buttons. The cancel
-// button also answers Escape (and closing the window), the default one Return.
+// A short question in its own modal window: its title, a message and its buttons. It opens with
+// the keyboard focus on the cancel button, so that no key destroys by accident. The cancel button
+// also answers Escape (and closing the window); Return presses the default button, or without
+// one the focused button. A button's objectName goes to the button drawn for it.
 Sheet {
     id: alert
 
@@ -21,6 +23,9 @@ Sheet {
         return null
     }
 
+    onVisibleChanged: if (visible) alertBody.focusRole("cancel")
+    // Taken again once the window is active, so that the focus ring shows.
+    onActiveChanged: if (active && alertBody.focusedButton) alertBody.focusRole(alertBody.focusedButton.role)
     onRejected: {
         const cancel = buttonOf("cancel")
         if (cancel)
@@ -29,6 +34,7 @@ Sheet {
 
     content: [
         AlertBody {
+            id: alertBody
             title: alert.title
             message: alert.message
             buttons: alert.buttons
@@ -37,8 +43,8 @@ Sheet {
         Shortcut {
             sequences: ["Return", "Enter"]
             context: Qt.WindowShortcut
-            enabled: alert.buttonOf("default") !== null
-            onActivated: alert.press(alert.buttonOf("default"))
+            enabled: alert.buttonOf("default") !== null || alertBody.focusedButton !== null
+            onActivated: alert.press(alert.buttonOf("default") || alertBody.focusedButton)
         }
     ]
 }

@@ -9,16 +9,29 @@ ColumnLayout {
     property string title
     property string message
     property list<AlertButton> buttons
+    // The button that has the keyboard focus, if any.
+    property AlertButton focusedButton: null
 
     signal pressed(AlertButton button)
 
-    width: 360
+    // Puts the keyboard focus on the button of that role.
+    function focusRole(role) {
+        for (let index = 0; index < drawn.count; ++index) {
+            const button = drawn.itemAt(index)
+            if (button && button.modelData.role === role) {
+                button.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     spacing: 0
 
     Text {
         Layout.fillWidth: true
         Layout.margins: 20
         Layout.bottomMargin: 6
+        Layout.preferredWidth: 320
         text: body.title
         font: Theme.sans(16, Font.DemiBold)
         color: Theme.ink
@@ -30,6 +43,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 20
         Layout.rightMargin: 20
+        Layout.preferredWidth: 320
         text: body.message
         font: Theme.sans(14, Font.Normal)
         color: Theme.ink2
@@ -45,15 +59,21 @@ ColumnLayout {
         stretch: true
 
         Repeater {
+            id: drawn
             model: body.buttons
 
             BoxButton {
                 required property AlertButton modelData
+                objectName: modelData.objectName
                 text: modelData.text
                 size: "small"
                 kind: modelData.role === "destructive" ? "danger"
                     : modelData.role === "cancel" ? "secondary" : "primary"
                 onClicked: body.pressed(modelData)
+                onActiveFocusChanged: {
+                    if (activeFocus) body.focusedButton = modelData
+                    else if (body.focusedButton === modelData) body.focusedButton = null
+                }
             }
         }
     }

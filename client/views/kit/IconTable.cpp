@@ -8,7 +8,7 @@ namespace tessalo::IconTable {
 namespace {
 
 // Sorted, so that a name is found by binary search.
-constexpr std::array<QStringView, 38> table{
+constexpr std::array<QStringView, 39> table{
     u"arrow.down",
     u"arrow.down.circle.fill",
     u"arrow.triangle.2.circlepath",
@@ -19,6 +19,7 @@ constexpr std::array<QStringView, 38> table{
     u"checkmark",
     u"checkmark.circle.fill",
     u"chevron.down",
+    u"chevron.left",
     u"chevron.right",
     u"clock.badge.exclamationmark",
     u"desktopcomputer",

@@ -16,6 +16,11 @@ Window {
     signal rejected()
 
     function open() {
+        // Over the middle of its window, a third of the way down, where no window manager places it.
+        if (transientParent) {
+            x = transientParent.x + (transientParent.width - width) / 2
+            y = transientParent.y + Math.max(0, (transientParent.height - height) / 3)
+        }
         visible = true
         requestActivate()
     }

@@ -1,6 +1,8 @@
-// The deck browser: the deck list in both modes and with a notice, a narrow list head, a deck's
+// The deck browser: the deck list in both modes and with each notice, a narrow list head, a deck's
 // page (local, empty, signed in, exporting, the delete confirmation) and the deck editor.
 #include "ShotRow.h"
+#include "collections.h"
+#include "tests/Await.h"
 #include "views/decks/StoreType.h"
 
 #include <QDir>
@@ -25,6 +27,14 @@ QString firstDeck(ShotScene& scene, bool withCards) {
     if ((scene.store.cardCount(deck) > 0) == withCards) return deck.id;
   }
   return scene.store.decks().isEmpty() ? QString() : scene.store.decks().first().id;
+}
+
+// A sync with the service as it is now; its failure is what the row shows.
+void syncOnce(ShotScene& scene) {
+  try {
+    tessalo::test::await(scene.store.sync());
+  } catch (const std::exception&) {
+  }
 }
 
 // Pushes the deck's page at once, without the sliding transition.
@@ -53,6 +63,49 @@ const tessalo::shots::ShotRegistrar rows{{
            QFile::remove(file);
            QDir().mkpath(file);
            scene.store.addDeck(QStringLiteral("Latin"), std::nullopt);
+           window(scene);
+         }},
+    {.screen = "decks", .state = "list-unreadable", .fixture = "starter", .qml = list,
+     .setup =
+         [](ShotScene& scene) {
+           QFile file(scene.store.services().storage.path(QStringLiteral("collection.json")));
+           if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write("{\"decks\": [");
+           file.close();
+           scene.store.openLocal();
+           window(scene);
+         }},
+    {.screen = "decks", .state = "list-signed-out", .fixture = "starter", .qml = list, .signedIn = true,
+     .setup =
+         [](ShotScene& scene) {
+           scene.service->inject({.method = "POST", .path = "/api/v1/sync", .status = 401});
+           syncOnce(scene);
+           window(scene);
+         }},
+    {.screen = "decks", .state = "list-clock-ahead", .fixture = "starter", .qml = list, .signedIn = true,
+     .setup =
+         [](ShotScene& scene) {
+           // The service's clock a day behind: the answer given now is held.
+           scene.service->setClock(tessalo::fixtures::fixedNowMs - 24 * 3600 * 1000);
+           if (!scene.store.cards().isEmpty()) scene.store.answer(scene.store.cards().first().id, 3, 4);
+           syncOnce(scene);
+           window(scene);
+         }},
+    {.screen = "decks", .state = "list-failing", .fixture = "starter", .qml = list, .signedIn = true,
+     .setup =
+         [](ShotScene& scene) {
+           scene.service->inject({.method = "POST", .path = "/api/v1/sync", .status = 500});
+           for (int attempt = 0; attempt < 3; ++attempt) syncOnce(scene);
+           window(scene);
+         }},
+    {.screen = "decks", .state = "list-service-down", .fixture = "starter", .qml = list, .signedIn = true,
+     .setup =
+         [](ShotScene& scene) {
+           scene.store.flushSaves();
+           scene.service->inject({.method = "GET", .path = "/api/v1/collection", .status = 503});
+           try {
+             tessalo::test::await(scene.store.load());
+           } catch (const std::exception&) {
+           }
            window(scene);
          }},
     {.screen = "decks", .state = "page-local", .fixture = "starter", .qml = list,
