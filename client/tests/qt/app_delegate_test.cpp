@@ -5,7 +5,7 @@
 #include "app/MenuModel.h"
 #include "settings/AppDelegate.h"
 #include "settings/SettingsWindow.h"
-#include "settings/updater/UpdateStatus.h"
+#include "settings/UpdateStatus.h"
 
 #include <QSignalSpy>
 #include <QWindow>
