@@ -27,8 +27,8 @@ struct ArchiveEntry {
   enum class Kind { file, folder, symlink, hardlink, device };
   std::string path;
   Kind kind = Kind::file;
-  std::string content;  // a file's bytes
-  std::string target;   // a link's target
+  std::string content = {};  // a file's bytes
+  std::string target = {};   // a link's target
   unsigned mode = 0644;
   long long declaredSize = -1;  // a file's size in its header when it should differ from its content
 };

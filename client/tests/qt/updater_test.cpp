@@ -210,6 +210,8 @@ class UpdaterTest : public QObject {
     Recorder recorder;
     install(recorder);
     QVERIFY2(!recorder.error, qPrintable(recorder.error ? recorder.error->description : QString()));
+    // The notes arrive beside the download, whenever they come.
+    recorder.events.removeAll(QStringLiteral("notes <p>New things</p>"));
     QCOMPARE(recorder.events, texts({"checking", "cycle", "found 2.0", "downloading", "extracting", "ready",
                                            "installing", "relaunch"}));
     QCOMPARE(recorder.received, quint64(QFileInfo(served_ + QStringLiteral("/v2.tar")).size()));
@@ -321,7 +323,7 @@ class UpdaterTest : public QObject {
   }
 
   void olderOrEqualVersionsAreNotOffered() {
-    serve("feed.json", key_.feed(R"([{"version": "1.0"}, {"version": "0.9.9"}, {"version": "1.0.0"}])"));
+    serve("feed.json", key_.feed(nlohmann::json::array({{{"version", "1.0"}}, {{"version", "0.9.9"}}, {{"version", "1.0.0"}}}).dump()));
     Recorder recorder;
     install(recorder);
     QCOMPARE(recorder.events, texts({"checking", "none", "cycle"}));
@@ -396,14 +398,15 @@ class UpdaterTest : public QObject {
   }
 
   void feedItemsAreReadOnlyWhenWellFormed() {
-    const std::string items = R"([
-      {"version": "2.1", "display_version": "2.1 beta", "critical": true, "description": "<p>x</p>"},
-      {"version": "2.x"},
-      {"version": "3.0", "info_url": "http://example.com/info"},
-      {"version": "4.0", "archives": {"other-cpu": {"url": "https://example.com/a", "length": 1,
-                                                     "ed25519": ")" + tessalo::testing::base64(std::string(64, 'a')) + R"("}}},
-      {"version": "2.2", "release_notes_url": "http://127.0.0.1:9/notes.html"}
-    ])";
+    const nlohmann::json otherCpu = {{"url", "https://example.com/a"}, {"length", 1},
+                                     {"ed25519", tessalo::testing::base64(std::string(64, 'a'))}};
+    const std::string items = nlohmann::json::array({
+        {{"version", "2.1"}, {"display_version", "2.1 beta"}, {"critical", true}, {"description", "<p>x</p>"}},
+        {{"version", "2.x"}},
+        {{"version", "3.0"}, {"info_url", "http://example.com/info"}},
+        {{"version", "4.0"}, {"archives", {{"other-cpu", otherCpu}}}},
+        {{"version", "2.2"}, {"release_notes_url", "http://127.0.0.1:9/notes.html"}},
+    }).dump();
     const auto read = Feed::read(QByteArray::fromStdString(key_.feed(items)), QByteArray::fromStdString(key_.publicKey),
                                  QStringLiteral("x86_64"));
     const auto& found = std::get<QList<UpdateItem>>(read);
