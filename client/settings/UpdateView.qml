@@ -10,6 +10,19 @@ Rectangle {
     property UpdateSession session
     readonly property UpdateViewModel model: UpdateViewModel { session: view.session }
 
+    // One button of the footer, from the view model's description of it.
+    component FooterButton: BoxButton {
+        required property var modelData
+        objectName: "walk.update." + modelData.action
+        Layout.preferredWidth: modelData.width
+        Layout.maximumWidth: modelData.width
+        text: modelData.title
+        kind: modelData.kind
+        size: "small"
+        stretch: true
+        onClicked: view.model.press(modelData.action)
+    }
+
     implicitWidth: 600
     implicitHeight: 540
     color: Theme.desk
@@ -54,7 +67,7 @@ Rectangle {
                     font.pointSize: 24
                     font.letterSpacing: -0.36
                     fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: 19.2
+                    minimumPointSize: 19
                     maximumLineCount: 1
                     color: Theme.ink
                     Accessible.role: Accessible.Heading
@@ -232,20 +245,14 @@ Rectangle {
                 spacing: 10
 
                 Repeater {
-                    model: view.model.buttons
-                    delegate: BoxButton {
-                        required property var modelData
-                        required property int index
-                        objectName: "walk.update." + modelData.action
-                        Layout.preferredWidth: modelData.width
-                        text: modelData.title
-                        kind: modelData.kind
-                        size: "small"
-                        stretch: true
-                        onClicked: view.model.press(modelData.action)
-                    }
+                    model: view.model.leadingButtons
+                    delegate: FooterButton {}
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                Repeater {
+                    model: view.model.trailingButtons
+                    delegate: FooterButton {}
+                }
                 Text {
                     visible: text.length > 0
                     text: view.model.footerText

@@ -13,9 +13,10 @@ namespace {
 
 using Stage = UpdateSession::Stage;
 
-QVariantMap button(const QString& title, const QString& kind, int width, const QString& key, const QString& action) {
+QVariantMap button(const QString& title, const QString& kind, int width, const QString& key, const QString& action,
+                   bool leading = false) {
   return {{QStringLiteral("title"), title}, {QStringLiteral("kind"), kind}, {QStringLiteral("width"), width},
-          {QStringLiteral("key"), key}, {QStringLiteral("action"), action}};
+          {QStringLiteral("key"), key}, {QStringLiteral("action"), action}, {QStringLiteral("leading"), leading}};
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ QVariantList UpdateViewModel::buttons() const {
     case Stage::found: {
       QVariantList row;
       if (!session_->critical()) {
-        row.append(button(QStringLiteral("Skip This Version"), QStringLiteral("quiet"), 164, {}, QStringLiteral("skip")));
+        row.append(button(QStringLiteral("Skip This Version"), QStringLiteral("quiet"), 164, {}, QStringLiteral("skip"), true));
       }
       row.append(button(QStringLiteral("Remind Me Later"), secondary, 164, cancel, QStringLiteral("later")));
       row.append(session_->informational()
@@ -210,6 +211,14 @@ QVariantList UpdateViewModel::buttons() const {
     case Stage::installing: return {};
   }
   return {};
+}
+
+QVariantList UpdateViewModel::side(bool leading) const {
+  QVariantList kept;
+  for (const QVariant& item : buttons()) {
+    if (item.toMap().value(QStringLiteral("leading")).toBool() == leading) kept.append(item);
+  }
+  return kept;
 }
 
 QString UpdateViewModel::footerText() const {

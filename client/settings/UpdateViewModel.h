@@ -35,6 +35,8 @@ class UpdateViewModel : public QObject {
   Q_PROPERTY(QString notesText READ notesText NOTIFY notesTextChanged)
   Q_PROPERTY(QString notesPlaceholder READ notesPlaceholder NOTIFY changed)
   Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed)
+  Q_PROPERTY(QVariantList leadingButtons READ leadingButtons NOTIFY changed)
+  Q_PROPERTY(QVariantList trailingButtons READ trailingButtons NOTIFY changed)
   Q_PROPERTY(QString footerText READ footerText NOTIFY changed)
 
  public:
@@ -69,8 +71,11 @@ class UpdateViewModel : public QObject {
   bool hasNotes() const;
   QString notesText() const { return notesText_; }
   QString notesPlaceholder() const;
-  // Each {title, kind, width, key ("cancel", "default" or ""), action}.
+  // Each {title, kind, width, key ("cancel", "default" or ""), action, leading}, leading to
+  // trailing; a leading button sits before the row's flexible space.
   QVariantList buttons() const;
+  QVariantList leadingButtons() const { return side(true); }
+  QVariantList trailingButtons() const { return side(false); }
   // In place of buttons: "Unpacking…", "Relaunching…", or empty.
   QString footerText() const;
 
@@ -93,6 +98,7 @@ class UpdateViewModel : public QObject {
 
  private:
   void refreshNotes();
+  QVariantList side(bool leading) const;
 
   QPointer<UpdateSession> session_;
   QByteArray notesBytes_;

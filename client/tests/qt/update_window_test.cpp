@@ -7,10 +7,16 @@
 #include "support/SettingsUpdateResume.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using Stage = UpdateSession::Stage;
@@ -317,6 +323,31 @@ class UpdateWindowTest : public QObject {
     const auto read = SettingsUpdateResume::consume(receipt(), QDateTime(QDate(2026, 12, 12), QTime(22, 0), Qt::UTC));
     QCOMPARE(read ? read->pane : QString(), pane);
     QVERIFY(!QFile::exists(receipt()));
+  }
+
+  // The window closes only through the session, which leaves it open while unpacking.
+  void closingTheWindowAsksTheSession() {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    UpdateSession session(QStringLiteral("1.4"));
+    int cancels = 0;
+    session.onCancel = [&] { ++cancels; };
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessalo/settings/UpdateWindow.qml")));
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("session"), QVariant::fromValue(&session)}}));
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QCOMPARE(window->objectName(), QStringLiteral("update"));
+    QCOMPARE(window->size(), QSize(600, 540));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->close();
+    QCOMPARE(cancels, 1);
+    QVERIFY(window->isVisible());
+    session.setStage(Stage::extracting);
+    window->close();
+    QCOMPARE(cancels, 1);
+    QVERIFY(window->isVisible());
   }
 
   void restoreOpensThePaneASecondLater() {
