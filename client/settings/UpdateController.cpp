@@ -53,7 +53,7 @@ UpdateController::Environment UpdateController::Environment::standard() {
         new FeedUpdater(buildConfig(identifier), Preferences::shared().settings(), driver, delegate));
   };
   environment.activate = [] {
-    if (QWindow* window = SettingsWindowController::mainWindow()) window->requestActivate();
+    if (QWindow* window = SettingsWindowController::shared().mainWindow()) window->requestActivate();
   };
   environment.record = [](const QString& detail, bool error) {
     FlightRecorder::shared().record(updatesKind, detail, error ? FlightRecorder::Level::error : FlightRecorder::Level::info);

@@ -185,12 +185,12 @@ Rectangle {
                         color: Theme.moss
                     }
                     Item { Layout.fillWidth: true }
-                    WebLinkLabel {
+                    LinkButton {
                         objectName: "walk.releaseNotesLink"
                         visible: view.model.showsNotesLink
-                        title: "Release Notes"
+                        text: "Release Notes"
+                        url: view.model.notesURL
                         size: 12.5
-                        TapHandler { onTapped: view.model.openLink(view.model.notesURL) }
                     }
                 }
 
