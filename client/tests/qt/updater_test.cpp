@@ -295,6 +295,27 @@ class UpdaterTest : public QObject {
     verifyUntouched(before);
   }
 
+  // The daily check with automatic downloads prepares the version quietly; it becomes current
+  // only when the application quits, and nothing relaunches.
+  void quietDownloadIsMadeCurrentAtQuit() {
+    publish(goodEntries(), "zstd");
+    bool quit = false;
+    Recorder recorder;
+    recorder.install = false;
+    FeedUpdater updater(config(&quit), *settings_, recorder, recorder);
+    QVERIFY(!updater.start());
+    updater.setAutomaticallyDownloadsUpdates(true);
+    updater.runScheduledCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(updater.pendingAtQuit(), QStringLiteral("2.0"), 30000);
+    QVERIFY(!recorder.events.contains(QStringLiteral("downloading")));
+    QCOMPARE(currentTarget(), root_ + QStringLiteral("/versions/1.0"));
+    QVERIFY(QFileInfo::exists(root_ + QStringLiteral("/versions/2.0/bin/tessalo")));
+    updater.installPendingAtQuit();
+    QCOMPARE(currentTarget(), root_ + QStringLiteral("/versions/2.0"));
+    QVERIFY(!quit);
+    QVERIFY(Relaunch::requested().isEmpty());
+  }
+
   void readOnlyRootIsRefusedBeforeDownloading() {
     if (::geteuid() == 0) QSKIP("root writes into read-only folders");
     publish(goodEntries());
