@@ -189,7 +189,9 @@ QCoro::Task<> FeedUpdater::check(Kind kind) {
   if (kind != Kind::user && reading_) co_return;  // the running read ends this probe's cycle too
   std::shared_ptr<Conversation> conversation;
   if (kind == Kind::user) {
-    if (conversation_ && !conversation_->cancelled) {
+    // A download under way is brought forward; a conversation only waiting for an answer gives
+    // way to the new check, so a reply the window dropped cannot block checks for good.
+    if (conversation_ && !conversation_->cancelled && conversation_->downloading) {
       driver_.showUpdateInFocus();
       co_return;
     }
@@ -320,6 +322,7 @@ QCoro::Task<> FeedUpdater::download(std::shared_ptr<Conversation> conversation, 
     fail(conversation, *failure);
     co_return;
   }
+  conversation->downloading = false;
   driver_.showReadyToInstallAndRelaunch(once<UpdateChoice>(std::function<void(UpdateChoice)>(
       [this, conversation, item](UpdateChoice choice) { answerReady(conversation, item, choice); })));
 }
