@@ -3,8 +3,8 @@
 #include "AppRequests.h"
 #include "settings/AppDelegate.h"
 #include "settings/SettingsWindow.h"
-#include "settings/updater/UpdateController.h"
-#include "settings/updater/UpdateStatus.h"
+#include "settings/UpdateController.h"
+#include "settings/UpdateStatus.h"
 
 #include <QDesktopServices>
 

@@ -30,6 +30,8 @@ class SingleInstance : public QObject {
 
   // Hands the message to the running instance, or, when none runs, becomes it and listens.
   Outcome claim(const QString& message);
+  // Stops listening and removes the socket, so a later launch becomes the first.
+  void close() { server_.close(); }
   // Each message received: answers whether it was taken.
   std::function<bool(const QString& message)> receive;
 

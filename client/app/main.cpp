@@ -6,6 +6,7 @@
 #include "models/Store.h"
 #include "settings/AppDelegate.h"
 #include "settings/SettingsWindow.h"
+#include "settings/updater/Relaunch.h"
 #include "support/DataFolder.h"
 #include "support/FlightRecorder.h"
 #include "support/LegacyIdentity.h"
@@ -24,6 +25,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
@@ -56,13 +58,27 @@ int handedOverExit(SingleInstance::Outcome outcome) {
   }
 }
 
+// "--version" answers without a display: the updater asks a newly unpacked version this before
+// it installs it.
+bool askedForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (askedForVersion(argc, argv)) {
+    std::printf("Tessalo %s\n", TESSALO_VERSION);
+    return 0;
+  }
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   QGuiApplication::setApplicationName(Preferences::applicationID());
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessalo"));
   QGuiApplication::setDesktopFileName(Preferences::applicationID());
+  QGuiApplication::setApplicationVersion(QStringLiteral(TESSALO_VERSION));
   QGuiApplication app(argc, argv);
   const QString link = openedLink(app);
 
@@ -119,5 +135,11 @@ int main(int argc, char** argv) {
   }
   // A window that never draws (minimised at start, or no display to draw on) still launches.
   QTimer::singleShot(launchStepsLatestMs, &delegate, &AppDelegate::finishLaunching);
-  return app.exec();
+  const int status = app.exec();
+  if (Relaunch::requested().isEmpty()) return status;
+  // The new version starts only once nothing of this one can take its hand-over.
+  FlightRecorder::shared().flush();
+  instance.close();
+  Relaunch::perform();
+  return 1;
 }

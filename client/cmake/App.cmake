@@ -8,6 +8,10 @@ add_executable(tessalo ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 tessalo_link_views(tessalo)
 set_target_properties(tessalo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/tessalo")
 
+# An installation that updates itself keeps its versions side by side and starts the current one:
+# install with CMAKE_INSTALL_PREFIX=<root>/versions/<version> and set this to
+# <root>/current/bin/tessalo, with <root>/current a link to versions/<version>.
+set(TESSALO_DESKTOP_EXEC "tessalo" CACHE STRING "The program the desktop entry starts")
 set(tessalo_desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/${TESSALO_APP_ID}.desktop)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/tessalo.desktop.in ${tessalo_desktop_entry} @ONLY)
 
@@ -21,6 +25,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/app/tessalo-icon.svg
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
   add_test(NAME app.desktop_entry
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/check-desktop-entry.sh ${tessalo_desktop_entry} ${TESSALO_URL_SCHEME})
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/check-desktop-entry.sh ${tessalo_desktop_entry} ${TESSALO_URL_SCHEME}
+            ${TESSALO_DESKTOP_EXEC})
   set_tests_properties(app.desktop_entry PROPERTIES LABELS app)
 endif()

@@ -15,7 +15,8 @@ add_library(tessalo_client_parsers STATIC
   ${client_dir}/support/JsonCoding.cpp
   ${client_dir}/support/MultipartUpload.cpp
   ${client_dir}/support/Network.cpp
-  ${client_dir}/support/PictureIntake.cpp)
+  ${client_dir}/support/PictureIntake.cpp
+  ${client_dir}/support/ReleaseNotes.cpp)
 target_include_directories(tessalo_client_parsers PUBLIC ${client_dir})
 target_link_libraries(tessalo_client_parsers
   PUBLIC Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core QCoro6::Network
@@ -27,6 +28,8 @@ set_target_properties(tessalo_client_parsers PROPERTIES AUTOMOC ON)
 # for the fuzzer ("Cannot represent a difference across sections"), and no parser lives there.
 set_source_files_properties(${client_dir}/models/Server.cpp ${client_dir}/support/Network.cpp
   TARGET_DIRECTORY tessalo_client_parsers PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+pkg_check_modules(FUZZ_XML REQUIRED IMPORTED_TARGET libxml-2.0)
+target_link_libraries(tessalo_client_parsers PUBLIC PkgConfig::FUZZ_XML)
 pkg_check_modules(FUZZ_HEIF IMPORTED_TARGET libheif)
 if(FUZZ_HEIF_FOUND)
   target_link_libraries(tessalo_client_parsers PUBLIC PkgConfig::FUZZ_HEIF)

@@ -3,7 +3,7 @@
 #include "SettingsWindow.h"
 #include "support/FlightRecorder.h"
 #include "support/SettingsUpdateResume.h"
-#include "updater/UpdateController.h"
+#include "UpdateController.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -221,6 +221,7 @@ struct StandIn::State {
     route("POST", "/api/v1/reports", true, &State::report);
     route("GET", "/api/v1/notes/*/fix", true, &State::readNote);
     route("PATCH", "/api/v1/notes/*/fix", true, &State::fixNote);
+    route("GET", "/updates/*", false, &State::updateFile);
   }
 
   static Account makeAccount(std::string password, std::string name) {
@@ -232,6 +233,20 @@ struct StandIn::State {
   }
 
   std::int64_t now() const { return clock.value_or(system_now_ms()); }
+
+  // A file of the updates folder, by its plain name: update feeds, notes and archives.
+  Answer updateFile(Call& call) {
+    const std::string& name = call.params.at(0);
+    if (options.updatesDir.empty() || name.empty() || name[0] == '.' || name.find('/') != std::string::npos) {
+      return refuse(404, "Nothing is here.");
+    }
+    std::ifstream file(options.updatesDir + "/" + name, std::ios::binary);
+    if (!file) return refuse(404, "Nothing is here.");
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const bool html = name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0;
+    const bool feed = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+    return {200, std::move(bytes), html ? "text/html" : feed ? "application/json" : "application/octet-stream"};
+  }
 
   Account& accountOf(const std::string& email) {
     const auto found = accounts.find(email);

@@ -23,6 +23,7 @@ class StandIn {
     int port = 0;        // 0: any free port
     bool tls = false;    // https with a self-signed certificate no client should trust
     std::string logFile = {};  // when set, each request's method and target are appended as it arrives
+    std::string updatesDir = {};  // when set, GET "/updates/<name>" answers with that file of the folder
   };
 
   // One request as it arrived. `target` is the raw path (still percent-encoded) without the

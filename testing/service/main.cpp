@@ -1,11 +1,12 @@
 // tessalo-standin: the stand-in web service as a program, for trying the application by hand and
 // for walks.
 //   tessalo-standin [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] [--log FILE]
+//                   [--updates DIR]
 // Serves on 127.0.0.1 until interrupted. The account (default demo@example.com / demo) starts with
 // one deck of two cards and may fix note fields, or with the collection in FILE: the service's
 // collection members ("config", "decks", "cards", "seeds", "can_fix") and its answers as "events"
 // (tessalo-shots --write-fixture F --collection FILE writes one). --log appends each request's
-// method and target to FILE as it arrives.
+// method and target to FILE as it arrives. --updates serves the files of DIR under "/updates/".
 #include "StandIn.h"
 
 #include <csignal>
@@ -68,10 +69,12 @@ int main(int argc, char** argv) {
       collectionFile = argv[++i];
     } else if (flag == "--log" && i + 1 < argc) {
       options.logFile = argv[++i];
+    } else if (flag == "--updates" && i + 1 < argc) {
+      options.updatesDir = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] "
-                   "[--log FILE]\n",
+                   "[--log FILE] [--updates DIR]\n",
                    argv[0]);
       return 2;
     }
