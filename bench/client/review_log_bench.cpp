@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   FlightRecorder recorder{home.path() + QStringLiteral("/diagnostics"), nullptr};
   Storage storage{home.path() + QStringLiteral("/Tessalo"), &recorder};
   test::MemoryKeychain keychain{recorder};
-  fixtures::write(QStringLiteral("large"), storage.folder);
+  auto fixture = fixtures::make(QStringLiteral("large"));
+  fixtures::nameAnswersAsTheEngine(*fixture);
+  fixtures::write(*fixture, storage.folder);
   StoreServices services;
   services.keychain = &keychain;
   services.storage = storage;

@@ -39,7 +39,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: true
         focus: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List
         Accessible.name: "Review log"
 

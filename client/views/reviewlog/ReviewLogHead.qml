@@ -35,6 +35,7 @@ ColumnLayout {
         }
         Text {
             text: "  \u00B7  "
+            textFormat: Text.PlainText
             font: Theme.mono(15, Font.Medium)
             color: Theme.muted
         }

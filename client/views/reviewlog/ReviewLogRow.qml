@@ -64,8 +64,9 @@ Item {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignBaseline
+                    id: question
+                    Layout.maximumWidth: parent.width - (pill.visible ? pill.width + 8 : 0)
+                    Layout.alignment: Qt.AlignTop
                     text: row.question
                     textFormat: Text.PlainText
                     font: row.deleted ? Theme.serifItalic(18) : Theme.serif(18)
@@ -75,10 +76,14 @@ Item {
                     elide: Text.ElideRight
                 }
                 Pill {
+                    id: pill
                     visible: row.pill.length > 0
-                    Layout.alignment: Qt.AlignBaseline
+                    Layout.alignment: Qt.AlignTop
+                    // The pill's label sits on the question's first baseline.
+                    Layout.topMargin: Math.max(0, question.baselineOffset - height / 2 - 5)
                     text: row.pill
                 }
+                Item { Layout.fillWidth: true }
             }
             Text {
                 visible: row.answerLine.length > 0

@@ -32,35 +32,39 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    T.Button {
-        id: link
-        objectName: "walk.reportProblem"
-        Layout.alignment: Qt.AlignHCenter
-        implicitWidth: label.implicitWidth + 8
-        implicitHeight: 44
-        text: "Report a Problem"
-        focusPolicy: Qt.TabFocus
-        onClicked: report.writing = true
-        contentItem: Text {
-            id: label
-            text: link.text
-            font: Theme.sans(13, Font.Medium)
-            color: Theme.muted
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            Rectangle {
-                anchors.top: parent.baseline
-                anchors.topMargin: 2
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.contentWidth
-                height: 1
-                color: Qt.rgba(Theme.muted.r, Theme.muted.g, Theme.muted.b, 0.5)
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: link.implicitHeight
+        T.Button {
+            id: link
+            objectName: "walk.reportProblem"
+            anchors.horizontalCenter: parent.horizontalCenter
+            implicitWidth: label.implicitWidth + 8
+            implicitHeight: 44
+            text: "Report a Problem"
+            focusPolicy: Qt.TabFocus
+            onClicked: report.writing = true
+            contentItem: Text {
+                id: label
+                text: link.text
+                font: Theme.sans(13, Font.Medium)
+                color: Theme.muted
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                Rectangle {
+                    anchors.top: parent.baseline
+                    anchors.topMargin: 2
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.contentWidth
+                    height: 1
+                    color: Qt.rgba(Theme.muted.r, Theme.muted.g, Theme.muted.b, 0.5)
+                }
             }
-        }
-        background: FocusRing {
-            target: null
-            anchors.fill: parent
-            shown: link.visualFocus
+            background: FocusRing {
+                target: null
+                anchors.fill: parent
+                shown: link.visualFocus
+            }
         }
     }
 

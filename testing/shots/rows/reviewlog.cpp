@@ -43,13 +43,14 @@ void openLogCollection(ShotScene& scene) {
   const qint64 morning = tessalo::fixtures::fixedNowMs - 2 * hourMs;
   const QString other = QStringLiteral("0000000d-0000-4000-8000-0000000000ff");
   collection.reviews.append({QStringLiteral("shot-1"), firstOf("image_occlusion"), morning, 3, 5000, other});
-  collection.reviews.append({QStringLiteral("shot-2"), QStringLiteral("0000dead-0000-4000-8000-000000000001"),
-                             morning + 60'000, 1, 5000, collection.deviceID});
   QString cloze;
   for (const auto& card : collection.cards) {
     if (card.note_type == QLatin1String("cloze") && card.ordinal == 2) cloze = card.id;
   }
   collection.reviews.append({QStringLiteral("shot-3"), cloze, morning + 120'000, 2, 5000, other});
+  collection.reviews.append({QStringLiteral("shot-2"), QStringLiteral("0000dead-0000-4000-8000-000000000001"),
+                             morning + 60'000, 1, 5000, collection.deviceID});
+  tessalo::fixtures::nameAnswersAsTheEngine(*fixture);
   tessalo::fixtures::write(*fixture, scene.store.services().storage.folder);
   scene.store.openLocal();
 }
@@ -76,22 +77,20 @@ std::function<void(QObject*, ShotScene&)> filtered(int filter) {
   };
 }
 
-// Signed in, fixes open, the Capitals deck's cards in notes of their own, and a report on the
-// first card.
+// Signed in, fixes open, the Capitals deck's cards in notes of their own, each with the report
+// given.
 std::function<void(tessalo::testing::StandIn&)> fixable(nlohmann::json report) {
   return [report](tessalo::testing::StandIn& service) {
     const std::string email = "ada@example.com";
     auto collection = service.collection(email);
     collection["can_fix"] = true;
     const std::string capitals = collection["decks"][0]["id"];
-    bool first = true;
     for (auto& card : collection["cards"]) {
       if (card["deck_id"] != capitals) continue;
       const std::string id = card["id"];
       card["note_id"] = "note-" + id;
       service.setNoteFields(email, "note-" + id, {{"front", card["front"]}, {"back", card["back"]}});
-      if (first && !report.is_null()) card["report"] = report;
-      first = false;
+      if (!report.is_null()) card["report"] = report;
     }
     service.setCollection(email, collection);
   };
