@@ -165,6 +165,7 @@ Page {
                 color: Theme.muted
             }
             ChevronLink {
+                objectName: "walk.deckReviewLog"
                 text: "Review log"
                 onClicked: page.host.showLog("deck", page.deckId)
             }

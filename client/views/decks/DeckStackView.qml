@@ -31,10 +31,10 @@ StackView {
     }
 
     function study(deckId, ids, names) {
-        session.deckId = deckId
-        session.priorityDeckIds = ids
-        session.priorityDeckNames = names
-        session.show()
+        studyWindow.deckId = deckId
+        studyWindow.priorityDeckIds = ids
+        studyWindow.priorityDeckNames = names
+        studyWindow.show()
     }
 
     function exportDeck(deckId) {
@@ -100,7 +100,7 @@ StackView {
     }
 
     Window {
-        id: session
+        id: studyWindow
 
         property string deckId
         property var priorityDeckIds: []
@@ -117,14 +117,14 @@ StackView {
 
         Loader {
             anchors.fill: parent
-            active: session.visible
+            active: studyWindow.visible
             focus: true
             sourceComponent: StudyView {
                 focus: true
-                deckId: session.deckId
-                priorityDeckIds: session.priorityDeckIds
-                priorityDeckNames: session.priorityDeckNames
-                onFinished: session.close()
+                deckId: studyWindow.deckId
+                priorityDeckIds: studyWindow.priorityDeckIds
+                priorityDeckNames: studyWindow.priorityDeckNames
+                onFinished: studyWindow.close()
             }
         }
     }
