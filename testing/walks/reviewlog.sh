@@ -1,9 +1,8 @@
 # Signed in at the stand-in with the starter collection, its Capitals cards fixable: on the study card a problem is reported (Escape with
 # the sheet open closes only the sheet; the POST reaches the service and the line appears), and
 # words with spaces and digits typed into Front neither reveal nor rate the card and go out as one
-# PATCH after the pause. Then a card is answered, and the deck's review log shows today's answer;
-# the Hard filter leaves it out, Easy matches nothing and Show All brings the day back. (Ctrl+L's
-# request does not reach the deck list's stack yet, so the walk opens the log from the deck page.)
+# PATCH after the pause. Then a card is answered, and Ctrl+L shows today's answer; the Hard filter
+# leaves it out, Easy matches nothing and Show All brings the day back.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
@@ -77,7 +76,7 @@ walk_keys Study space 3
 walk_wait "item('walk.fix.front') is not None and item('walk.fix.front')['text'] != '''$front'''"
 walk_keys Study Escape
 walk_wait "window('Study') is None"
-walk_click walk.deckReviewLog
+walk_keys Tessalo ctrl+l
 walk_wait "item('walk.logHeading') is not None"
 walk_wait "item('walk.dayTitle') is not None and item('walk.dayTitle')['text'] == 'Today'"
 walk_screenshot reviewlog-today
@@ -88,4 +87,4 @@ walk_wait "item('walk.showAll') is not None"
 walk_screenshot reviewlog-nothing
 walk_click walk.showAll
 walk_wait "item('walk.dayTitle') is not None and item('walk.dayTitle')['text'] == 'Today' and item('walk.showAll') is None"
-echo "review-log walk: report sent, Escape closes only the sheet, one PATCH for Front, the deck log, Hard, Easy, Show All"
+echo "review-log walk: report sent, Escape closes only the sheet, one PATCH for Front, Ctrl+L, Hard, Easy, Show All"

@@ -2,13 +2,21 @@
 // keeps, the device words, the filter, the row texts and the intervals that arrive after a row's
 // first data; and the row outline's path.
 #include "DeckStoreHarness.h"
+#include "app/AppRequests.h"
 #include "support/JsonCoding.h"
+#include "views/decks/StoreType.h"
 #include "views/reviewlog/ReviewLogModel.h"
 #include "views/reviewlog/RowEdges.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using namespace tessalo::test;
@@ -242,6 +250,29 @@ class ReviewLogTest : public QObject {
     QCOMPARE(log->shown(), u"empty"_s);
     QCOMPARE(log->emptyText(), u"Answers to this deck's cards show up here as you study."_s);
     QCOMPARE(log->countText(), u"0 answers"_s);
+  }
+
+  // The menu command's request reaches the deck list, which pushes the whole collection's log.
+  void menuRequestOpensTheCollectionLog() {
+    QQuickStyle::setStyle(u"Basic"_s);
+    CurrentStore::use(store.get());
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tessalo\nWindow { width: 860; height: 640; visible: true\n"
+                      "    DeckListView { anchors.fill: parent } }\n",
+                      QUrl::fromLocalFile(u"scene.qml"_s));
+    std::unique_ptr<QObject> window(component.create());
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
+    AppRequests::shared().post(QLatin1String(AppRequests::reviewLogName));
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    auto* page = stack->property("currentItem").value<QObject*>();
+    QCOMPARE(page->objectName(), u"reviewLog"_s);
+    QCOMPARE(page->property("scope").toString(), u"collection"_s);
+    QVERIFY(!AppRequests::shared().reviewLog());
+    window.reset();
+    CurrentStore::use(nullptr);
   }
 
   void rowEdgesPath_data() {

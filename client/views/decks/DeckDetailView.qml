@@ -165,7 +165,6 @@ Page {
                 color: Theme.muted
             }
             ChevronLink {
-                objectName: "walk.deckReviewLog"
                 text: "Review log"
                 onClicked: page.host.showLog("deck", page.deckId)
             }
