@@ -118,7 +118,9 @@ std::function<void(QObject*, ShotScene&)> fixed(const char* outcome) {
     if (kind == QLatin1String("failed")) {
       scene.service->inject(Fault{.method = "PATCH", .path = "/api/v1/notes/*/fix", .status = 500, .body = "{}"});
     }
-    boxes->edit(1, boxes->text(1) + QStringLiteral(", on the Seine"));
+    // Typed into the box, as a user would: the box tells the model.
+    auto* back = root->findChild<QObject*>(QStringLiteral("walk.fix.back"));
+    back->setProperty("text", boxes->text(1) + QStringLiteral(", the capital"));
     if (kind == QLatin1String("saving")) return;
     boxes->endPauses();
     until([boxes] { return boxes->status() != QStringLiteral("Saving\u2026"); });
