@@ -42,7 +42,10 @@ class AppRequests : public QObject {
   void changed();
 
  private:
-  using QObject::QObject;
+  // Not `using QObject::QObject`: an inherited constructor keeps QObject's public access, and Qt
+  // 6.4 then makes the QML singleton with it instead of `create`, a second instance that never
+  // hears the menu's requests.
+  AppRequests() = default;
 
   QSet<QString> waiting_;
 };

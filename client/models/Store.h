@@ -214,6 +214,8 @@ class Store : public QObject {
   QList<Server::Review> reviewEvents() const;
   QSet<QString> ownDeviceIDs() const;
   std::optional<quint32> daysBought(const Server::Review& review) const;
+  // The same for many answers in one call of the engine, in their order; all none without an engine.
+  std::vector<std::optional<quint32>> daysBought(const QList<Server::Review>& reviews) const;
 
   // Edits of a collection kept on this computer; signed in they change nothing.
   std::optional<Server::Deck> addDeck(const QString& name, const std::optional<QString>& language);

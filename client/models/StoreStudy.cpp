@@ -280,10 +280,19 @@ QSet<QString> Store::ownDeviceIDs() const {
 }
 
 std::optional<quint32> Store::daysBought(const Server::Review& review) const {
-  if (!open_->engine) return std::nullopt;
-  const auto days = open_->engine->intervalsAfter({EventKey{utf8(review.id), utf8(review.card_id), review.at_ms}});
-  if (days.empty()) return std::nullopt;
-  return days.front();
+  const auto days = daysBought(QList<Server::Review>{review});
+  return days.empty() ? std::nullopt : days.front();
+}
+
+std::vector<std::optional<quint32>> Store::daysBought(const QList<Server::Review>& reviews) const {
+  std::vector<std::optional<quint32>> result(static_cast<std::size_t>(reviews.size()));
+  if (!open_->engine || reviews.isEmpty()) return result;
+  std::vector<EventKey> keys;
+  keys.reserve(result.size());
+  for (const auto& review : reviews) keys.push_back(EventKey{utf8(review.id), utf8(review.card_id), review.at_ms});
+  const auto days = open_->engine->intervalsAfter(keys);
+  for (std::size_t i = 0; i < result.size() && i < days.size(); ++i) result[i] = days[i];
+  return result;
 }
 
 }  // namespace tessalo

@@ -43,31 +43,58 @@ bool passes(Filter filter, const wire::Review& answer) {
 }
 
 QList<Day> days(const QList<wire::Review>& answers, Filter filter, const QDateTime& now, const QTimeZone& zone) {
-  QList<wire::Review> kept;
-  for (const auto& answer : answers) {
-    if (passes(filter, answer)) kept.append(answer);
-  }
-  std::stable_sort(kept.begin(), kept.end(), [](const wire::Review& a, const wire::Review& b) {
-    return a.at_ms != b.at_ms ? a.at_ms > b.at_ms : a.id > b.id;
-  });
-
+  std::vector<qsizetype> kept;
+  const auto spans = daySpans(answers, newestFirst(answers), filter, now, zone, kept);
   QList<Day> result;
-  std::optional<QDateTime> current;
-  QList<wire::Review> bucket;
-  const auto close = [&] {
-    if (!current || bucket.isEmpty()) return;
-    result.append(Day{current->toSecsSinceEpoch(), dayTitle(*current, now, zone), bucket});
-    bucket.clear();
-  };
-  for (const auto& answer : kept) {
-    const QDateTime start = startOfDay(QDateTime::fromMSecsSinceEpoch(answer.at_ms, zone), zone);
-    if (!current || start != *current) {
-      close();
-      current = start;
-    }
-    bucket.append(answer);
+  result.reserve(spans.size());
+  for (const auto& span : spans) {
+    Day day{span.id, span.title, {}};
+    day.answers.reserve(span.end - span.begin);
+    for (qsizetype i = span.begin; i < span.end; ++i) day.answers.append(answers[kept[i]]);
+    result.append(std::move(day));
   }
-  close();
+  return result;
+}
+
+std::vector<qsizetype> newestFirst(const QList<wire::Review>& answers) {
+  // Sorting (instant, position) pairs keeps the comparisons in one small array; the ids are read
+  // only for answers of the same millisecond.
+  std::vector<std::pair<qint64, qsizetype>> keys;
+  keys.reserve(answers.size());
+  for (qsizetype i = 0; i < answers.size(); ++i) keys.emplace_back(answers[i].at_ms, i);
+  std::stable_sort(keys.begin(), keys.end(), [&answers](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return answers[a.second].id > answers[b.second].id;
+  });
+  std::vector<qsizetype> order;
+  order.reserve(keys.size());
+  for (const auto& key : keys) order.push_back(key.second);
+  return order;
+}
+
+QList<DaySpan> daySpans(const QList<wire::Review>& answers, const std::vector<qsizetype>& order, Filter filter,
+                        const QDateTime& now, const QTimeZone& zone, std::vector<qsizetype>& kept) {
+  kept.clear();
+  QList<DaySpan> result;
+  // The current day as [startMs, endMs): an answer inside it needs no calendar work.
+  qint64 startMs = 0;
+  qint64 endMs = 0;
+  bool open = false;
+  for (const qsizetype position : order) {
+    const wire::Review& answer = answers[position];
+    if (!passes(filter, answer)) continue;
+    if (!open || answer.at_ms < startMs || answer.at_ms >= endMs) {
+      const QDateTime start = startOfDay(QDateTime::fromMSecsSinceEpoch(answer.at_ms, zone), zone);
+      startMs = start.toMSecsSinceEpoch();
+      endMs = start.toTimeZone(zone).date().addDays(1).startOfDay(zone).toMSecsSinceEpoch();
+      open = true;
+      const auto size = static_cast<qsizetype>(kept.size());
+      if (!result.isEmpty()) result.last().end = size;
+      result.append(DaySpan{start.toSecsSinceEpoch(), dayTitle(start, now, zone), size, size});
+    }
+    kept.push_back(position);
+  }
+  if (!result.isEmpty()) result.last().end = static_cast<qsizetype>(kept.size());
   return result;
 }
 

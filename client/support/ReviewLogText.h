@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include <optional>
+#include <vector>
 
 namespace tessalo::ReviewLogText {
 
@@ -32,6 +33,23 @@ struct Day {
 
 // Newest day first; days without an answer that passes do not appear.
 QList<Day> days(const QList<wire::Review>& answers, Filter filter, const QDateTime& now, const QTimeZone& zone);
+
+// The positions of `answers`, newest first: later `at_ms` first, then the greater `id`; answers
+// equal in both keep their order.
+std::vector<qsizetype> newestFirst(const QList<wire::Review>& answers);
+
+// One day of `days` as a run of positions: `kept[begin]` up to `kept[end - 1]`.
+struct DaySpan {
+  qint64 id = 0;
+  QString title;
+  qsizetype begin = 0;
+  qsizetype end = 0;
+  bool operator==(const DaySpan&) const = default;
+};
+// `days` over answers already in `newestFirst` order: the positions that pass the filter go to
+// `kept`, cut into days. A time zone is consulted once per day, not once per answer.
+QList<DaySpan> daySpans(const QList<wire::Review>& answers, const std::vector<qsizetype>& order, Filter filter,
+                        const QDateTime& now, const QTimeZone& zone, std::vector<qsizetype>& kept);
 
 // "Today", "Tomorrow", "5 days", "2 weeks", "3 months", "1 year", "1.5 years".
 QString interval(quint32 days);

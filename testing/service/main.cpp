@@ -4,8 +4,9 @@
 //                   [--updates DIR]
 // Serves on 127.0.0.1 until interrupted. The account (default demo@example.com / demo) starts with
 // one deck of two cards and may fix note fields, or with the collection in FILE: the service's
-// collection members ("config", "decks", "cards", "seeds", "can_fix") and its answers as "events"
-// (tessalo-shots --write-fixture F --collection FILE writes one). --log appends each request's
+// collection members ("config", "decks", "cards", "seeds", "can_fix"), its answers as "events"
+// (tessalo-shots --write-fixture F --collection FILE writes one) and, optionally, the fields of
+// fixable notes as "notes" (note id -> field key -> text). --log appends each request's
 // method and target to FILE as it arrives. --updates serves the files of DIR under "/updates/".
 #include "StandIn.h"
 
@@ -43,8 +44,13 @@ bool fileCollection(tessalo::testing::StandIn& service, const std::string& email
     return false;
   }
   const nlohmann::json events = collection.value("events", nlohmann::json::array());
+  const nlohmann::json notes = collection.value("notes", nlohmann::json::object());
   collection.erase("events");
+  collection.erase("notes");
   service.setCollection(email, collection);
+  for (const auto& [note, fields] : notes.items()) {
+    if (fields.is_object()) service.setNoteFields(email, note, fields.get<std::map<std::string, std::string>>());
+  }
   service.addEvents(email, events);
   return true;
 }

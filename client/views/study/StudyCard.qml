@@ -230,14 +230,15 @@ Flickable {
             Item { Layout.fillWidth: true }
         }
 
-        // The problem row's place: the report row and the field-fix boxes come here.
-        Item {
+        // The report row and the field-fix boxes, which end it: the scroll target of a fix.
+        ProblemRow {
             id: fixBoxes
             objectName: "fixboxes"
             visible: area.card.problemRow
             Layout.fillWidth: true
             Layout.topMargin: 6
-            implicitHeight: 0
+            session: area.session
+            card: area.card
         }
 
         Item { implicitHeight: 8 }
