@@ -191,6 +191,7 @@ struct StandIn::State {
   std::string exportBytes = "PK\x05\x06" + std::string(18, '\0');
   ImportScript importScript;
   std::map<std::string, std::string> media;
+  std::map<std::string, std::string> recordings;
   std::vector<Fault> faults;
   std::vector<LoggedRequest> log;
   std::ofstream logFile;
@@ -212,6 +213,8 @@ struct StandIn::State {
     route("POST", "/api/v1/sync", true, &State::sync);
     route("POST", "/api/v1/media", true, &State::takeMedia);
     route("GET", "/api/v1/media/*", true, &State::giveMedia);
+    route("GET", "/audio/*", false, &State::giveRecording);
+    route("GET", "/audio/*/*", false, &State::giveRecording);
     route("GET", "/api/v1/account", true, &State::account);
     route("GET", "/api/v1/export.apkg", true, &State::exportAll);
     route("GET", "/api/v1/decks/*/export.apkg", true, &State::exportDeck);
@@ -498,6 +501,14 @@ struct StandIn::State {
     return {200, found->second, "application/octet-stream"};
   }
 
+  Answer giveRecording(Call& call) {
+    std::string name;
+    for (const std::string& part : call.params) name += (name.empty() ? "" : "/") + part;
+    const auto found = recordings.find(name);
+    if (found == recordings.end()) return refuse(404, "No such recording.");
+    return {200, found->second, "audio/wav"};
+  }
+
   Answer account(Call& call) {
     const std::string& email = call.device->email;
     json devicesOut = json::array();
@@ -746,6 +757,11 @@ void StandIn::scriptImports(ImportScript script) {
   if (script.statuses.empty()) throw std::invalid_argument("an import script needs a status");
   std::lock_guard lock(state_->mutex);
   state_->importScript = std::move(script);
+}
+
+void StandIn::setRecording(const std::string& name, std::string bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->recordings[name] = std::move(bytes);
 }
 
 std::optional<std::string> StandIn::media(const std::string& sha256) const {

@@ -35,6 +35,21 @@ Flickable {
         function onFixingChanged() { if (area.session.fixing) toFixes.restart() }
     }
 
+    SpeechControls {
+        id: speech
+        session: area.session
+    }
+
+    // Over the card box's top trailing corner, outside its content.
+    SpeakButton {
+        parent: box
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 4
+        z: 1
+        controls: speech
+    }
+
     ColumnLayout {
         id: content
         x: (area.width - width) / 2
@@ -100,9 +115,10 @@ Flickable {
                     source: area.card.pictureUrl
                 }
 
-                PronunciationText {
+                PronunciationLine {
                     visible: area.card.pronunciationAbove
-                    text: area.card.pronunciation
+                    session: area.session
+                    controls: speech
                 }
 
                 Rectangle {
@@ -125,9 +141,10 @@ Flickable {
                     lineHeight: 1.15
                 }
 
-                PronunciationText {
+                PronunciationLine {
                     visible: area.card.pronunciationBelow
-                    text: area.card.pronunciation
+                    session: area.session
+                    controls: speech
                 }
 
                 CardPictureView {
