@@ -4,15 +4,37 @@ import QtQuick.Layouts
 import Tessalo
 
 // "How to say it": what each symbol of a pronunciation sounds like, in a popover whose arrow
-// points at the bottom of its parent. 400 wide, at most 560 high; a long list scrolls between
-// the header and the Done button. Done, Return and Escape close it.
+// points at the bottom of its parent. 400 wide, at most 560 high and no taller than the room
+// below its parent; a long list scrolls between the header and the Done button. Done, Return and
+// Escape close it.
 Popup {
     id: guide
 
     property string pronunciation
     property string language
     readonly property int arrow: 9
+    // The height the window has below its parent: a long list scrolls within it.
+    property real room: 560 + arrow
     signal done()
+
+    function place() {
+        if (!parent || !Overlay.overlay) return
+        const top = parent.mapToItem(null, 0, 0).y
+        const below = Overlay.overlay.height - top - parent.height - margins
+        room = Math.min(560 + arrow, Math.max(240, below))
+    }
+    onAboutToShow: place()
+    onImplicitHeightChanged: if (visible) place()
+    // Placed again once the window has laid out what was opened with it, and when it resizes.
+    Timer {
+        interval: 50
+        running: guide.visible
+        onTriggered: guide.place()
+    }
+    Connections {
+        target: guide.Overlay.overlay
+        function onHeightChanged() { guide.place() }
+    }
 
     objectName: "walk.study.guide"
     modal: true
@@ -20,12 +42,12 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: 400
-    height: Math.min(560 + arrow, implicitHeight)
+    height: Math.min(room, implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height : 0
+    margins: 8
     padding: 22
     topPadding: 22 + arrow
-    topInset: 0
 
     PronunciationGuideModel {
         id: guideModel
@@ -43,23 +65,22 @@ Popup {
             border.width: 1
             border.color: Theme.hair
         }
-        // The arrow: a turned square whose lower half hides under the panel.
-        Rectangle {
-            x: (parent.width - width) / 2
-            y: guide.arrow - height / 2 + 1
-            width: guide.arrow * 2 * 0.72
-            height: width
-            rotation: 45
-            color: Theme.card
-            border.width: 1
-            border.color: Theme.hair
-        }
-        Rectangle {
-            x: (parent.width - width) / 2
-            y: guide.arrow + 1
+        // The arrow: a turned square whose inner half hides under the panel's edge.
+        Item {
+            anchors.horizontalCenter: parent.horizontalCenter
             width: guide.arrow * 2 + 2
-            height: guide.arrow
-            color: Theme.card
+            height: guide.arrow + 1
+            clip: true
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: parent.height - height / 2
+                width: guide.arrow * 2 * 0.72
+                height: width
+                rotation: 45
+                color: Theme.card
+                border.width: 1
+                border.color: Theme.hair
+            }
         }
     }
 

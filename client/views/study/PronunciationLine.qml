@@ -31,8 +31,25 @@ T.AbstractButton {
     // Comes in with a fade and a short rise.
     opacity: 0
     transform: Translate { id: rise; y: 6 }
-    onVisibleChanged: if (visible) arrival.restart()
-    Component.onCompleted: if (visible) arrival.restart()
+    onVisibleChanged: {
+        if (visible) arrive()
+        follow()
+    }
+    // The guide needs a window to open in; a line can be made before it has one.
+    readonly property var hostWindow: Window.window
+    // The guide learns of the window a moment after the line does.
+    onHostWindowChanged: Qt.callLater(follow)
+    Component.onCompleted: if (visible) arrive()
+    // Drawn at once where no one watches it arrive (a window not yet shown).
+    function arrive() {
+        if (hostWindow && hostWindow.visible) {
+            arrival.restart()
+        } else {
+            arrival.stop()
+            opacity = 1
+            rise.y = 0
+        }
+    }
     ParallelAnimation {
         id: arrival
         NumberAnimation { target: line; property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutQuad }
@@ -97,7 +114,7 @@ T.AbstractButton {
     }
 
     function follow() {
-        if (line.session.guideShown && line.visible) guide.open()
+        if (line.session.guideShown && line.visible && line.hostWindow) guide.open()
         else guide.close()
     }
     Connections {
