@@ -8,6 +8,7 @@
 #include "views/study/StudySession.h"
 
 #include <QQuickItem>
+#include <QtEndian>
 
 namespace {
 
@@ -39,23 +40,63 @@ const bool silenced = [] {
 }();
 
 const QString spanish = QStringLiteral("00000001-0000-4000-8000-000000000004");
+const QString perro = QStringLiteral("el ˈpe.ro");
+
+void openSpanish(ShotScene& scene) {
+  Q_UNUSED(silenced);
+  scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
+  scene.properties.insert(QStringLiteral("deckId"), spanish);
+  scene.properties.insert(QStringLiteral("width"), 1000);
+  scene.properties.insert(QStringLiteral("height"), 720);
+}
 
 // Gives every card of the Spanish deck the pronunciation, shown on the question side or the answer's.
 std::function<void(ShotScene&)> open(const QString& pronunciation, bool above) {
   return [pronunciation, above](ShotScene& scene) {
-    Q_UNUSED(silenced);
     const auto deck = scene.store.deck(spanish);
     for (tessalo::Server::Card card : scene.store.cardsIn(*deck)) {
       card.pronunciation = pronunciation;
       if (above) card.pronunciation_side = QStringLiteral("question");
       scene.store.saveCard(card);
     }
-    scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
-    scene.properties.insert(QStringLiteral("deckId"), spanish);
-    scene.properties.insert(QStringLiteral("width"), 1000);
-    scene.properties.insert(QStringLiteral("height"), 720);
+    openSpanish(scene);
   };
 }
+
+// A short quiet tone as a WAV file.
+std::string tone() {
+  const quint32 rate = 16000, samples = 4800;
+  std::string out = "RIFF";
+  const auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
+  const auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+  u32(36 + samples * 2);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out += "data";
+  u32(samples * 2);
+  for (quint32 i = 0; i < samples; ++i) u16((i / 20) % 2 ? 600 : static_cast<quint16>(-600));
+  return out;
+}
+
+// Signed in: every Spanish card has a recording of its word and a pronunciation.
+void recordings(tessalo::testing::StandIn& service) {
+  const std::string email = "ada@example.com";
+  nlohmann::json collection = service.collection(email);
+  for (auto& card : collection["cards"]) {
+    if (card.value("deck_id", "") != spanish.toStdString()) continue;
+    card["word_audio"] = {{"side", "front"}, {"text", card.value("front", "")}, {"url", "audio/perro.wav"}};
+    card["pronunciation"] = perro.toStdString();
+  }
+  service.setCollection(email, collection);
+  service.setRecording("perro.wav", tone());
+}
+
 
 StudySession* session(QObject* root) { return root->property("session").value<StudySession*>(); }
 
@@ -68,7 +109,6 @@ std::function<void(QObject*, ShotScene&)> reveal(bool speak = false, bool guide 
   };
 }
 
-const QString perro = QStringLiteral("el ˈpe.ro");
 const QString longList = QStringLiteral("ˈdon.de es.ˈta la ˌbi.bljo.ˈte.ka ˈʎe.ɣa ˈt͡ʃo.ko.ˈla.te ˈɲo.ɲo ˈxa.ɾa.βe ˈθe.na");
 const char* const screen = "qrc:/Tessalo/views/study/StudyScreen.qml";
 
@@ -82,6 +122,8 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "speech", .state = "guide", .qml = screen, .setup = open(perro, false), .ready = reveal(false, true)},
     {.screen = "speech", .state = "guide-long", .qml = screen, .setup = open(longList, false),
      .ready = reveal(false, true)},
+    // For the walk: the word's recording comes from the stand-in service.
+    {.screen = "speech", .state = "recording", .qml = screen, .signedIn = true, .prepareService = recordings, .setup = openSpanish},
     {.screen = "speech", .state = "guide-empty", .qml = screen, .setup = open(QStringLiteral("[ ]"), false),
      .ready = reveal(false, true)},
 }};
