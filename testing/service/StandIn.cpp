@@ -764,6 +764,29 @@ void StandIn::setRecording(const std::string& name, std::string bytes) {
   state_->recordings[name] = std::move(bytes);
 }
 
+std::string StandIn::toneWav(int ms) {
+  const std::uint32_t rate = 16000;
+  const std::uint32_t samples = rate * static_cast<std::uint32_t>(std::max(ms, 0)) / 1000;
+  std::string out;
+  const auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  out += "RIFF";
+  put(36 + samples * 2, 4);
+  out += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(rate, 4);
+  put(rate * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  out += "data";
+  put(samples * 2, 4);
+  for (std::uint32_t i = 0; i < samples; ++i) put(static_cast<std::uint16_t>((i / 20) % 2 ? 800 : -800), 2);
+  return out;
+}
+
 std::optional<std::string> StandIn::media(const std::string& sha256) const {
   std::lock_guard lock(state_->mutex);
   const auto found = state_->media.find(sha256);

@@ -1,6 +1,7 @@
 // The one test that makes real sound: a word recording through Qt Multimedia and a sentence
 // through flite, both into a throwaway PulseAudio null sink (when PulseAudio can start here;
 // without it the engines fail, and speaking must still settle).
+#include "StandIn.h"
 #include "support/CardSpeaker.h"
 #include "support/SpeechOutput.h"
 #include "support/WordPlayer.h"
@@ -11,41 +12,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace tessalo;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A mono 16-bit WAV of a quiet tone, `ms` long.
-QByteArray wav(int ms) {
-  const quint32 rate = 16000;
-  const quint32 samples = rate * static_cast<quint32>(ms) / 1000;
-  QByteArray data(static_cast<qsizetype>(samples * 2), '\0');
-  for (quint32 i = 0; i < samples; ++i) {
-    const qint16 value = static_cast<qint16>((i / 20) % 2 ? 800 : -800);
-    qToLittleEndian(value, data.data() + i * 2);
-  }
-  QByteArray out;
-  const auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-  const auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
-  out.append("RIFF");
-  u32(36 + static_cast<quint32>(data.size()));
-  out.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.append("data");
-  u32(static_cast<quint32>(data.size()));
-  return out + data;
-}
-
-}  // namespace
 
 class RealSoundTest : public QObject {
   Q_OBJECT
@@ -74,7 +44,7 @@ class RealSoundTest : public QObject {
     MediaWordPlayer player;
     QSignalSpy finished(&player, &WordPlayer::finished);
     QSignalSpy failed(&player, &WordPlayer::failed);
-    player.play(wav(300));
+    player.play(QByteArray::fromStdString(tessalo::testing::StandIn::toneWav(300)));
     QVERIFY(finished.wait(15000));
     QVERIFY(failed.isEmpty());
   }

@@ -8,7 +8,6 @@
 #include "views/study/StudySession.h"
 
 #include <QQuickItem>
-#include <QtEndian>
 
 namespace {
 
@@ -63,27 +62,6 @@ std::function<void(ShotScene&)> open(const QString& pronunciation, bool above) {
   };
 }
 
-// A short quiet tone as a WAV file.
-std::string tone() {
-  const quint32 rate = 16000, samples = 4800;
-  std::string out = "RIFF";
-  const auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-  const auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
-  u32(36 + samples * 2);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(samples * 2);
-  for (quint32 i = 0; i < samples; ++i) u16((i / 20) % 2 ? 600 : static_cast<quint16>(-600));
-  return out;
-}
-
 // Signed in: every Spanish card has a recording of its word and a pronunciation.
 void recordings(tessalo::testing::StandIn& service) {
   const std::string email = "ada@example.com";
@@ -94,7 +72,7 @@ void recordings(tessalo::testing::StandIn& service) {
     card["pronunciation"] = perro.toStdString();
   }
   service.setCollection(email, collection);
-  service.setRecording("perro.wav", tone());
+  service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(300));
 }
 
 
