@@ -1,9 +1,12 @@
 #include "SpeechLanguage.h"
 
+#include "LanguageRecognizer.h"
 #include "LocaleText.h"
+#include "SpeechOutput.h"
 
 #include <QCollator>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextToSpeech>
 
 #include <algorithm>
@@ -14,13 +17,17 @@ namespace {
 
 class SystemVoices final : public SpeechVoices {
  public:
-  QStringList languageCodes() const override {
-    QTextToSpeech speech;
-    QStringList codes;
-    for (const QLocale& locale : speech.availableLocales()) codes.append(locale.name().replace(u'_', u'-'));
-    return codes;
+  QList<VoiceInfo> voices() const override {
+    const std::unique_ptr<QTextToSpeech> engine = openSpeechEngine();
+    return engineVoices(*engine);
   }
 };
+
+// flite's voices by name; every other voice is of standard quality.
+VoiceInfo::Quality qualityOf(const QString& name) {
+  static const QStringList enhanced{QStringLiteral("awb"), QStringLiteral("rms"), QStringLiteral("slt")};
+  return enhanced.contains(name.toLower()) ? VoiceInfo::Quality::enhanced : VoiceInfo::Quality::standard;
+}
 
 QLocale readable(const QLocale& locale) {
   return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
@@ -28,12 +35,31 @@ QLocale readable(const QLocale& locale) {
 
 }  // namespace
 
+VoiceInfo VoiceInfo::known(const QString& code, const QString& name) {
+  return VoiceInfo{code, name, qualityOf(name), false};
+}
+
+QStringList SpeechVoices::languageCodes() const {
+  QStringList codes;
+  for (const VoiceInfo& voice : voices()) codes.append(voice.code);
+  return codes;
+}
+
 const SpeechVoices& SpeechVoices::system() {
   static const SystemVoices voices;
   return voices;
 }
 
 QString SpeechLanguage::base(const QString& code) { return LocaleText::baseLanguage(code); }
+
+bool SpeechLanguage::plainlyIn(const QString& code, const QString& text, const QString& otherwise,
+                               LanguageRecognizer& recognizer) {
+  static const QRegularExpression separators(QStringLiteral("[\\s\\p{P}]+"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+  if (text.split(separators, Qt::SkipEmptyParts).size() < 2) return false;
+  const QString first = base(code);
+  return recognizer.candidates(text, first, base(otherwise)) == QStringList{first};
+}
 
 QString SpeechLanguage::displayName(const QString& code, const QLocale& locale) {
   return LocaleText::languageName(code, readable(locale)).value_or(code);

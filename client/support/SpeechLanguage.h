@@ -1,5 +1,6 @@
 // The languages of the installed speech voices, named and grouped by language for the deck
-// editor's picker, and the language part of a code for comparing languages.
+// editor's picker, the language part of a code for comparing languages, and whether a text is
+// plainly written in one of two languages.
 #pragma once
 
 #include <QList>
@@ -9,12 +10,31 @@
 
 namespace tessalo {
 
-// The engine's voices as far as languages go, so tests need no speech engine.
+class LanguageRecognizer;
+
+// One voice of the speech engine. Qt reports no quality, so it comes from a table of our own.
+struct VoiceInfo {
+  enum class Quality { standard, enhanced, premium };
+
+  QString code;  // the voice's language identifier, "en-US"
+  QString name;  // the engine's name for the voice
+  Quality quality = Quality::standard;
+  bool novelty = false;  // a joke or effect voice: never chosen to read a card
+
+  bool operator==(const VoiceInfo&) const = default;
+  // The engine's voice with the quality our table gives its name.
+  static VoiceInfo known(const QString& code, const QString& name);
+};
+
+// The engine's voices, so tests need no speech engine. The speaker and the pickers read this one
+// list.
 class SpeechVoices {
  public:
   virtual ~SpeechVoices() = default;
+  // Every installed voice, in the engine's order.
+  virtual QList<VoiceInfo> voices() const = 0;
   // The language identifier of each installed voice ("en-US"), repeats allowed.
-  virtual QStringList languageCodes() const = 0;
+  QStringList languageCodes() const;
   // The voices of the platform's speech engine.
   static const SpeechVoices& system();
 };
@@ -39,6 +59,10 @@ class SpeechLanguage {
   static QString base(const QString& code);
   // The locale's name for the whole identifier, else the identifier itself.
   static QString displayName(const QString& code, const QLocale& locale = QLocale());
+  // True when the text has at least two words and the recogniser, choosing between the two
+  // codes' languages, finds only the first.
+  static bool plainlyIn(const QString& code, const QString& text, const QString& otherwise,
+                        LanguageRecognizer& recognizer);
 };
 
 }  // namespace tessalo

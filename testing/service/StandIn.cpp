@@ -191,6 +191,7 @@ struct StandIn::State {
   std::string exportBytes = "PK\x05\x06" + std::string(18, '\0');
   ImportScript importScript;
   std::map<std::string, std::string> media;
+  std::map<std::string, std::string> recordings;
   std::vector<Fault> faults;
   std::vector<LoggedRequest> log;
   std::ofstream logFile;
@@ -212,6 +213,8 @@ struct StandIn::State {
     route("POST", "/api/v1/sync", true, &State::sync);
     route("POST", "/api/v1/media", true, &State::takeMedia);
     route("GET", "/api/v1/media/*", true, &State::giveMedia);
+    route("GET", "/audio/*", false, &State::giveRecording);
+    route("GET", "/audio/*/*", false, &State::giveRecording);
     route("GET", "/api/v1/account", true, &State::account);
     route("GET", "/api/v1/export.apkg", true, &State::exportAll);
     route("GET", "/api/v1/decks/*/export.apkg", true, &State::exportDeck);
@@ -513,6 +516,14 @@ struct StandIn::State {
     return {200, found->second, "application/octet-stream"};
   }
 
+  Answer giveRecording(Call& call) {
+    std::string name;
+    for (const std::string& part : call.params) name += (name.empty() ? "" : "/") + part;
+    const auto found = recordings.find(name);
+    if (found == recordings.end()) return refuse(404, "No such recording.");
+    return {200, found->second, "audio/wav"};
+  }
+
   Answer account(Call& call) {
     const std::string& email = call.device->email;
     json devicesOut = json::array();
@@ -761,6 +772,34 @@ void StandIn::scriptImports(ImportScript script) {
   if (script.statuses.empty()) throw std::invalid_argument("an import script needs a status");
   std::lock_guard lock(state_->mutex);
   state_->importScript = std::move(script);
+}
+
+void StandIn::setRecording(const std::string& name, std::string bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->recordings[name] = std::move(bytes);
+}
+
+std::string StandIn::toneWav(int ms) {
+  const std::uint32_t rate = 16000;
+  const std::uint32_t samples = rate * static_cast<std::uint32_t>(std::max(ms, 0)) / 1000;
+  std::string out;
+  const auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  out += "RIFF";
+  put(36 + samples * 2, 4);
+  out += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(rate, 4);
+  put(rate * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  out += "data";
+  put(samples * 2, 4);
+  for (std::uint32_t i = 0; i < samples; ++i) put(static_cast<std::uint16_t>((i / 20) % 2 ? 800 : -800), 2);
+  return out;
 }
 
 std::optional<std::string> StandIn::media(const std::string& sha256) const {

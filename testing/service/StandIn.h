@@ -99,6 +99,11 @@ class StandIn {
   void setExport(std::string bytes);            // the package every export answers with
   void scriptImports(ImportScript script);
   std::optional<std::string> media(const std::string& sha256) const;
+  // A word recording served without authorisation at "<prefix>/audio/<name>"; the name may hold
+  // one "/" ("a/word.wav").
+  void setRecording(const std::string& name, std::string bytes);
+  // A mono 16-bit WAV of a quiet tone `ms` long, a recording any player can decode.
+  static std::string toneWav(int ms);
 
   // Fault injection.
   void inject(Fault fault);

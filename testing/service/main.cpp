@@ -1,13 +1,14 @@
 // tessalo-standin: the stand-in web service as a program, for trying the application by hand and
 // for walks.
 //   tessalo-standin [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] [--log FILE]
-//                   [--updates DIR]
+//                   [--updates DIR] [--recording NAME FILE]...
 // Serves on 127.0.0.1 until interrupted. The account (default demo@example.com / demo) starts with
 // one deck of two cards and may fix note fields, or with the collection in FILE: the service's
 // collection members ("config", "decks", "cards", "seeds", "can_fix"), its answers as "events"
 // (tessalo-shots --write-fixture F --collection FILE writes one) and, optionally, the fields of
 // fixable notes as "notes" (note id -> field key -> text). --log appends each request's
 // method and target to FILE as it arrives. --updates serves the files of DIR under "/updates/".
+// --recording serves FILE's bytes at "audio/NAME".
 #include "StandIn.h"
 
 #include <csignal>
@@ -15,7 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
   std::string email = "demo@example.com";
   std::string password = "demo";
   std::string collectionFile;
+  std::vector<std::pair<std::string, std::string>> recordings;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--port" && i + 1 < argc) {
@@ -77,10 +82,13 @@ int main(int argc, char** argv) {
       options.logFile = argv[++i];
     } else if (flag == "--updates" && i + 1 < argc) {
       options.updatesDir = argv[++i];
+    } else if (flag == "--recording" && i + 2 < argc) {
+      recordings.emplace_back(argv[i + 1], argv[i + 2]);
+      i += 2;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] "
-                   "[--log FILE] [--updates DIR]\n",
+                   "[--log FILE] [--updates DIR] [--recording NAME FILE]...\n",
                    argv[0]);
       return 2;
     }
@@ -105,6 +113,15 @@ int main(int argc, char** argv) {
     demoCollection(service, email);
   } else if (!fileCollection(service, email, collectionFile)) {
     return 1;
+  }
+
+  for (const auto& [name, path] : recordings) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+      return 1;
+    }
+    service.setRecording(name, std::string(std::istreambuf_iterator<char>(file), {}));
   }
 
   std::printf("Serving %s (account %s). Ctrl+C stops.\n", service.baseUrl().c_str(), email.c_str());

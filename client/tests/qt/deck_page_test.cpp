@@ -19,7 +19,9 @@ namespace {
 
 class Voices final : public SpeechVoices {
  public:
-  QStringList languageCodes() const override { return {u"es-ES"_s, u"es-MX"_s, u"en-US"_s}; }
+  QList<VoiceInfo> voices() const override {
+    return {VoiceInfo::known(u"es-ES"_s, u"a"_s), VoiceInfo::known(u"es-MX"_s, u"b"_s), VoiceInfo::known(u"en-US"_s, u"c"_s)};
+  }
 };
 
 Server::Card card(const QString& type, qint64 ordinal) {

@@ -20,7 +20,11 @@ qint64 at(int y, int m, int d, int h, int min, const char* zone) {
 class Voices final : public SpeechVoices {
  public:
   explicit Voices(QStringList codes) : codes_(std::move(codes)) {}
-  QStringList languageCodes() const override { return codes_; }
+  QList<VoiceInfo> voices() const override {
+    QList<VoiceInfo> voices;
+    for (const QString& code : codes_) voices.append(VoiceInfo::known(code, u"voice"_s));
+    return voices;
+  }
 
  private:
   QStringList codes_;

@@ -20,8 +20,8 @@ namespace {
 
 class RecordingSpeaker final : public SideSpeaker {
  public:
-  void speak(const Server::Card& card, bool answerSide) override {
-    calls << (answerSide ? u"answer "_s : u"question "_s) + card.front.value_or(QString());
+  void speak(const QString& text, const std::optional<QString>&, const QString& side) override {
+    calls << side + u' ' + text;
   }
   void stop() override { calls << u"stop"_s; }
   QStringList calls;
@@ -224,11 +224,13 @@ class StudySessionTest : public QObject {
     auto session = bench.session();
     session->start();
     const QString first = session->currentCard()->front.value_or(QString());
+    const QString meaning = session->currentCard()->back.value_or(QString());
     session->reveal();
     session->record(3);
     const QString second = session->currentCard()->front.value_or(QString());
+    const QString secondMeaning = session->currentCard()->back.value_or(QString());
     QCOMPARE(bench.speaker.calls,
-             (QStringList{u"question "_s + first, u"answer "_s + first, u"stop"_s, u"question "_s + second}));
+             (QStringList{u"question "_s + first, u"answer "_s + meaning, u"stop"_s, u"question "_s + second}));
 
     bench.speaker.calls.clear();
     session->setReadAloud(false);
@@ -236,7 +238,7 @@ class StudySessionTest : public QObject {
     session->reveal();
     QCOMPARE(bench.speaker.calls, (QStringList{u"stop"_s, u"stop"_s}));
     session->setReadAloud(true);
-    QCOMPARE(bench.speaker.calls.last(), u"answer "_s + second);
+    QCOMPARE(bench.speaker.calls.last(), u"answer "_s + secondMeaning);
   }
 
   // The store refuses an answer while this device's sign-in reads without its id; the card stays

@@ -59,6 +59,21 @@ Flickable {
         function onFixingChanged() { if (area.session.fixing) toFixes.restart() }
     }
 
+    SpeechControls {
+        id: speech
+        session: area.session
+    }
+
+    // Over the card box's top trailing corner, outside its content.
+    SpeakButton {
+        parent: box
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 4
+        z: 1
+        controls: speech
+    }
+
     ColumnLayout {
         id: content
         x: (area.width - width) / 2
@@ -126,9 +141,10 @@ Flickable {
                     source: area.card.pictureUrl
                 }
 
-                PronunciationText {
+                PronunciationLine {
                     visible: area.card.pronunciationAbove
-                    text: area.card.pronunciation
+                    session: area.session
+                    controls: speech
                 }
 
                 Rectangle {
@@ -154,10 +170,10 @@ Flickable {
                     transform: Translate { y: 6 * (1 - area.answerFade) }
                 }
 
-                PronunciationText {
+                PronunciationLine {
                     visible: area.card.pronunciationBelow
-                    opacity: area.answerFade
-                    text: area.card.pronunciation
+                    session: area.session
+                    controls: speech
                 }
 
                 CardPictureView {

@@ -1,5 +1,7 @@
 #include "StudySession.h"
 
+#include "support/CardSpeaker.h"
+#include "support/CardText.h"
 #include "support/LocaleText.h"
 #include "support/Preferences.h"
 #include "support/PriorityText.h"
@@ -8,6 +10,8 @@
 
 #include <QDateTime>
 #include <QSet>
+
+#include <tessalo/engine.h>
 
 #include <memory>
 
@@ -33,7 +37,9 @@ StudyServices StudyServices::standard() {
   return services;
 }
 
-StudySession::StudySession(QObject* parent) : StudySession(StudyServices::standard(), parent) {}
+StudySession::StudySession(QObject* parent) : StudySession(StudyServices::standard(), parent) {
+  services_.speaker = new CardSpeaker(CardSpeaker::Parts::standard(), this);
+}
 
 StudySession::StudySession(StudyServices services, QObject* parent) : QObject(parent), services_(std::move(services)) {
   const StudyServices fallback = StudyServices::standard();
@@ -143,6 +149,13 @@ void StudySession::setGuideShown(bool shown) {
   if (guideShown_ == shown) return;
   guideShown_ = shown;
   emit changed();
+}
+
+void StudySession::openGuide() {
+  const auto card = currentCard();
+  if (!card || card->pronunciation.value_or(QString()).isEmpty()) return;
+  setGuideShown(true);
+  note(QStringLiteral("study.guide"), *card->pronunciation);
 }
 
 bool StudySession::readAloud() const { return settings().value(QLatin1String(readAloudKey), false).toBool(); }
@@ -305,7 +318,42 @@ void StudySession::disappear() {
 
 void StudySession::speakCurrentSide() {
   if (!readAloud() || !current_) return;
-  if (const auto card = currentCard()) services_.speaker->speak(*card, revealed_);
+  const auto card = currentCard();
+  if (!card) return;
+  const std::optional<QString> words = currentWords(*card);
+  if (words && !words->isEmpty()) say(*card, *words);
+}
+
+std::optional<QString> StudySession::currentWords(const Server::Card& card) const {
+  const QString side = revealed_ ? QStringLiteral("back") : QStringLiteral("front");
+  if (card.speak_side && *card.speak_side != side) return std::nullopt;
+  const std::optional<QString> text = revealed_ ? std::optional<QString>(markedAnswer(card)) : markedQuestion(card);
+  if (!text) return std::nullopt;
+  return qs(plainText(text->toStdString()));
+}
+
+std::optional<QString> StudySession::language() const {
+  if (!priority()) return deck().language;
+  if (!current_ || !store_) return std::nullopt;
+  const auto card = store_->card(qs(current_->cardId));
+  if (!card) return std::nullopt;
+  const auto owner = store_->deck(card->deck_id);
+  return owner ? owner->language : std::nullopt;
+}
+
+void StudySession::say(const Server::Card& card, const QString& words) {
+  const QString side = revealed_ ? QStringLiteral("answer") : QStringLiteral("question");
+  const QString recorded = revealed_ ? QStringLiteral("back") : QStringLiteral("front");
+  if (card.word_audio && card.word_audio->side == recorded && store_) {
+    if (const std::optional<QUrl> url = store_->wordAudioURL(card)) {
+      // The recording stands for the first paragraph.
+      QStringList paragraphs = words.split(QStringLiteral("\n\n"));
+      paragraphs.removeFirst();
+      services_.speaker->speakWord(*url, paragraphs.join(QStringLiteral("\n\n")), words, language(), side);
+      return;
+    }
+  }
+  services_.speaker->speak(words, language(), side);
 }
 
 QVariantList StudySession::keys() const {

@@ -3,8 +3,8 @@
 // missed cards announced, and the end note. The screen draws only what is here.
 #pragma once
 
-#include "SideSpeaker.h"
 #include "models/Store.h"
+#include "support/SideSpeaker.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -97,6 +97,8 @@ class StudySession : public QObject {
   void setFixing(bool fixing);
   bool guideShown() const { return guideShown_; }
   void setGuideShown(bool shown);
+  // Opens the pronunciation guide of the current card and notes it.
+  Q_INVOKABLE void openGuide();
   bool canReveal() const { return display() == QLatin1String("card") && !revealed_ && !fixing_; }
   bool canContinue() const { return between_.has_value() && !fixing_; }
   bool canRate() const { return display() == QLatin1String("card") && revealed_ && !fixing_; }
@@ -121,6 +123,14 @@ class StudySession : public QObject {
   // The screen went away: speech stops and the session's end is recorded, once.
   Q_INVOKABLE void disappear();
   void speakCurrentSide();
+  SideSpeaker* speaker() const { return services_.speaker; }
+  // The plain text of the card's side in view; none when its `speak_side` is the other side or
+  // the side has no text.
+  std::optional<QString> currentWords(const Server::Card& card) const;
+  // The language the current card is read in: its own deck's in a mixed session.
+  std::optional<QString> language() const;
+  // Reads the words of the card's side in view, with the word's recording where it has one.
+  void say(const Server::Card& card, const QString& words);
 
   // The message under a card whose answer was refused, from the store's save error.
   static QString refusedMessage(const std::optional<QString>& saveError);

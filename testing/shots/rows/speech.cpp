@@ -1,0 +1,109 @@
+// The study card's sound controls: the speak button idle and speaking, the pronunciation line
+// above and below the answer's rule, and the pronunciation guide with a few rows, a long list and
+// none. Shots make no sound: the speech they start never ends on its own.
+#include "ShotRow.h"
+
+#include "support/CardSpeaker.h"
+#include "views/study/SpeechControls.h"
+#include "views/study/StudySession.h"
+
+#include <QQuickItem>
+
+namespace {
+
+using tessalo::CardSpeaker;
+using tessalo::SpeechControls;
+using tessalo::SpeechOutput;
+using tessalo::StudySession;
+using tessalo::VoiceInfo;
+using tessalo::shots::ShotScene;
+
+class SilentSpeech final : public SpeechOutput {
+ public:
+  QList<VoiceInfo> voices() const override { return {}; }
+  Turn say(const QString&, const std::optional<VoiceInfo>&, double) override {
+    talking_ = true;
+    return ++turns_;
+  }
+  void stop() override { talking_ = false; }
+  bool speaking() const override { return talking_; }
+
+ private:
+  Turn turns_ = 0;
+  bool talking_ = false;
+};
+
+const bool silenced = [] {
+  CardSpeaker::Parts::replaceStandardOutput([] { return std::make_unique<SilentSpeech>(); });
+  return true;
+}();
+
+const QString spanish = QStringLiteral("00000001-0000-4000-8000-000000000004");
+const QString perro = QStringLiteral("el ˈpe.ro");
+
+void openSpanish(ShotScene& scene) {
+  Q_UNUSED(silenced);
+  scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
+  scene.properties.insert(QStringLiteral("deckId"), spanish);
+  scene.properties.insert(QStringLiteral("width"), 1000);
+  scene.properties.insert(QStringLiteral("height"), 720);
+}
+
+// Gives every card of the Spanish deck the pronunciation, shown on the question side or the answer's.
+std::function<void(ShotScene&)> open(const QString& pronunciation, bool above) {
+  return [pronunciation, above](ShotScene& scene) {
+    const auto deck = scene.store.deck(spanish);
+    for (tessalo::Server::Card card : scene.store.cardsIn(*deck)) {
+      card.pronunciation = pronunciation;
+      if (above) card.pronunciation_side = QStringLiteral("question");
+      scene.store.saveCard(card);
+    }
+    openSpanish(scene);
+  };
+}
+
+// Signed in: every Spanish card has a recording of its word and a pronunciation.
+void recordings(tessalo::testing::StandIn& service) {
+  const std::string email = "ada@example.com";
+  nlohmann::json collection = service.collection(email);
+  for (auto& card : collection["cards"]) {
+    if (card.value("deck_id", "") != spanish.toStdString()) continue;
+    card["word_audio"] = {{"side", "front"}, {"text", card.value("front", "")}, {"url", "audio/perro.wav"}};
+    card["pronunciation"] = perro.toStdString();
+  }
+  service.setCollection(email, collection);
+  service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(300));
+}
+
+
+StudySession* session(QObject* root) { return root->property("session").value<StudySession*>(); }
+
+std::function<void(QObject*, ShotScene&)> reveal(bool speak = false, bool guide = false) {
+  return [speak, guide](QObject* root, ShotScene&) {
+    StudySession* s = session(root);
+    s->reveal();
+    if (speak) root->findChild<SpeechControls*>()->press();
+    if (guide) s->openGuide();
+  };
+}
+
+const QString longList = QStringLiteral("ˈdon.de es.ˈta la ˌbi.bljo.ˈte.ka ˈʎe.ɣa ˈt͡ʃo.ko.ˈla.te ˈɲo.ɲo ˈxa.ɾa.βe ˈθe.na");
+const char* const screen = "qrc:/Tessalo/views/study/StudyScreen.qml";
+
+const tessalo::shots::ShotRegistrar rows{{
+    {.screen = "speech", .state = "speak-idle", .qml = screen, .setup = open(perro, false)},
+    {.screen = "speech", .state = "speak-speaking", .qml = screen, .setup = open(perro, false),
+     .ready = reveal(true)},
+    {.screen = "speech", .state = "pronunciation-above", .qml = screen, .setup = open(perro, true)},
+    {.screen = "speech", .state = "pronunciation-below", .qml = screen, .setup = open(perro, false),
+     .ready = reveal()},
+    {.screen = "speech", .state = "guide", .qml = screen, .setup = open(perro, false), .ready = reveal(false, true)},
+    {.screen = "speech", .state = "guide-long", .qml = screen, .setup = open(longList, false),
+     .ready = reveal(false, true)},
+    // For the walk: the word's recording comes from the stand-in service.
+    {.screen = "speech", .state = "recording", .qml = screen, .signedIn = true, .prepareService = recordings, .setup = openSpanish},
+    {.screen = "speech", .state = "guide-empty", .qml = screen, .setup = open(QStringLiteral("[ ]"), false),
+     .ready = reveal(false, true)},
+}};
+
+}  // namespace
