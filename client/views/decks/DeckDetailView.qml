@@ -63,6 +63,12 @@ Page {
         }
     }
 
+    // The card editor is a window of its own: it is larger than the main window may be.
+    function editCard(cardId) {
+        const editor = cardEditorComponent.createObject(page, { cardId: cardId })
+        editor.open()
+    }
+
     function openSheet(component, properties) {
         sheet.content = component
         sheet.properties = properties
@@ -97,7 +103,7 @@ Page {
         onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
 
         function editCurrent() {
-            if (currentItem && deck.local) page.openSheet(cardEditorComponent, { cardId: currentItem.cardId })
+            if (currentItem && deck.local) page.editCard(currentItem.cardId)
         }
 
         header: ColumnLayout {
@@ -152,7 +158,7 @@ Page {
                     Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
-                    onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
+                    onClicked: page.editCard("")
                 }
             }
             Text {
@@ -200,7 +206,7 @@ Page {
                         visible: deck.local
                         kind: "primary"
                         text: "Add Card"
-                        onClicked: page.openSheet(cardEditorComponent, { cardId: "" })
+                        onClicked: page.editCard("")
                     }
                 }
             }
@@ -216,7 +222,7 @@ Page {
             current: ListView.isCurrentItem && cards.activeFocus
             onClicked: {
                 cards.currentIndex = index
-                page.openSheet(cardEditorComponent, { cardId: cardId })
+                page.editCard(cardId)
             }
         }
 
@@ -246,7 +252,8 @@ Page {
         id: cardEditorComponent
         CardEditorView {
             deckId: page.deckId
-            onDone: sheet.close()
+            transientParent: page.Window.window
+            onDone: destroy()
         }
     }
 
