@@ -77,9 +77,7 @@ int main(int argc, char** argv) {
   QObject::connect(&Preferences::shared(), &Preferences::appearanceChanged, Theme::instance(),
                    [] { Theme::instance()->applyAppearance(Preferences::shared().appearance()); });
   SettingsUpdateResume::folder = dataFolder();
-  SettingsUpdateResume::settingsVisible = [] {
-    return SettingsWindowController::shared().state()->presented() && SettingsWindowController::mainWindow();
-  };
+  SettingsUpdateResume::settingsVisible = [] { return SettingsWindowController::shared().settingsVisible(); };
   installWalkProbe();
   Store::shared();  // the collection opens (or waits for its load) before any screen reads it
   AppDelegate delegate;

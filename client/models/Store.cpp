@@ -3,6 +3,7 @@
 #include "Store.h"
 
 #include "support/Build.h"
+#include "support/WebAddress.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -153,11 +154,7 @@ QVariantMap Store::uploaded() const {
 QUrl Store::webSettingsURL() const {
   const auto stored = credentials();
   if (!stored) return {};
-  QUrl url = stored->baseURL;
-  QString path = url.path();
-  if (!path.endsWith(u'/')) path += u'/';
-  url.setPath(path + QStringLiteral("settings"));
-  return url;
+  return WebAddress::settingsPage(stored->baseURL);
 }
 
 std::optional<Server::Credentials> Store::credentials() const {

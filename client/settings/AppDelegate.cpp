@@ -75,6 +75,6 @@ void AppDelegate::showMain() {
   }
 }
 
-QWindow* AppDelegate::mainWindow() { return SettingsWindowController::mainWindow(); }
+QWindow* AppDelegate::mainWindow() { return SettingsWindowController::shared().mainWindow(); }
 
 }  // namespace tessalo

@@ -1,22 +1,18 @@
 #include "SettingsPane.h"
 
 #include "support/Preferences.h"
+#include "support/WebAddress.h"
 
 #include <QHash>
+#include <QMetaEnum>
+#include <QRegularExpression>
 
 namespace tessalo {
 
 namespace SettingsPanes {
 
 QString word(SettingsPane pane) {
-  switch (pane) {
-    case SettingsPane::general: return QStringLiteral("general");
-    case SettingsPane::scheduling: return QStringLiteral("scheduling");
-    case SettingsPane::sync: return QStringLiteral("sync");
-    case SettingsPane::account: return QStringLiteral("account");
-    case SettingsPane::about: return QStringLiteral("about");
-  }
-  return QStringLiteral("general");
+  return QString::fromLatin1(QMetaEnum::fromType<SettingsPane>().valueToKey(static_cast<int>(pane)));
 }
 
 QString title(SettingsPane pane) {
@@ -25,7 +21,7 @@ QString title(SettingsPane pane) {
   return text;
 }
 
-std::optional<SettingsPane> fromWord(const QString& raw) {
+std::optional<SettingsPane> fromRaw(const QString& raw) {
   for (SettingsPane pane : all) {
     if (word(pane) == raw) return pane;
   }
@@ -51,19 +47,36 @@ SettingsPane fromLink(const QString& link) {
 
 namespace AppLink {
 
+QString schemeFrom(const QString& registered) {
+  static const QRegularExpression valid(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$"));
+  return valid.match(registered).hasMatch() ? registered : QStringLiteral("tessalo");
+}
+
 QString scheme() {
-  const QString registered = Preferences::urlScheme();
-  return registered.isEmpty() ? QStringLiteral("tessalo") : registered;
+  static const QString decided = schemeFrom(Preferences::urlScheme());
+  return decided;
 }
 
 std::optional<SettingsPane> pane(const QUrl& url) {
   const QString urlScheme = url.scheme().toLower();
   if (urlScheme != QLatin1String("tessalo") && urlScheme != QLatin1String("tessalo-dev")) return std::nullopt;
   if (url.host(QUrl::FullyEncoded).toLower() != QLatin1String("settings")) return std::nullopt;
-  const QStringList components = url.path().split(u'/');
-  // "/sync/more" splits into "", "sync", "more": the word is the component after the leading "/".
-  const QString word = components.size() >= 2 && components.first().isEmpty() ? components[1] : QString();
+  QString word;
+  for (const QString& segment : url.path(QUrl::FullyDecoded).split(u'/')) {
+    if (!segment.isEmpty()) {
+      word = segment;
+      break;
+    }
+  }
   return SettingsPanes::fromLink(word);
+}
+
+QUrl to(SettingsPane pane) {
+  QUrl url;
+  url.setScheme(scheme());
+  url.setHost(QStringLiteral("settings"));
+  url.setPath(u'/' + SettingsPanes::word(pane));
+  return url;
 }
 
 }  // namespace AppLink
@@ -71,28 +84,33 @@ std::optional<SettingsPane> pane(const QUrl& url) {
 namespace WebLinks {
 namespace {
 
-QUrl onSite(const QString& host, const QString& path = {}) {
+QUrl onSite(const QString& host, const QString& encodedPath = {}) {
   QUrl url;
   url.setScheme(QStringLiteral("https"));
   url.setHost(host);
-  url.setPath(path);
+  url.setPath(encodedPath, QUrl::StrictMode);
   return url;
+}
+
+const QString& siteHost() {
+  static const QString host = QStringLiteral(TESSALO_SITE_HOST);
+  return host;
 }
 
 }  // namespace
 
 QUrl site() {
-  static const QUrl url = onSite(QStringLiteral(TESSALO_SITE_HOST));
+  static const QUrl url = onSite(siteHost());
   return url;
 }
 
 QUrl support() {
-  static const QUrl url = onSite(QStringLiteral(TESSALO_SITE_HOST), QStringLiteral("/support"));
+  static const QUrl url = onSite(siteHost(), QStringLiteral("/support"));
   return url;
 }
 
 QUrl signUp() {
-  static const QUrl url = onSite(QStringLiteral(TESSALO_SITE_HOST), QStringLiteral("/sign_up"));
+  static const QUrl url = onSite(siteHost(), QStringLiteral("/sign_up"));
   return url;
 }
 
@@ -102,15 +120,14 @@ QUrl studio() {
 }
 
 QUrl release(const QString& version) {
-  return onSite(QStringLiteral(TESSALO_SITE_HOST), QStringLiteral("/release-notes/Tessalo-") + version + QStringLiteral(".html"));
+  const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(version));
+  return onSite(siteHost(), QStringLiteral("/release-notes/Tessalo-") + segment + QStringLiteral(".html"));
 }
 
 QUrl account(const std::optional<QUrl>& base, const std::optional<QString>& anchor) {
   const QUrl start = base.value_or(site());
-  QUrl url = start;
-  QString path = url.path();
-  if (!path.endsWith(u'/')) path += u'/';
-  url.setPath(path + QStringLiteral("settings"));
+  QUrl url = WebAddress::settingsPage(start);
+  if (url == start) return start;
   url.setFragment(anchor.value_or(QString()));
   return url.isValid() ? url : start;
 }

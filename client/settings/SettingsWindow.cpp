@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "models/Store.h"
 #include "settings/CppOwned.h"
 #include "support/SettingsUpdateResume.h"
 
@@ -11,16 +12,19 @@
 
 namespace tessalo {
 
+SettingsWindowState::SettingsWindowState(std::function<void(const QString&)> remember, QObject* parent)
+    : QObject(parent), remember_(std::move(remember)) {}
+
 void SettingsWindowState::setPane(SettingsPane pane) {
   const bool changed = pane_ != pane;
   pane_ = pane;
   if (changed) emit paneChanged();
   if (help_ && *help_ != pane) setHelp(std::nullopt);
-  SettingsUpdateResume::pane = SettingsPanes::word(pane);
+  if (remember_) remember_(SettingsPanes::word(pane));
 }
 
 void SettingsWindowState::setPaneWord(const QString& word) {
-  if (const auto pane = SettingsPanes::fromWord(word)) setPane(*pane);
+  if (const auto pane = SettingsPanes::fromRaw(word)) setPane(*pane);
 }
 
 void SettingsWindowState::setPresented(bool presented) {
@@ -35,7 +39,13 @@ void SettingsWindowState::setHelp(std::optional<SettingsPane> help) {
   emit helpChanged();
 }
 
-void SettingsWindowState::setHelpWord(const QString& word) { setHelp(SettingsPanes::fromWord(word)); }
+QVariant SettingsWindowState::helpValue() const {
+  return help_ ? QVariant(SettingsPanes::word(*help_)) : QVariant();
+}
+
+void SettingsWindowState::setHelpValue(const QVariant& value) {
+  setHelp(value.typeId() == QMetaType::QString ? SettingsPanes::fromRaw(value.toString()) : std::nullopt);
+}
 
 void SettingsWindowState::setSigningIn(bool value) {
   if (signingIn_ == value) return;
@@ -49,16 +59,28 @@ void SettingsWindowState::setSigningOut(bool value) {
   emit signingOutChanged();
 }
 
-void SettingsWindowState::setSavedAt(const QDateTime& value) {
+void SettingsWindowState::setSavedAt(std::optional<QDateTime> value) {
   if (savedAt_ == value) return;
-  savedAt_ = value;
+  savedAt_ = std::move(value);
   emit savedAtChanged();
 }
 
-SettingsWindowController::SettingsWindowController(QObject* parent) : QObject(parent) {}
+SettingsServices SettingsServices::standard() {
+  return {
+      .credentials = [] { return Store::shared().credentials(); },
+      .refreshAccount = {},
+      .rememberPane = [](const QString& word) { SettingsUpdateResume::pane = word; },
+      .windows = [] { return QGuiApplication::topLevelWindows(); },
+  };
+}
+
+SettingsWindowController::SettingsWindowController(SettingsServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), state_([this](const QString& word) {
+        if (services_.rememberPane) services_.rememberPane(word);
+      }) {}
 
 SettingsWindowController& SettingsWindowController::shared() {
-  static SettingsWindowController* controller = new SettingsWindowController();
+  static SettingsWindowController* controller = new SettingsWindowController(SettingsServices::standard());
   return *controller;
 }
 
@@ -67,18 +89,34 @@ SettingsWindowController* SettingsWindowController::create(QQmlEngine*, QJSEngin
 }
 
 void SettingsWindowController::show(std::optional<SettingsPane> pane) {
-  if (pane) state_.setPane(*pane);
-  SettingsUpdateResume::pane = state_.paneWord();
+  if (pane) {
+    state_.setPane(*pane);
+  } else if (services_.rememberPane) {
+    services_.rememberPane(state_.paneWord());
+  }
   state_.setPresented(true);
   if (QWindow* window = mainWindow()) {
     bringForward(window);
     // The page comes up with no field holding the keyboard.
-    QTimer::singleShot(150, window, [guarded = QPointer<QWindow>(window)] {
+    QTimer::singleShot(focusResetMs, window, [guarded = QPointer<QWindow>(window)] {
       auto* quick = qobject_cast<QQuickWindow*>(guarded.data());
-      if (quick && quick->activeFocusItem()) quick->activeFocusItem()->setFocus(false);
+      if (!quick) return;
+      // Each step hands the focus to the enclosing scope, until the window's own item holds it.
+      for (int depth = 0; depth < 64; ++depth) {
+        QQuickItem* item = quick->activeFocusItem();
+        if (item == nullptr || item == quick->contentItem()) break;
+        item->setFocus(false);
+      }
     });
   } else if (openMain) {
     openMain();
+  }
+  if (services_.refreshAccount) {
+    QTimer::singleShot(0, this, [this] {
+      if (!services_.refreshAccount) return;
+      auto credentials = services_.credentials ? services_.credentials() : std::nullopt;
+      services_.refreshAccount(std::move(credentials), false);
+    });
   }
 }
 
@@ -91,13 +129,15 @@ void SettingsWindowController::close() {
   state_.setPresented(false);
 }
 
-QWindow* SettingsWindowController::mainWindow() {
-  for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (!window->objectName().startsWith(QLatin1String("main"))) continue;
-    if (window->isVisible() || (window->windowStates() & Qt::WindowMinimized)) return window;
+QWindow* SettingsWindowController::mainWindow() const {
+  if (!services_.windows) return nullptr;
+  for (QWindow* window : services_.windows()) {
+    if (window->objectName().startsWith(QLatin1String("main")) && window->isVisible()) return window;
   }
   return nullptr;
 }
+
+bool SettingsWindowController::settingsVisible() const { return state_.presented() && mainWindow() != nullptr; }
 
 void SettingsWindowController::bringForward(QWindow* window) {
   if (window->windowStates() & Qt::WindowMinimized) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);

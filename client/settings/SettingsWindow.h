@@ -4,9 +4,12 @@
 #pragma once
 
 #include "SettingsPane.h"
+#include "models/ServerRecords.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,35 +25,39 @@ class SettingsWindowState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The settings page's state belongs to SettingsWindowController")
-  // Panes cross to QML as their raw words.
+  // Panes cross to QML as their raw words; `help` and `savedAt` are null when absent.
   Q_PROPERTY(QString pane READ paneWord WRITE setPaneWord NOTIFY paneChanged)
   Q_PROPERTY(bool presented READ presented WRITE setPresented NOTIFY presentedChanged)
-  Q_PROPERTY(QString help READ helpWord WRITE setHelpWord NOTIFY helpChanged)
+  Q_PROPERTY(QVariant help READ helpValue WRITE setHelpValue NOTIFY helpChanged)
   Q_PROPERTY(bool signingIn READ signingIn WRITE setSigningIn NOTIFY signingInChanged)
   Q_PROPERTY(bool signingOut READ signingOut WRITE setSigningOut NOTIFY signingOutChanged)
-  Q_PROPERTY(QDateTime savedAt READ savedAt WRITE setSavedAt NOTIFY savedAtChanged)
+  Q_PROPERTY(QVariant savedAt READ savedAtValue NOTIFY savedAtChanged)
 
  public:
-  using QObject::QObject;
+  // `remember` gets the raw word of the pane after every assignment to it.
+  explicit SettingsWindowState(std::function<void(const QString&)> remember = {}, QObject* parent = nullptr);
 
   SettingsPane pane() const { return pane_; }
   // Every assignment, a repeated one too, closes another pane's help and records the pane for
   // the return after an update relaunch.
   void setPane(SettingsPane pane);
   QString paneWord() const { return SettingsPanes::word(pane_); }
+  // A raw word; any other word changes nothing.
   void setPaneWord(const QString& word);
   bool presented() const { return presented_; }
   void setPresented(bool presented);
   std::optional<SettingsPane> help() const { return help_; }
   void setHelp(std::optional<SettingsPane> help);
-  QString helpWord() const { return help_ ? SettingsPanes::word(*help_) : QString(); }
-  void setHelpWord(const QString& word);
+  QVariant helpValue() const;
+  // A raw word, or null or any other value for none.
+  void setHelpValue(const QVariant& value);
   bool signingIn() const { return signingIn_; }
   void setSigningIn(bool value);
   bool signingOut() const { return signingOut_; }
   void setSigningOut(bool value);
-  QDateTime savedAt() const { return savedAt_; }
-  void setSavedAt(const QDateTime& value);
+  std::optional<QDateTime> savedAt() const { return savedAt_; }
+  void setSavedAt(std::optional<QDateTime> value);
+  QVariant savedAtValue() const { return savedAt_ ? QVariant(*savedAt_) : QVariant(); }
 
  signals:
   void paneChanged();
@@ -61,12 +68,27 @@ class SettingsWindowState : public QObject {
   void savedAtChanged();
 
  private:
+  std::function<void(const QString&)> remember_;
   SettingsPane pane_ = SettingsPane::general;
   bool presented_ = false;
   std::optional<SettingsPane> help_;
   bool signingIn_ = false;
   bool signingOut_ = false;
-  QDateTime savedAt_;
+  std::optional<QDateTime> savedAt_;
+};
+
+// What the controller reaches beyond the page; tests hand in their own.
+struct SettingsServices {
+  // The credentials in the keyring item "current"; absent when missing or unreadable.
+  std::function<std::optional<wire::Credentials>()> credentials;
+  // Refreshes the account information; empty until the account screens provide it.
+  std::function<void(std::optional<wire::Credentials> credentials, bool force)> refreshAccount;
+  // Records the pane on the page for the return after an update relaunch.
+  std::function<void(const QString& word)> rememberPane;
+  // The application's windows, in order.
+  std::function<QList<QWindow*>()> windows;
+
+  static SettingsServices standard();
 };
 
 class SettingsWindowController : public QObject {
@@ -76,29 +98,36 @@ class SettingsWindowController : public QObject {
   Q_PROPERTY(tessalo::SettingsWindowState* state READ state CONSTANT)
 
  public:
+  static constexpr int focusResetMs = 150;
+
+  explicit SettingsWindowController(SettingsServices services, QObject* parent = nullptr);
   static SettingsWindowController& shared();
   static SettingsWindowController* create(QQmlEngine*, QJSEngine*);
 
   SettingsWindowState* state() { return &state_; }
+  SettingsServices& services() { return services_; }
 
   // Opens a new main window; set by the main window each time it comes on screen.
   std::function<void()> openMain;
 
-  // Presents the page at the pane, or at the pane it last showed, and brings the main window
-  // forward (or opens one).
+  // Presents the page at the pane, or at the pane it last showed, brings the main window forward
+  // (or opens one) and asks for an unforced account refresh.
   void show(std::optional<SettingsPane> pane);
-  // From QML: a pane's word, or an empty word for the pane last shown.
+  // From QML: a link word, or an empty word for the pane last shown.
   Q_INVOKABLE void showPane(const QString& word);
+  // Takes the page down; the pane stays for the next `show`.
   Q_INVOKABLE void close();
 
-  // The first window whose objectName begins with "main" and that is visible or minimised.
-  static QWindow* mainWindow();
+  // The first window whose objectName begins with "main" and that is visible (a minimised
+  // window is visible).
+  QWindow* mainWindow() const;
+  // Whether Settings shows at this moment: the page is presented and a main window exists.
+  bool settingsVisible() const;
   // Shows, restores and raises a window and gives it the keyboard.
   static void bringForward(QWindow* window);
 
  private:
-  explicit SettingsWindowController(QObject* parent = nullptr);
-
+  SettingsServices services_;
   SettingsWindowState state_;
 };
 

@@ -69,13 +69,19 @@ QString Build::line(const QString& version, const Stamp& stamp) {
 
 QString Build::when(const std::optional<QDateTime>& moment) {
   if (!moment) return QStringLiteral("unknown");
-  const QLocale locale;
-  const QDateTime local = moment->toLocalTime();
-  // Keep the locale's order of day and month, and its own clock (12- or 24-hour).
+  return whenDay(*moment) + QStringLiteral(", ") + whenTime(*moment);
+}
+
+QString Build::whenDay(const QDateTime& moment, const QLocale& locale) {
+  // Keep the locale's order of day and month.
   const QString dateForm = locale.dateFormat(QLocale::ShortFormat);
   const bool dayFirst = dateForm.indexOf(u'd') < dateForm.indexOf(u'M');
-  const QString day = locale.toString(local.date(), dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
-  return day + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+  return locale.toString(moment.toLocalTime().date(), dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
+}
+
+QString Build::whenTime(const QDateTime& moment, const QLocale& locale) {
+  // The locale's own clock, 12- or 24-hour.
+  return locale.toString(moment.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 }  // namespace tessalo

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -45,6 +46,9 @@ class Build {
   // The moment in the user's locale and time zone (abbreviated month, day, hours and minutes),
   // or "unknown".
   static QString when(const std::optional<QDateTime>& moment);
+  // The two halves of `when`, in local time: "Mar 5" and "3:07 PM" in American English.
+  static QString whenDay(const QDateTime& moment, const QLocale& locale = QLocale());
+  static QString whenTime(const QDateTime& moment, const QLocale& locale = QLocale());
 
   static bool isDirty(const QString& sha) { return sha.endsWith(u'+'); }
   // An internet date-time without fractional seconds; anything else is absent.

@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Tessalo
+
+// The settings controls as a user meets them: the switch and its keys, the segmented control's
+// dividers, the number field's commits, the three renderings of a detail, the page's geometry.
+Item {
+    id: root
+    width: 1000
+    height: 600
+
+    Component {
+        id: switchComponent
+        SettingsSwitch {
+            property bool stored: false
+            checked: stored
+            onFlipped: (on) => stored = on
+        }
+    }
+
+    Component {
+        id: segmentedComponent
+        SettingsSegmented {
+            name: "Appearance"
+            width: 300
+            options: [{ title: "Match Computer", value: "system" }, { title: "Light", value: "light" },
+                      { title: "Dark", value: "dark" }]
+            selection: "system"
+            onPicked: (value) => selection = value
+        }
+    }
+
+    Component {
+        id: numberComponent
+        NumberField {
+            property int stored: 90
+            property int writes: 0
+            name: "Target retention"
+            low: 70
+            high: 98
+            unit: "%"
+            value: stored
+            onCommitted: (number) => { stored = number; writes += 1 }
+        }
+    }
+
+    Component {
+        id: detailComponent
+        Detail { width: 800 }
+    }
+
+    Component {
+        id: pageComponent
+        SettingsPage {
+            width: 1000
+            height: 400
+            property alias first: first
+            property alias second: second
+            property alias third: third
+            SettingsCard { id: first; title: "One"; SettingRow { title: "Row" } }
+            SettingsCard { id: second; title: "Two"; SettingRow { title: "Row" } }
+            SettingsCard { id: third; title: "Three"; SettingRow { title: "Row" } }
+        }
+    }
+
+    Component {
+        id: narrowFieldOwner
+        Item {
+            property int stored: 30
+            property alias field: field
+            NumberField { id: field; name: "New cards a day"; high: 9999; value: parent.stored
+                          onCommitted: (number) => parent.stored = number }
+        }
+    }
+
+    TestCase {
+        name: "SettingsKit"
+        when: windowShown
+
+        function test_switch_flips_on_click_and_space() {
+            const control = createTemporaryObject(switchComponent, root)
+            compare(control.width, 44)
+            compare(control.height, 26)
+            mouseClick(control)
+            verify(control.stored)
+            control.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(!control.stored)
+            compare(findChild(control, "track").opacity, 1)
+        }
+
+        function test_disabled_switch_ignores_click_space_and_tab() {
+            const control = createTemporaryObject(switchComponent, root, { enabled: false })
+            mouseClick(control)
+            verify(!control.stored)
+            control.forceActiveFocus(Qt.TabFocusReason)
+            verify(!control.activeFocus)
+            keyClick(Qt.Key_Space)
+            verify(!control.stored)
+            compare(control.focusPolicy, Qt.NoFocus)
+            compare(findChild(control, "track").opacity, 0.4)
+            control.enabled = true
+            compare(control.focusPolicy, Qt.TabFocus)
+        }
+
+        function test_switch_follows_its_value_from_outside() {
+            const control = createTemporaryObject(switchComponent, root)
+            const knob = findChild(control, "knob")
+            compare(knob.x, 3)
+            control.stored = true
+            tryCompare(knob, "x", 21)
+        }
+
+        function test_switch_focus_ring_outside_the_track() {
+            const control = createTemporaryObject(switchComponent, root)
+            const ring = findChild(control, "focusRing")
+            verify(!ring.visible)
+            control.forceActiveFocus(Qt.TabFocusReason)
+            verify(ring.visible)
+            compare(ring.width, 51)
+            compare(ring.height, 33)
+        }
+
+        function dividerOpacities(control) {
+            const result = []
+            for (let i = 1; i < control.options.length; ++i)
+                result.push(findChild(control, "divider" + i).opacity)
+            return result
+        }
+
+        function test_segmented_hides_dividers_beside_the_selection_data() {
+            return [
+                { tag: "first", selection: "system", dividers: [0, 1] },
+                { tag: "middle", selection: "light", dividers: [0, 0] },
+                { tag: "last", selection: "dark", dividers: [1, 0] },
+                { tag: "none matches", selection: "sepia", dividers: [1, 1] },
+            ]
+        }
+        function test_segmented_hides_dividers_beside_the_selection(data) {
+            const control = createTemporaryObject(segmentedComponent, root, { selection: data.selection })
+            compare(dividerOpacities(control), data.dividers)
+        }
+
+        function test_segmented_picks_and_shares_width() {
+            const control = createTemporaryObject(segmentedComponent, root)
+            compare(control.height, 36)
+            const light = findChild(control, "segment1")
+            mouseClick(light)
+            compare(control.selection, "light")
+            const dark = findChild(control, "segment2")
+            verify(Math.abs(light.width - dark.width) < 2)
+            compare(light.height, 30)
+        }
+
+        function test_segmented_single_option_has_no_divider() {
+            const control = createTemporaryObject(segmentedComponent, root,
+                                                  { options: [{ title: "Only", value: 1 }], selection: 1 })
+            verify(!findChild(control, "divider0").visible)
+        }
+
+        function test_number_field_commits_on_return_and_focus_loss() {
+            const field = createTemporaryObject(numberComponent, root)
+            const input = findChild(field, "numberInput")
+            compare(input.text, "90")
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_1); keyClick(Qt.Key_5); keyClick(Qt.Key_0)
+            keyClick(Qt.Key_Return)
+            compare(input.text, "98")
+            compare(field.stored, 98)
+            input.selectAll()
+            keyClick(Qt.Key_5)
+            root.forceActiveFocus()
+            compare(input.text, "70")
+            compare(field.stored, 70)
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_7); keyClick(Qt.Key_0)
+            keyClick(Qt.Key_Return)  // the value it already holds: nothing is written
+            compare(field.writes, 2)
+        }
+
+        function test_number_field_keeps_typing_while_value_changes_elsewhere() {
+            const field = createTemporaryObject(numberComponent, root)
+            const input = findChild(field, "numberInput")
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_8)
+            field.stored = 75
+            compare(input.text, "8")
+            keyClick(Qt.Key_0)
+            keyClick(Qt.Key_Return)
+            compare(field.stored, 80)
+            root.forceActiveFocus()
+            field.stored = 72
+            compare(input.text, "72")
+        }
+
+        function test_number_field_commits_when_it_goes_away() {
+            const owner = createTemporaryObject(narrowFieldOwner, root)
+            const input = findChild(owner.field, "numberInput")
+            input.text = "45"  // typed, never committed
+            owner.field.visible = false
+            compare(owner.stored, 45)
+            owner.field.visible = true
+            input.text = "46"
+            owner.field.destroy()
+            wait(0)
+            compare(owner.stored, 46)
+        }
+
+        function test_detail_renders_three_ways_data() {
+            return [
+                { tag: "keys win over links", text: "Press [[⌘R]] or see [Sync](tessalo://settings/sync).",
+                  markup: true, form: "keys" },
+                { tag: "linked", text: "Signing out on [Your Account](tessalo://settings/account)", markup: true,
+                  form: "linked" },
+                { tag: "rejected link is plain", text: "A [label](bad address) here", markup: true, form: "plain" },
+                { tag: "outside text is plain", text: "ada+[[x]]@example.com", markup: false, form: "plain" },
+            ]
+        }
+        function test_detail_renders_three_ways(data) {
+            const detail = createTemporaryObject(detailComponent, root, { text: data.text, markup: data.markup })
+            compare(detail.form, data.form)
+            const paragraph = findChild(detail, "paragraph")
+            compare(paragraph.visible, data.form !== "keys")
+            if (data.form === "linked") {
+                compare(paragraph.textFormat, Text.StyledText)
+                verify(paragraph.text.indexOf('<a href="tessalo://settings/account">Your\u00a0Account</a>') >= 0)
+            } else if (data.form === "plain") {
+                compare(paragraph.textFormat, Text.PlainText)
+            }
+        }
+
+        function test_detail_wraps_at_470() {
+            const detail = createTemporaryObject(detailComponent, root,
+                { text: "A long paragraph of secondary text that goes on well past the width that any detail is allowed to take inside a card." })
+            const paragraph = findChild(detail, "paragraph")
+            compare(paragraph.width, 470)
+            verify(paragraph.lineCount > 1)
+        }
+
+        function test_page_geometry() {
+            const page = createTemporaryObject(pageComponent, root)
+            waitForRendering(page)
+            const first = page.first.mapToItem(page, 0, 0)
+            const second = page.second.mapToItem(page, 0, 0)
+            compare(first.x, 28)
+            compare(first.y, 22)
+            compare(page.first.width, 704)
+            compare(second.y - (first.y + page.first.height), 26)
+            const flick = page.flickable
+            const third = page.third.mapToItem(flick.contentItem, 0, 0)
+            compare(flick.contentHeight - (third.y + page.third.height), 60)
+            page.width = 600
+            waitForRendering(page)
+            compare(page.first.width, 544)
+        }
+    }
+}

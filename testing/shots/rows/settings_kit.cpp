@@ -1,0 +1,11 @@
+// The settings controls: every control and state in one gallery.
+#include "ShotRow.h"
+
+namespace {
+
+const tessalo::shots::ShotRegistrar rows{{
+    {.screen = "settings-kit", .state = "gallery", .fixture = "empty",
+     .qml = "qrc:/Tessalo/settings/kit/SettingsKitGallery.qml"},
+}};
+
+}  // namespace
