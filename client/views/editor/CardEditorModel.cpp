@@ -49,8 +49,13 @@ void CardEditorModel::setKindIndex(int kind) {
   emit changed();
 }
 
-QStringList CardEditorModel::kindLabels() {
-  return {QStringLiteral("Basic"), QStringLiteral("Cloze"), QStringLiteral("Picture")};
+QVariantList CardEditorModel::kindOptions() {
+  QVariantList options;
+  int value = 0;
+  for (const char* title : {"Basic", "Cloze", "Picture"}) {
+    options.append(QVariantMap{{QStringLiteral("title"), QString::fromLatin1(title)}, {QStringLiteral("value"), value++}});
+  }
+  return options;
 }
 
 QString CardEditorModel::title() const { return editing_ ? QStringLiteral("Edit Card") : QStringLiteral("New Card"); }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -26,7 +27,7 @@ class CardEditorModel : public QObject {
   Q_PROPERTY(QString cardId READ cardId WRITE setCardId NOTIFY changed)
   Q_PROPERTY(tessalo::OcclusionEditorModel* pictures READ pictures CONSTANT)
   Q_PROPERTY(int kind READ kindIndex WRITE setKindIndex NOTIFY changed)
-  Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
+  Q_PROPERTY(QVariantList kindOptions READ kindOptions CONSTANT)
   Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
   Q_PROPERTY(bool picture READ picture NOTIFY changed)
   Q_PROPERTY(bool cloze READ cloze NOTIFY changed)
@@ -67,7 +68,8 @@ class CardEditorModel : public QObject {
   int kindIndex() const { return int(kind_); }
   // A changed card keeps its kind.
   void setKindIndex(int kind);
-  static QStringList kindLabels();
+  // The type picker's segments: {title, value} in the order of `Kind`.
+  static QVariantList kindOptions();
   bool isNew() const { return !editing_; }
   bool picture() const { return kind_ == Kind::picture; }
   bool cloze() const { return kind_ == Kind::cloze; }

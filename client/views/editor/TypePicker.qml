@@ -1,25 +1,16 @@
 import QtQuick
-import QtQuick.Controls
 import Tessalo
 
 // The kind of a new card: Basic, Cloze or Picture.
-ComboBox {
+SettingsSegmented {
     id: picker
 
     required property CardEditorModel editor
 
     objectName: "walk.cardType"
-    model: editor.kindLabels
-    currentIndex: editor.kind
-    onActivated: index => picker.editor.kind = index
-    Accessible.name: "Type"
-    font: Theme.sans(14)
-    implicitWidth: 200
-    palette.buttonText: Theme.ink
-    palette.text: Theme.ink
-    background: FieldFrame {
-        implicitWidth: 200
-        implicitHeight: 36
-        focused: picker.visualFocus
-    }
+    name: "Type"
+    implicitWidth: 300
+    options: editor.kindOptions
+    selection: editor.kind
+    onPicked: value => picker.editor.kind = value
 }
