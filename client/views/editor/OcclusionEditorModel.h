@@ -24,7 +24,6 @@ namespace tessalo {
 class OcclusionEditorModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("The card editor makes its picture-box editor.")
   Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY changed)
   Q_PROPERTY(QUrl pictureUrl READ pictureUrl NOTIFY changed)
   Q_PROPERTY(double aspect READ aspect NOTIFY changed)
