@@ -49,7 +49,7 @@ ColumnLayout {
 
             OcclusionCanvas {
                 id: canvas
-                objectName: "occlusionCanvas"
+                objectName: "walk.canvas"
                 anchors.fill: parent
                 editor: root.editor
                 activeFocusOnTab: true
