@@ -150,8 +150,15 @@ ColumnLayout {
             }
         }
 
+        // Kept in the layout and folded away: a row that turns visible inside a column that was
+        // hidden when it was made is not laid out again.
         RowLayout {
-            visible: root.editor.cardMenuShown
+            readonly property bool shown: root.editor.cardMenuShown
+            Layout.preferredHeight: shown ? 36 : 0
+            Layout.topMargin: shown ? 0 : -parent.spacing
+            opacity: shown ? 1 : 0
+            enabled: shown
+            clip: true
             spacing: 10
             Text {
                 text: "This box is on"
@@ -164,26 +171,26 @@ ColumnLayout {
                 text: root.editor.cardMenuTitle
                 size: "small"
                 menu: cardMenu
-            }
-            Menu {
-                id: cardMenu
-                Repeater {
-                    model: root.editor.cardMenuItems
-                    MenuItem {
-                        required property var modelData
-                        text: modelData.label
-                        checkable: true
-                        checked: modelData.checked
-                        onTriggered: root.editor.assignSelected(modelData.ordinal)
+                Menu {
+                    id: cardMenu
+                    Repeater {
+                        model: root.editor.cardMenuItems
+                        MenuItem {
+                            required property var modelData
+                            text: modelData.label
+                            checkable: true
+                            checked: modelData.checked
+                            onTriggered: root.editor.assignSelected(modelData.ordinal)
+                        }
                     }
-                }
-                MenuSeparator { visible: root.editor.ownCardOffered; height: visible ? implicitHeight : 0 }
-                MenuItem {
-                    objectName: "walk.ownCard"
-                    text: "A Card of Its Own"
-                    visible: root.editor.ownCardOffered
-                    height: visible ? implicitHeight : 0
-                    onTriggered: root.editor.assignSelectedOwnCard()
+                    MenuSeparator { visible: root.editor.ownCardOffered; height: visible ? implicitHeight : 0 }
+                    MenuItem {
+                        objectName: "walk.ownCard"
+                        text: "A Card of Its Own"
+                        visible: root.editor.ownCardOffered
+                        height: visible ? implicitHeight : 0
+                        onTriggered: root.editor.assignSelectedOwnCard()
+                    }
                 }
             }
         }

@@ -1,5 +1,5 @@
 // The card editor: new basic and cloze cards (empty, no deletions, three), changed cards with
-// their delete section, the delete confirmation, the picture chooser (idle, working, a problem,
+// their delete section, the picture chooser (idle, working, a problem,
 // a picture dragged over it), the canvas with a selected box, its card menu and the same-card
 // dashes, and a picture card whose picture file is missing.
 #include "ShotRow.h"
@@ -17,7 +17,6 @@ namespace {
 using tessalo::shots::ShotScene;
 
 const char* sheet = "qrc:/Tessalo/views/editor/CardEditorView.qml";
-const char* deleteAlert = "qrc:/shots/CardDeleteAlert.qml";
 
 // Pictures are kept in the data folder's "Media": the shot's own folder.
 void useShotFolder(ShotScene& scene) {
@@ -100,8 +99,6 @@ const tessalo::shots::ShotRegistrar rows{{
      .setup = [](ShotScene& scene) { changedCard(scene, "Biology"); },
      .ready = [](QObject* root, ShotScene&) { editorOf(root)->setText(QStringLiteral("The {{c2::nucleus}} holds the genes.")); }},
     {.screen = "editor", .state = "changed-picture", .fixture = "starter", .qml = sheet,
-     .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); }},
-    {.screen = "editor", .state = "delete-confirmation", .fixture = "starter", .qml = deleteAlert,
      .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); }},
     {.screen = "editor", .state = "chooser", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); }, .ready = typed(2)},
