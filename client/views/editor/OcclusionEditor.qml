@@ -173,8 +173,11 @@ ColumnLayout {
                 menu: cardMenu
                 Menu {
                     id: cardMenu
-                    Repeater {
+                    // Placed before the fixed items: a Repeater's items would land after them.
+                    Instantiator {
                         model: root.editor.cardMenuItems
+                        onObjectAdded: (index, item) => cardMenu.insertItem(index, item)
+                        onObjectRemoved: (index, item) => cardMenu.removeItem(item)
                         MenuItem {
                             required property var modelData
                             text: modelData.label
