@@ -18,6 +18,18 @@ ColumnLayout {
         fileDialog.open()
     }
 
+    // A focused text field keeps its own Ctrl+Z: it takes the keys before a window shortcut.
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: root.editor.hasPicture && root.editor.canUndo
+        onActivated: root.editor.undo()
+    }
+    Shortcut {
+        sequences: [StandardKey.Redo]
+        enabled: root.editor.hasPicture && root.editor.canRedo
+        onActivated: root.editor.redo()
+    }
+
     PictureChooser {
         Layout.fillWidth: true
         visible: !root.editor.hasPicture
