@@ -65,6 +65,8 @@ class Shot {
 
   QString open() {
     const QString folder = home_.path() + QStringLiteral("/Tessalo");
+    // A walk that ends by closing the shown window reads the collection afterwards.
+    home_.setAutoRemove(qEnvironmentVariableIsEmpty("TESSALO_SHOTS_KEEP"));
     const auto fixture = fixtures::make(QString::fromUtf8(row_.fixture));
     if (!fixture) return QStringLiteral("unknown fixture \"%1\"").arg(QString::fromUtf8(row_.fixture));
     if (!row_.signedIn) {

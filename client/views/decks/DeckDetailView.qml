@@ -62,6 +62,12 @@ Page {
         }
     }
 
+    // The card editor is a window of its own: it is larger than the main window may be.
+    function editCard(cardId) {
+        const editor = cardEditorComponent.createObject(page, { cardId: cardId })
+        editor.open()
+    }
+
     ListView {
         id: cards
         objectName: "walk.cardRows"
@@ -90,7 +96,7 @@ Page {
         onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
 
         function editCurrent() {
-            if (currentItem && deck.local) sheet.show(cardEditorComponent, { cardId: currentItem.cardId })
+            if (currentItem && deck.local) page.editCard(currentItem.cardId)
         }
 
         header: ColumnLayout {
@@ -145,7 +151,7 @@ Page {
                     Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
-                    onClicked: sheet.show(cardEditorComponent, { cardId: "" })
+                    onClicked: page.editCard("")
                 }
             }
             Text {
@@ -193,7 +199,7 @@ Page {
                         visible: deck.local
                         kind: "primary"
                         text: "Add Card"
-                        onClicked: sheet.show(cardEditorComponent, { cardId: "" })
+                        onClicked: page.editCard("")
                     }
                 }
             }
@@ -209,7 +215,7 @@ Page {
             current: ListView.isCurrentItem && cards.activeFocus
             onClicked: {
                 cards.currentIndex = index
-                sheet.show(cardEditorComponent, { cardId: cardId })
+                page.editCard(cardId)
             }
         }
 
@@ -238,6 +244,8 @@ Page {
         id: cardEditorComponent
         CardEditorView {
             deckId: page.deckId
+            transientParent: page.Window.window
+            onDone: destroy()
         }
     }
 

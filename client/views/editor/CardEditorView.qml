@@ -1,30 +1,26 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Tessalo
 
-// Stand-in for the card editor until it is built: its title, deck and card, and Close.
-Rectangle {
+// The card editor as the deck page opens it: a modal window over the main window, "New Card" or
+// "Edit Card". It says `done` after Save, Cancel (Escape) or Delete.
+Sheet {
     id: view
 
     property string deckId
     // Empty for a new card.
     property string cardId
+    readonly property alias editor: body.model
     signal done()
 
-    implicitWidth: 480
-    implicitHeight: 240
-    color: Theme.desk
+    title: body.model.title
+    onRejected: view.done()
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 10
-        Text { text: "CardEditorView"; font: Theme.serif(24, Font.Medium); color: Theme.ink }
-        Text {
-            text: "deck: " + view.deckId + (view.cardId.length > 0 ? ", card: " + view.cardId : ", new card")
-            font: Theme.sans(14)
-            color: Theme.ink2
-        }
-        Button { text: "Close"; onClicked: view.done(); focus: true }
+    CardEditor {
+        id: body
+        focus: true
+        deckId: view.deckId
+        cardId: view.cardId
+        onDone: view.accept()
     }
+    onAccepted: view.done()
 }

@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessalo
+
+// The card editor's content: Cancel, the title and Save over the form of the card's kind (the
+// text form for basic and cloze cards, the picture form for picture cards), and the delete
+// confirmation.
+FocusScope {
+    id: sheet
+
+    property string deckId
+    property string cardId
+    readonly property CardEditorModel model: editor
+    readonly property bool confirming: editor.confirmingDelete
+    signal done()
+
+    implicitWidth: editor.minimumWidth
+    implicitHeight: editor.minimumHeight
+
+    function save() {
+        if (editor.save())
+            sheet.done()
+    }
+
+    onConfirmingChanged: if (confirming) confirm.open()
+
+    CardEditorModel {
+        id: editor
+        store: CurrentStore.store
+        deckId: sheet.deckId
+        cardId: sheet.cardId
+        Component.onCompleted: loadIfNeeded()
+    }
+
+    BoldTarget {
+        id: boldTarget
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        context: Qt.WindowShortcut
+        enabled: editor.canSave
+        onActivated: sheet.save()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.desk
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 12
+            BoxButton {
+                objectName: "walk.cardCancel"
+                text: "Cancel"
+                size: "small"
+                onClicked: sheet.done()
+            }
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: editor.title
+                font: Theme.sans(15, Font.DemiBold)
+                color: Theme.moss
+                Accessible.role: Accessible.Heading
+            }
+            BoxButton {
+                objectName: "walk.cardSave"
+                text: "Save"
+                kind: "primary"
+                size: "small"
+                enabled: editor.canSave
+                onClicked: sheet.save()
+            }
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 8
+            visible: text.length > 0
+            text: editor.syncedNotice
+            wrapMode: Text.Wrap
+            font: Theme.sans(14, Font.Medium)
+            color: CardBox.hardInk
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.hair
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            focus: true
+            sourceComponent: editor.picture ? pictureForm : textForm
+        }
+    }
+
+    Component {
+        id: textForm
+        TextForm {
+            model: editor
+            bold: boldTarget
+        }
+    }
+
+    Component {
+        id: pictureForm
+        PictureForm {
+            model: editor
+        }
+    }
+
+    Alert {
+        id: confirm
+        objectName: "deleteCardAlert"
+        title: editor.deleteTitle
+        message: "Their reviews stay in the log."
+        onRejected: editor.confirmingDelete = false
+        AlertButton {
+            text: editor.deleteButton
+            role: "destructive"
+            onTriggered: {
+                editor.deleteConfirmed()
+                sheet.done()
+            }
+        }
+        AlertButton {
+            text: "Keep It"
+            role: "cancel"
+            onTriggered: editor.confirmingDelete = false
+        }
+    }
+}

@@ -1,0 +1,151 @@
+// The card editor: new basic and cloze cards (empty, no deletions, three), changed cards with
+// their delete section, the picture chooser (idle, working, a problem,
+// a picture dragged over it), the canvas with a selected box, its card menu and the same-card
+// dashes, and a picture card whose picture file is missing.
+#include "ShotRow.h"
+#include "views/decks/StoreType.h"
+#include "views/editor/CardEditorModel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQuickItem>
+
+namespace {
+
+using tessalo::shots::ShotScene;
+
+const char* sheet = "qrc:/Tessalo/views/editor/CardEditorView.qml";
+
+// Pictures are kept in the data folder's "Media": the shot's own folder.
+void useShotFolder(ShotScene& scene) {
+  tessalo::CurrentStore::use(&scene.store);
+  QDir folder(scene.store.services().storage.folder);
+  folder.cdUp();
+  qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+}
+
+QString deckNamed(ShotScene& scene, const QString& name) {
+  for (const auto& deck : scene.store.decks()) {
+    if (deck.name == name) return deck.id;
+  }
+  return {};
+}
+
+QString firstCard(ShotScene& scene, const QString& deckName) {
+  for (const auto& deck : scene.store.decks()) {
+    if (deck.name != deckName) continue;
+    const auto cards = scene.store.cardsIn(deck);
+    if (!cards.isEmpty()) return cards.first().id;
+  }
+  return {};
+}
+
+void newCard(ShotScene& scene, const char* deck) {
+  useShotFolder(scene);
+  scene.properties.insert(QStringLiteral("deckId"), deckNamed(scene, QString::fromUtf8(deck)));
+}
+
+void changedCard(ShotScene& scene, const char* deck) {
+  newCard(scene, deck);
+  scene.properties.insert(QStringLiteral("cardId"), firstCard(scene, QString::fromUtf8(deck)));
+}
+
+tessalo::CardEditorModel* editorOf(QObject* root) {
+  return qvariant_cast<tessalo::CardEditorModel*>(root->property("editor"));
+}
+
+// A new card of the kind, with the text typed.
+std::function<void(QObject*, ShotScene&)> typed(int kind, const char* text = "") {
+  return [kind, text](QObject* root, ShotScene&) {
+    auto* editor = editorOf(root);
+    editor->setKindIndex(kind);
+    editor->setText(QString::fromUtf8(text));
+  };
+}
+
+void click(QObject* root, const char* name) {
+  if (auto* button = root->findChild<QObject*>(QString::fromUtf8(name))) QMetaObject::invokeMethod(button, "clicked");
+}
+
+QByteArray largePicture() {
+  QImage image(8000, 6000, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256);
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 90);
+  return png;
+}
+
+const tessalo::shots::ShotRegistrar rows{{
+    {.screen = "editor", .state = "new-basic", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Capitals"); }},
+    {.screen = "editor", .state = "new-cloze-empty", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Biology"); }, .ready = typed(1)},
+    {.screen = "editor", .state = "new-cloze-no-deletions", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Biology"); },
+     .ready = typed(1, "The powerhouse of the cell")},
+    {.screen = "editor", .state = "new-cloze-three", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Biology"); },
+     .ready = typed(1, "{{c1::Mitochondria}} make {{c2::energy}} from {{c3::glucose}}.")},
+    {.screen = "editor", .state = "changed-basic", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { changedCard(scene, "Capitals"); }},
+    {.screen = "editor", .state = "changed-cloze-lost-number", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { changedCard(scene, "Biology"); },
+     .ready = [](QObject* root, ShotScene&) { editorOf(root)->setText(QStringLiteral("The {{c2::nucleus}} holds the genes.")); }},
+    {.screen = "editor", .state = "changed-picture", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); }},
+    {.screen = "editor", .state = "chooser", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); }, .ready = typed(2)},
+    {.screen = "editor", .state = "chooser-working", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },
+     .ready =
+         [](QObject* root, ShotScene& scene) {
+           typed(2)(root, scene);
+           editorOf(root)->pictures()->take(largePicture());
+         }},
+    {.screen = "editor", .state = "chooser-problem", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },
+     .ready =
+         [](QObject* root, ShotScene& scene) {
+           typed(2)(root, scene);
+           editorOf(root)->pictures()->takeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/picture.png")));
+         }},
+    {.screen = "editor", .state = "chooser-drop-target", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },
+     .ready =
+         [](QObject* root, ShotScene& scene) {
+           typed(2)(root, scene);
+           editorOf(root)->pictures()->setDropTargeted(true);
+         }},
+    {.screen = "editor", .state = "canvas-selection", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); },
+     .ready =
+         [](QObject* root, ShotScene&) {
+           auto* pictures = editorOf(root)->pictures();
+           pictures->assign(2, 1);
+           pictures->select(0);
+         }},
+    {.screen = "editor", .state = "canvas-card-menu", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); },
+     .ready =
+         [](QObject* root, ShotScene&) {
+           auto* pictures = editorOf(root)->pictures();
+           pictures->assign(2, 1);
+           pictures->select(2);
+           click(root, "walk.boxCard");
+         }},
+    {.screen = "editor", .state = "missing-picture", .fixture = "starter", .qml = sheet,
+     .setup =
+         [](ShotScene& scene) {
+           changedCard(scene, "Landscape");
+           QDir(scene.store.services().storage.folder + QStringLiteral("/Media")).removeRecursively();
+         }},
+}};
+
+}  // namespace
