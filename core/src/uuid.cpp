@@ -70,7 +70,8 @@ Uuid Uuid::random_v4() {
 }
 
 Uuid Uuid::name_based_v5(const Uuid& namespace_id, std::string_view name) {
-  Sha1 hasher;
+  // Making a hasher costs more than hashing a short name: each thread keeps one.
+  thread_local Sha1 hasher;
   hasher.update(namespace_id.bytes);
   hasher.update(name);
   Sha1Digest digest = hasher.finish();
