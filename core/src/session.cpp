@@ -98,17 +98,29 @@ void shuffle(std::vector<SessionCard>& cards, std::uint64_t seed) {
 // n log n without a node per card.
 class SiblingSpreader {
  public:
-  explicit SiblingSpreader(const std::vector<SessionCard>& shuffled) {
+  explicit SiblingSpreader(const std::vector<SessionCard>& shuffled) : positions_(shuffled.size()) {
+    // Each group's positions lie together in one list, ascending.
     std::unordered_map<Uuid, std::size_t> group_of;
     group_of.reserve(shuffled.size());
+    std::vector<std::size_t> group_at(shuffled.size());
     for (std::size_t position = 0; position < shuffled.size(); ++position) {
       auto [entry, added] = group_of.try_emplace(shuffled[position].group, members_.size());
       if (added) members_.emplace_back();
-      members_[entry->second].positions.push_back(position);
+      group_at[position] = entry->second;
+      ++members_[entry->second].end;
+    }
+    std::size_t start = 0;
+    for (Members& m : members_) {
+      const std::size_t count = m.end;
+      m.next = m.end = start;
+      start += count;
+    }
+    for (std::size_t position = 0; position < shuffled.size(); ++position) {
+      positions_[members_[group_at[position]].end++] = position;
     }
     for (std::size_t group = 0; group < members_.size(); ++group) {
       enter_size(group);
-      firsts_.push_back({members_[group].first(), group});
+      firsts_.push_back({first(group), group});
     }
     std::make_heap(firsts_.begin(), firsts_.end(), std::greater<>());
   }
@@ -133,20 +145,20 @@ class SiblingSpreader {
   std::size_t take(std::size_t group) {
     leave_size(group);
     Members& m = members_[group];
-    const std::size_t position = m.positions[m.next++];
+    const std::size_t position = positions_[m.next++];
     if (m.count() > 0) {
       enter_size(group);
-      push({m.first(), group});
+      push({first(group), group});
     }
     return position;
   }
 
  private:
+  // A group's remaining positions: positions_[next, end).
   struct Members {
-    std::vector<std::size_t> positions;  // ascending
     std::size_t next = 0;
-    std::size_t count() const { return positions.size() - next; }
-    std::size_t first() const { return positions[next]; }
+    std::size_t end = 0;
+    std::size_t count() const { return end - next; }
   };
   using First = std::pair<std::size_t, std::size_t>;  // position, group
 
@@ -166,10 +178,10 @@ class SiblingSpreader {
     group_xor_of_size_[size] ^= group;
   }
 
+  std::size_t first(std::size_t group) const { return positions_[members_[group].next]; }
   // An entry is stale once its group's first card was taken; stale entries are dropped on the way.
   bool current(const First& entry) const {
-    const Members& m = members_[entry.second];
-    return m.count() > 0 && m.first() == entry.first;
+    return members_[entry.second].count() > 0 && first(entry.second) == entry.first;
   }
   std::optional<std::size_t> top() {
     while (!firsts_.empty() && !current(firsts_.front())) pop();
@@ -187,6 +199,7 @@ class SiblingSpreader {
     std::push_heap(firsts_.begin(), firsts_.end(), std::greater<>());
   }
 
+  std::vector<std::size_t> positions_;
   std::vector<Members> members_;
   std::vector<std::size_t> groups_of_size_{0};
   std::vector<std::size_t> group_xor_of_size_{0};  // the one group of a size held once
