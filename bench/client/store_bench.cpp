@@ -1,6 +1,7 @@
 // The deck list over a large collection kept on this computer: 50 decks, 20,000 cards and
-// 1,000,000 answers. Prints how long the glances, counts and queues of every deck take right
-// after a change of the collection (everything worked out afresh) and when read again unchanged.
+// 1,000,000 answers. Prints how long reading and writing the file take, how long the glances,
+// counts and queues of every deck take right after a change of the collection (everything worked
+// out afresh) and when read again unchanged, and what an answer costs the main thread.
 #include "collections.h"
 #include "models/Store.h"
 
@@ -82,9 +83,17 @@ int main(int argc, char** argv) {
   // "before": the same figures before the engine kept card states and the file was read with
   // simdjson, wall time on the shared 8-core machine the figures are kept for (a busy one).
   timer.restart();
-  const qsizetype decoded = LocalCollection::open(storage, nowMs).first.reviews.size();
+  const LocalCollection decoded = LocalCollection::open(storage, nowMs).first;
   std::printf("collection file read and decoded in %.0f ms (%lld answers)  (before: 7215 ms)\n", timer.nsecsElapsed() / 1e6,
-              static_cast<long long>(decoded));
+              static_cast<long long>(decoded.reviews.size()));
+  // Both encodings in the same run, so the gain shows whatever the machine's load.
+  timer.restart();
+  const QByteArray encoded = json::encode(decoded);
+  const double encodedMs = timer.nsecsElapsed() / 1e6;
+  timer.restart();
+  const QByteArray encodedByQt = json::encodeWithQt(decoded);
+  std::printf("collection file encoded in %.0f ms  (before, by Qt: %.0f ms; the same bytes: %s)\n", encodedMs,
+              timer.nsecsElapsed() / 1e6, encoded == encodedByQt ? "yes" : "NO");
 
   StoreServices services;
   services.storage = storage;

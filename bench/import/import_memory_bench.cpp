@@ -57,8 +57,13 @@ void make_collection(const fs::path& path, std::int64_t answers) {
   sqlite3_stmt* review = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO revlog VALUES (?, ?, -1, ?, 10, 5, 2500, ?, 1)", -1, &review, nullptr);
   for (std::int64_t n = 1; n <= cards; ++n) {
-    const std::string guid = "g" + std::to_string(n);
-    const std::string fields = "front " + std::to_string(n) + "\x1f" + "back " + std::to_string(random() % 100000);
+    // Appended piece by piece: GCC 12 at -O3 misreads `"literal" + std::string` as an overlapping copy.
+    std::string guid = "g";
+    guid += std::to_string(n);
+    std::string fields = "front ";
+    fields += std::to_string(n);
+    fields += "\x1f" "back ";
+    fields += std::to_string(random() % 100000);
     sqlite3_bind_int64(note, 1, n);
     sqlite3_bind_text(note, 2, guid.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(note, 3, fields.c_str(), static_cast<int>(fields.size()), SQLITE_TRANSIENT);

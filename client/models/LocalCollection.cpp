@@ -163,15 +163,48 @@ std::optional<QString> LocalCollection::setAside(const QString& path, const QStr
   return target;
 }
 
-void LocalCollection::save(const Storage& storage) const {
+void LocalCollection::save(const Storage& storage) const { saveText(json::encode(*this), storage); }
+
+void LocalCollection::saveText(const QByteArray& bytes, const Storage& storage) {
   throwIf(makeFolder(storage.folder));
-  const QByteArray bytes = json::encode(*this);
   const QString path = fileURL(storage);
   if (!backedUp(storage.folder) && QFile::exists(path)) {
     throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), readWholeFile(path), storage.beforeReplace));
     markBackedUp(storage.folder);
   }
   throwIf(writeWholeFile(path, bytes, storage.beforeReplace));
+}
+
+LocalCollectionSaver::Save LocalCollectionSaver::handOver(const LocalCollection& collection) {
+  const QList<Server::Review>& reviews = collection.reviews;
+  Save save;
+  save.rest = collection;
+  save.rest.reviews = QList<Server::Review>();
+  save.restart = count_ > reviews.size() || (count_ > 0 && reviews[count_ - 1].id != lastID_);
+  const qsizetype from = save.restart ? 0 : count_;
+  // All of them are shared, not copied: the writer lets go of them as soon as they are text.
+  save.added = from == 0 ? reviews : QList<Server::Review>(reviews.begin() + from, reviews.end());
+  count_ = reviews.size();
+  lastID_ = reviews.isEmpty() ? QString() : reviews.last().id;
+  return save;
+}
+
+void LocalCollectionSaver::save(Save save, const Storage& storage) {
+  if (save.restart) text_.clear();
+  if (!save.added.isEmpty()) {
+    const QByteArray added = json::encodeFast(save.added);
+    if (!text_.isEmpty()) text_.append(',');
+    text_.append(added.constData() + 1, added.size() - 2);
+    save.added = QList<Server::Review>();
+  }
+  // The answers' key sorts last, so the rest's text ends with their empty list.
+  static const QByteArray emptyReviews = QByteArrayLiteral("\"reviews\":[]}");
+  QByteArray bytes = json::encode(save.rest);
+  if (!bytes.endsWith(emptyReviews)) throw EncodeError(QStringLiteral("The collection's answers could not be placed."));
+  bytes.chop(2);
+  bytes.reserve(bytes.size() + text_.size() + 2);
+  bytes.append(text_).append("]}");
+  LocalCollection::saveText(bytes, storage);
 }
 
 void LocalCollection::updateDeck(const QString& id, const QString& name, const std::optional<QString>& language) {

@@ -64,6 +64,8 @@ struct LocalCollection {
   // Writes the collection. Throws FileError, or EncodeError for a value JSON cannot hold; the file
   // on disk is then as it was.
   void save(const Storage& storage = Storage::standard()) const;
+  // Writes the file's text as `save` does.
+  static void saveText(const QByteArray& text, const Storage& storage);
 
   // Edits. Decks and cards are found by exact id; ids that match nothing change nothing.
   void updateDeck(const QString& id, const QString& name, const std::optional<QString>& language);
@@ -82,6 +84,27 @@ struct LocalCollection {
 
  private:
   void touchDeck(const QString& id, qint64 nowMs);
+};
+
+// Saves of one open collection from the writer thread that never copy its answers: the answers
+// already saved are kept as text, and each save takes over only those added since. `handOver`
+// runs on the owner's thread while no save runs; each `save` follows its hand-over, one at a time.
+class LocalCollectionSaver {
+ public:
+  struct Save {
+    LocalCollection rest;  // everything but the answers
+    QList<Server::Review> added;
+    bool restart = false;  // the answers are no longer the saved ones and more: all are in `added`
+  };
+
+  Save handOver(const LocalCollection& collection);
+  // Throws as LocalCollection::save does.
+  void save(Save save, const Storage& storage);
+
+ private:
+  qsizetype count_ = 0;  // answers handed over
+  QString lastID_;       // the id of the last of them
+  QByteArray text_;      // the answers saved, as the file's answer list writes them, without brackets
 };
 
 }  // namespace tessalo

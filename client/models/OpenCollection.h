@@ -53,6 +53,7 @@ class OpenCollection {
   const Storage storage;
   std::unique_ptr<Engine> engine;  // none: nothing is open yet
   LocalCollection local;           // the signed-out collection
+  const std::shared_ptr<LocalCollectionSaver> localSaver = std::make_shared<LocalCollectionSaver>();
   std::optional<PairedCache> cache;  // the signed-in copy, once one is open
   QString deviceID;                // signed in: the device whose copy this is
   SignedInSync sync;               // signed in: answers waiting, cursor, last sync

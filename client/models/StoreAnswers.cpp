@@ -64,9 +64,11 @@ void Store::persistLocal() {
   }
   const std::shared_ptr<const OpenCollection> collection = open_;
   const Storage storage = services_.storage;
-  // The copy shares the collection's lists, so taking it costs no serialising here.
+  // The hand-over shares the collection's lists and copies only the answers added since the last
+  // save, so taking it costs no serialising here, and appending an answer later copies nothing.
   auto snapshot = [collection, storage]() -> FileWriter::Write {
-    return [local = collection->local, storage] { local.save(storage); };
+    return [save = collection->localSaver->handOver(collection->local), saver = collection->localSaver,
+            storage]() mutable { saver->save(std::move(save), storage); };
   };
   writer_.submit(LocalCollection::fileURL(storage), std::move(snapshot),
                  [this, collection](std::exception_ptr failure) {

@@ -191,11 +191,30 @@ T decode(const QByteArray& bytes) {
   return Codec<T>::decode(parseDocument(bytes), Path{});
 }
 
+// Documents large enough to be worth a writer of their own. A specialisation to true promises an
+// instantiation of encodeFast<T> in JsonFastWrite.cpp, which writes the very bytes Qt writes.
+template <class T>
+inline constexpr bool writeFast = readFast<T>;
+
+template <class T>
+QByteArray encodeFast(const T& value);
+
+// The Qt-based writing alone, which the fast writer must match byte for byte.
+template <class T>
+QByteArray encodeWithQt(const T& value) {
+  return writeCompact(Codec<T>::encode(value));
+}
+
 // Compact JSON text; throws EncodeError for a value JSON cannot hold.
 template <class T>
 QByteArray encode(const T& value) {
-  return writeCompact(Codec<T>::encode(value));
+  if constexpr (writeFast<T>) {
+    return encodeFast(value);
+  } else {
+    return encodeWithQt(value);
+  }
 }
+
 
 // Hashing over the same member list, so equal records hash alike.
 template <class T>

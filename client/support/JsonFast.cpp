@@ -11,10 +11,13 @@
 
 #include <simdjson.h>
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <concepts>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
 
 namespace tessalo::json {
 namespace {
@@ -36,6 +39,27 @@ T take(simdjson::simdjson_result<T> result) {
 }
 
 QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+
+// A large file repeats short texts (each answer names its card and its device): equal ones share
+// one QString, which spares most of reading's allocations. Keys point into the parser's strings.
+class SharedTexts {
+ public:
+  QString text(std::string_view view) {
+    if (view.size() > longest) return tessalo::json::text(view);
+    if (const auto found = texts_.find(view); found != texts_.end()) return found->second;
+    QString made = tessalo::json::text(view);
+    if (texts_.size() < most) texts_.emplace(view, made);
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t longest = 64;
+  static constexpr std::size_t most = 1 << 16;
+  std::unordered_map<std::string_view, QString> texts_;
+};
+
+// The table of the document being read on this thread.
+thread_local SharedTexts* sharedTexts = nullptr;
 
 // The value as Qt's parser would hold it: integer literals that fit 64 bits as integers, other
 // numbers as doubles.
@@ -79,7 +103,7 @@ struct Fast {
 // integers written as such (anything else is left to the codec's own rules).
 template <>
 struct Fast<QString> {
-  static QString decode(dom::element element, const Path&) { return text(take(element.get_string())); }
+  static QString decode(dom::element element, const Path&) { return sharedTexts->text(take(element.get_string())); }
 };
 
 template <class T>
@@ -142,6 +166,9 @@ template <class T>
 std::optional<T> decodeFast(const QByteArray& bytes) {
   try {
     dom::parser parser;
+    SharedTexts texts;
+    sharedTexts = &texts;
+    const auto forget = qScopeGuard([] { sharedTexts = nullptr; });
     if (parser.allocate(static_cast<std::size_t>(bytes.size()), maxDepth) != simdjson::SUCCESS) return std::nullopt;
     dom::element document;
     if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(document) != simdjson::SUCCESS) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace tessalo {
@@ -204,6 +206,33 @@ TEST_F(LocalCollectionTest, WithoutAFileTheSecondSaveBacksUpTheFirst) {
   collection.addDeck(QStringLiteral("Second"), std::nullopt);
   collection.save(storage_);
   EXPECT_EQ(read(QStringLiteral("collection.json.bak")), first);
+}
+
+// A saver keeps the answers it saved as text and is handed only the new ones; whatever happened to
+// the collection in between, each file it writes is the one a whole save writes.
+TEST_F(LocalCollectionTest, SavesThatTakeOverOnlyNewAnswersWriteWhatAWholeSaveWrites) {
+  LocalCollection collection = fullCollection();
+  LocalCollectionSaver saver;
+  const auto review = [&](int n) {
+    return Server::Review{QStringLiteral("r%1").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, collection.deviceID};
+  };
+  const std::function<void()> steps[] = {
+      [] {},                                                         // the first save: every answer
+      [&] { collection.reviews.append(review(2)); },                  // one answer more
+      [] {},                                                         // nothing new
+      [&] { collection.reviews.append({review(3), review(4)}); },     // several, and an edit
+      [&] { collection.addDeck(QStringLiteral("Neu \"ü\""), std::nullopt); },
+      [&] { collection.reviews.removeLast(); },                      // fewer than were saved
+      [&] { collection.reviews.last() = review(9); },               // the last saved one replaced
+      [&] { collection.reviews.clear(); },                           // none at all
+      [&] { collection.reviews.append(review(10)); },
+  };
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
+    steps[step]();
+    saver.save(saver.handOver(collection), storage_);
+    EXPECT_EQ(read(QStringLiteral("collection.json")).toStdString(), json::encodeWithQt(collection).toStdString())
+        << "step " << step;
+  }
 }
 
 TEST_F(LocalCollectionTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {

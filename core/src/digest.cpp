@@ -24,6 +24,8 @@ void Hasher::update(std::string_view text) {
 void Hasher::finish_into(std::uint8_t* out) {
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context_.get(), out, &length) != 1) throw std::bad_alloc();
+  // Restarting with the digest the context already holds skips looking the method up again.
+  if (EVP_DigestInit_ex(context_.get(), nullptr, nullptr) != 1) throw std::bad_alloc();
 }
 
 Sha1::Sha1() : Hasher(EVP_sha1()) {}

@@ -1,5 +1,6 @@
-// SHA-1 and SHA-256 over byte strings (OpenSSL libcrypto). Each hasher is a single-use value owned
-// by its caller; distinct hashers may be used on different threads at once.
+// SHA-1 and SHA-256 over byte strings (OpenSSL libcrypto). A hasher is a value owned by its
+// caller; finishing one starts it afresh, so it can hash the next input without being made again.
+// Distinct hashers may be used on different threads at once.
 #pragma once
 
 #include <array>

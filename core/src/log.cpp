@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace tessalo::core {
 namespace {
@@ -60,10 +62,14 @@ void ReviewLog::make_room(std::size_t events) {
   }
 }
 
+void ReviewLog::FreeChunk::operator()(ReviewEvent* chunk) const { ::operator delete(chunk); }
+
 ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
-  if (stored_ % chunk_size == 0) chunks_.push_back(std::make_unique<ReviewEvent[]>(chunk_size));
-  ReviewEvent* place = &chunks_.back()[stored_ % chunk_size];
-  *place = event;
+  static_assert(std::is_trivially_copyable_v<ReviewEvent> && std::is_trivially_destructible_v<ReviewEvent>);
+  if (stored_ % chunk_size == 0) {
+    chunks_.emplace_back(static_cast<ReviewEvent*>(::operator new(chunk_size * sizeof(ReviewEvent))));
+  }
+  ReviewEvent* place = new (chunks_.back().get() + stored_ % chunk_size) ReviewEvent(event);
   ++stored_;
   return place;
 }

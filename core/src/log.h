@@ -109,8 +109,12 @@ class ReviewLog {
   void settle_order(std::size_t first_new);
 
   static constexpr std::size_t chunk_size = 1 << 14;
+  // Chunks are left uninitialised until each event is copied in.
+  struct FreeChunk {
+    void operator()(ReviewEvent* chunk) const;
+  };
   // Events in arrival order, in chunks that never move, so pointers into them stay valid.
-  std::vector<std::unique_ptr<ReviewEvent[]>> chunks_;
+  std::vector<std::unique_ptr<ReviewEvent, FreeChunk>> chunks_;
   std::size_t stored_ = 0;
   std::vector<const ReviewEvent*> order_;  // log order
   // Open addressing by key: a null slot is empty. Kept at most half full.

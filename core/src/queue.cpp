@@ -18,6 +18,9 @@ struct Queued {
 bool introduced_on(const Scheduler& scheduler, const ReviewLog& log, const CardState& state,
                    std::int64_t today) {
   if (state.from_seed) return false;
+  // The first answer comes no later than the last one the state took in, so most cards are
+  // settled without looking at their events.
+  if (state.last_review_ms && scheduler.config().day_index(*state.last_review_ms) < today) return false;
   auto events = log.for_card(state.card);
   // The log keeps a card's events in time order, so the first is the earliest.
   return !events.empty() && scheduler.config().day_index(events.front()->at_ms) == today;
@@ -32,6 +35,7 @@ std::vector<Queued> queue_entries(const Scheduler& scheduler, const ReviewLog& l
   std::uint64_t introduced = 0;
   // A repeated card would otherwise count twice against the allowance.
   std::unordered_set<Uuid> seen;
+  seen.reserve(cards.size());
   for (const SessionCard& card : cards) {
     if (!seen.insert(card.card).second) continue;
     CardState state = state_of(card.card);
@@ -54,6 +58,7 @@ std::vector<Queued> queue_entries(const Scheduler& scheduler, const ReviewLog& l
   std::vector<SessionCard> chosen;
   chosen.reserve(due.size());
   std::unordered_map<Uuid, std::size_t> position;
+  position.reserve(due.size());
   for (std::size_t i = 0; i < due.size(); ++i) {
     chosen.push_back(due[i].card);
     position.emplace(due[i].card.card, i);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
-#include <set>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -91,62 +92,119 @@ void shuffle(std::vector<SessionCard>& cards, std::uint64_t seed) {
 }
 
 // Takes cards in shuffled order, each time from the group that must be spent now (it holds more
-// than half of what is left) or else the first card not of the group just placed. Two ordered
-// sets stand in for scanning the remaining list, so a round of n cards costs n log n.
+// than half of what is left) or else the first card not of the group just placed. Only one group
+// can hold more than half, and only when no other has as many, so counting groups by size finds
+// it; a heap of each group's first remaining card finds the earliest. A round of n cards costs
+// n log n without a node per card.
 class SiblingSpreader {
  public:
-  explicit SiblingSpreader(const std::vector<SessionCard>& shuffled) {
+  explicit SiblingSpreader(const std::vector<SessionCard>& shuffled) : positions_(shuffled.size()) {
+    // Each group's positions lie together in one list, ascending.
     std::unordered_map<Uuid, std::size_t> group_of;
+    group_of.reserve(shuffled.size());
+    std::vector<std::size_t> group_at(shuffled.size());
     for (std::size_t position = 0; position < shuffled.size(); ++position) {
       auto [entry, added] = group_of.try_emplace(shuffled[position].group, members_.size());
       if (added) members_.emplace_back();
-      members_[entry->second].positions.push_back(position);
+      group_at[position] = entry->second;
+      ++members_[entry->second].end;
     }
-    for (std::size_t group = 0; group < members_.size(); ++group) enter(group);
+    std::size_t start = 0;
+    for (Members& m : members_) {
+      const std::size_t count = m.end;
+      m.next = m.end = start;
+      start += count;
+    }
+    for (std::size_t position = 0; position < shuffled.size(); ++position) {
+      positions_[members_[group_at[position]].end++] = position;
+    }
+    for (std::size_t group = 0; group < members_.size(); ++group) {
+      enter_size(group);
+      firsts_.push_back({first(group), group});
+    }
+    std::make_heap(firsts_.begin(), firsts_.end(), std::greater<>());
   }
 
   // The group whose first remaining card is placed next, given the group placed last.
-  std::size_t choose(std::size_t remaining, std::optional<std::size_t> last) const {
-    std::size_t largest = std::get<2>(*by_size_.begin());
-    std::size_t count = members_[largest].count();
-    if (2 * count > remaining && largest != last) return largest;
-    auto earliest = by_first_.begin();
-    if (std::get<1>(*earliest) == last && std::next(earliest) != by_first_.end()) ++earliest;
-    return std::get<1>(*earliest);
+  std::size_t choose(std::size_t remaining, std::optional<std::size_t> last) {
+    while (groups_of_size_[largest_] == 0) --largest_;
+    if (groups_of_size_[largest_] == 1 && 2 * largest_ > remaining) {
+      const std::size_t largest = group_xor_of_size_[largest_];
+      if (largest != last) return largest;
+    }
+    const std::size_t earliest = *top();
+    if (earliest != last) return earliest;
+    // The second earliest: the earliest set aside for a moment.
+    const First held = pop();
+    const std::optional<std::size_t> second = top();
+    push(held);
+    return second.value_or(earliest);
   }
 
   // Removes the group's first remaining card and gives its position in the shuffled list.
   std::size_t take(std::size_t group) {
-    leave(group);
+    leave_size(group);
     Members& m = members_[group];
-    std::size_t position = m.positions[m.next++];
-    if (m.count() > 0) enter(group);
+    const std::size_t position = positions_[m.next++];
+    if (m.count() > 0) {
+      enter_size(group);
+      push({first(group), group});
+    }
     return position;
   }
 
  private:
+  // A group's remaining positions: positions_[next, end).
   struct Members {
-    std::vector<std::size_t> positions;  // ascending
     std::size_t next = 0;
-    std::size_t count() const { return positions.size() - next; }
-    std::size_t first() const { return positions[next]; }
+    std::size_t end = 0;
+    std::size_t count() const { return end - next; }
   };
+  using First = std::pair<std::size_t, std::size_t>;  // position, group
 
-  void enter(std::size_t group) {
-    const Members& m = members_[group];
-    by_size_.emplace(std::numeric_limits<std::size_t>::max() - m.count(), m.first(), group);
-    by_first_.emplace(m.first(), group);
+  void enter_size(std::size_t group) {
+    const std::size_t size = members_[group].count();
+    if (size >= groups_of_size_.size()) {
+      groups_of_size_.resize(size + 1, 0);
+      group_xor_of_size_.resize(size + 1, 0);
+    }
+    ++groups_of_size_[size];
+    group_xor_of_size_[size] ^= group;
+    largest_ = std::max(largest_, size);
   }
-  void leave(std::size_t group) {
-    const Members& m = members_[group];
-    by_size_.erase({std::numeric_limits<std::size_t>::max() - m.count(), m.first(), group});
-    by_first_.erase({m.first(), group});
+  void leave_size(std::size_t group) {
+    const std::size_t size = members_[group].count();
+    --groups_of_size_[size];
+    group_xor_of_size_[size] ^= group;
   }
 
+  std::size_t first(std::size_t group) const { return positions_[members_[group].next]; }
+  // An entry is stale once its group's first card was taken; stale entries are dropped on the way.
+  bool current(const First& entry) const {
+    return members_[entry.second].count() > 0 && first(entry.second) == entry.first;
+  }
+  std::optional<std::size_t> top() {
+    while (!firsts_.empty() && !current(firsts_.front())) pop();
+    if (firsts_.empty()) return std::nullopt;
+    return firsts_.front().second;
+  }
+  First pop() {
+    std::pop_heap(firsts_.begin(), firsts_.end(), std::greater<>());
+    const First entry = firsts_.back();
+    firsts_.pop_back();
+    return entry;
+  }
+  void push(First entry) {
+    firsts_.push_back(entry);
+    std::push_heap(firsts_.begin(), firsts_.end(), std::greater<>());
+  }
+
+  std::vector<std::size_t> positions_;
   std::vector<Members> members_;
-  // Most remaining cards first, then earliest first card (unique to a group, so a total order).
-  std::set<std::tuple<std::size_t, std::size_t, std::size_t>> by_size_;
-  std::set<std::tuple<std::size_t, std::size_t>> by_first_;
+  std::vector<std::size_t> groups_of_size_{0};
+  std::vector<std::size_t> group_xor_of_size_{0};  // the one group of a size held once
+  std::size_t largest_ = 0;
+  std::vector<First> firsts_;  // min-heap
 };
 
 std::vector<SessionCard> spread_siblings(const std::vector<SessionCard>& shuffled) {

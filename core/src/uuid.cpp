@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "digest.h"
@@ -29,14 +30,15 @@ std::optional<Uuid> parse_plain_hex(std::string_view hex) {
 
 std::optional<Uuid> parse_hyphenated(std::string_view text) {
   if (text.size() != 36) return std::nullopt;
-  std::string hex;
-  hex.reserve(32);
+  // On the stack: ids are parsed by the million when a collection opens.
+  std::array<char, 32> hex;
+  std::size_t digits = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
     if (hyphen_place != (text[i] == '-')) return std::nullopt;
-    if (!hyphen_place) hex.push_back(text[i]);
+    if (!hyphen_place) hex[digits++] = text[i];
   }
-  return parse_plain_hex(hex);
+  return parse_plain_hex(std::string_view(hex.data(), hex.size()));
 }
 
 }  // namespace
@@ -70,7 +72,8 @@ Uuid Uuid::random_v4() {
 }
 
 Uuid Uuid::name_based_v5(const Uuid& namespace_id, std::string_view name) {
-  Sha1 hasher;
+  // Making a hasher costs more than hashing a short name: each thread keeps one.
+  thread_local Sha1 hasher;
   hasher.update(namespace_id.bytes);
   hasher.update(name);
   Sha1Digest digest = hasher.finish();
