@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQuickItem>
 
 namespace {
 
@@ -104,6 +105,19 @@ void openCapitals(ShotScene& scene) {
   scene.properties.insert(QStringLiteral("height"), 900);
 }
 
+// Delegates of views and repeaters are items of the scene, not always children of the root object.
+QObject* itemNamed(QObject* root, const QString& name) {
+  if (auto* found = root->findChild<QObject*>(name)) return found;
+  QList<QQuickItem*> pending;
+  if (auto* item = qobject_cast<QQuickItem*>(root)) pending.append(item);
+  while (!pending.isEmpty()) {
+    QQuickItem* item = pending.takeFirst();
+    if (item->objectName() == name) return item;
+    pending.append(item->childItems());
+  }
+  return nullptr;
+}
+
 tessalo::FixCardBoxesModel* fixes(QObject* root) {
   auto* boxes = root->findChild<tessalo::FixCardBoxesModel*>();
   until([boxes] { return !boxes->boxes().isEmpty(); });
@@ -119,7 +133,9 @@ std::function<void(QObject*, ShotScene&)> fixed(const char* outcome) {
       scene.service->inject(Fault{.method = "PATCH", .path = "/api/v1/notes/*/fix", .status = 500, .body = "{}"});
     }
     // Typed into the box, as a user would: the box tells the model.
-    auto* back = root->findChild<QObject*>(QStringLiteral("walk.fix.back"));
+    QObject* back = nullptr;
+    until([root, &back] { return (back = itemNamed(root, QStringLiteral("walk.fix.back"))) != nullptr; });
+    if (back == nullptr) return;
     back->setProperty("text", boxes->text(1) + QStringLiteral(", the capital"));
     if (kind == QLatin1String("saving")) return;
     boxes->endPauses();
