@@ -7,6 +7,7 @@
 #include "views/decks/StoreType.h"
 #include "views/reviewlog/ReviewLogModel.h"
 
+#include "bench/client/timing.h"
 #include "client/tests/MemoryKeychain.h"
 
 #include <QCoreApplication>
@@ -27,15 +28,10 @@
 Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
+using bench::print;
+using bench::timed;
 
 namespace {
-
-double timed(const std::function<void()>& work) {
-  QElapsedTimer clock;
-  clock.start();
-  work();
-  return clock.nsecsElapsed() / 1e6;
-}
 
 // The median of five runs.
 double median(const std::function<void()>& work) {
@@ -44,8 +40,6 @@ double median(const std::function<void()>& work) {
   std::sort(runs.begin(), runs.end());
   return runs[2];
 }
-
-void print(const char* what, double ms) { std::printf("%-58s %10.1f ms\n", what, ms); }
 
 // Every role of rows [first, first + count), as a view building them asks.
 void readRows(ReviewLogRows& rows, int first, int count) {
