@@ -25,7 +25,9 @@ class PairingRequest : public QObject {
   void requested();
 
  private:
-  using QObject::QObject;
+  // Not `using QObject::QObject`: an inherited constructor stays public, and Qt 6.4 then makes the
+  // QML singleton with it instead of `create`, a second object C++ never reaches.
+  PairingRequest() = default;
 };
 
 }  // namespace tessalo

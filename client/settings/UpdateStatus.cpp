@@ -13,7 +13,7 @@ UpdateStatus::UpdateStatus(QObject* parent) : QObject(parent) {
 }
 
 UpdateStatus& UpdateStatus::shared() {
-  static UpdateStatus* status = new UpdateStatus();
+  static UpdateStatus* status = new UpdateStatus(nullptr);
   return *status;
 }
 

@@ -36,8 +36,9 @@ class UpdateStatus : public QObject {
 
   static UpdateStatus& shared();
   static UpdateStatus* create(QQmlEngine*, QJSEngine*);
-  // Tests make their own.
-  explicit UpdateStatus(QObject* parent = nullptr);
+  // Tests make their own. No default argument: a default-constructible singleton is made by Qt 6.4
+  // itself, a second object, instead of through `create`.
+  explicit UpdateStatus(QObject* parent);
 
   bool updaterRuns() const { return updaterRuns_; }
   void setUpdaterRuns(bool value);

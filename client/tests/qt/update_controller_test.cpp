@@ -94,7 +94,7 @@ class UpdateControllerTest : public QObject {
   struct Harness {
     QTemporaryDir folder;
     QSettings settings{folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    UpdateStatus status;
+    UpdateStatus status{nullptr};
     FakeUpdater* updater = nullptr;
     int made = 0;
     QStringList records;
@@ -259,7 +259,7 @@ class UpdateControllerTest : public QObject {
   }
 
   void statusSettersAreSilentWithoutAChange() {
-    UpdateStatus status;
+    UpdateStatus status{nullptr};
     QSignalSpy availability(&status, &UpdateStatus::availabilityChanged);
     QSignalSpy checked(&status, &UpdateStatus::lastCheckedChanged);
     status.setAvailability(UpdateStatus::Availability::available, QStringLiteral("2.0"));

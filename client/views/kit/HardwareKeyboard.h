@@ -27,7 +27,9 @@ class HardwareKeyboard : public QObject {
   void connectedChanged();
 
  private:
-  using QObject::QObject;
+  // Not `using QObject::QObject`: an inherited constructor stays public, and Qt 6.4 then makes the
+  // QML singleton with it instead of `create`, a second object C++ never reaches.
+  explicit HardwareKeyboard(QObject* parent) : QObject(parent) {}
   bool m_connected = true;
 };
 
