@@ -281,6 +281,28 @@ class StudySessionTest : public QObject {
     QCOMPARE(session->notSaved(), QString());
   }
 
+  // Closing the window leaves as Done does: the answers go to the service once.
+  void closingWithoutDoneSyncsOnce() {
+    Bench bench{Bench::SignedIn{}};
+    const auto syncs = [&bench] {
+      int count = 0;
+      for (const auto& request : bench.harness.service().requests()) {
+        count += request.method == "POST" && request.target.find("/sync") != std::string::npos;
+      }
+      return count;
+    };
+    auto session = bench.session();
+    session->start();
+    session->reveal();
+    session->record(3);
+    const int before = syncs();
+    session->disappear();
+    QTRY_COMPARE(syncs(), before + 1);
+    session->finish();
+    settleEvents();
+    QCOMPARE(syncs(), before + 1);
+  }
+
   // The collection file is written after the answer is taken: a write that fails then still
   // puts its message under the card, and the next good write takes it away.
   void failedWriteAfterAnAnswerShowsUnderTheCard() {

@@ -299,18 +299,25 @@ void StudySession::continueRound() {
 
 void StudySession::finish() {
   if (finished_) return;
+  leave();
+  emit closeRequested();
+}
+
+// Leaving starts one sync and one refit check, whether by Done or Escape or by closing the window.
+void StudySession::leave() {
+  if (finished_) return;
   finished_ = true;
   services_.speaker->stop();
   if (store_) {
     store_->sync();  // runs on in the background; nothing waits for it
     store_->fitIfDue(false);
   }
-  emit closeRequested();
 }
 
 void StudySession::disappear() {
   if (gone_) return;
   gone_ = true;
+  leave();
   services_.speaker->stop();
   note(QStringLiteral("study.end"),
          subject() + QStringLiteral(": %1 answered, %2 left in round %3").arg(done_).arg(left()).arg(round_));

@@ -120,7 +120,8 @@ class StudySession : public QObject {
   Q_INVOKABLE void record(int rating);
   Q_INVOKABLE void continueRound();
   Q_INVOKABLE void finish();
-  // The screen went away: speech stops and the session's end is recorded, once.
+  // The screen went away: speech stops and the session's end is recorded, once; a screen closed
+  // without Done leaves as Done does.
   Q_INVOKABLE void disappear();
   void speakCurrentSide();
   SideSpeaker* speaker() const { return services_.speaker; }
@@ -170,6 +171,7 @@ class StudySession : public QObject {
   bool fixing_ = false;
   bool guideShown_ = false;
   bool followsSaveError_ = false;
+  void leave();
   bool finished_ = false;
   bool gone_ = false;
   SideSpeaker silent_;
