@@ -230,7 +230,7 @@ class UpdateControllerTest : public QObject {
     harness.controller->didFinishUpdateCycle(updaterError(1000));
     QCOMPARE(status.availability(), UpdateStatus::Availability::unknown);
     QVERIFY(status.failed());
-    QCOMPARE(status.statusLine(), QStringLiteral("tessalo.app could not be reached."));
+    QCOMPARE(status.statusLine(), WebLinks::site().host() + QStringLiteral(" could not be reached."));
     QCOMPARE(harness.records.last(), QStringLiteral("error: update check failed, updater code 1000"));
     QVERIFY(harness.snapshots.last().startsWith(QStringLiteral("check failed (updater 1000), ")));
   }
@@ -357,9 +357,10 @@ class UpdateControllerTest : public QObject {
     QTest::addColumn<QString>("domain");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("opening");
-    QTest::newRow("1002 feed") << "updater" << 1002 << "tessalo.app did not answer with the list of versions.";
+    const QString host = WebLinks::site().host();
+    QTest::newRow("1002 feed") << "updater" << 1002 << host + QStringLiteral(" did not answer with the list of versions.");
     QTest::newRow("1005 place") << "updater" << 1005 << "This copy is running from a folder where it cannot replace itself.";
-    QTest::newRow("2001 download") << "updater" << 2001 << "The download from tessalo.app stopped partway.";
+    QTest::newRow("2001 download") << "updater" << 2001 << QStringLiteral("The download from ") + host + QStringLiteral(" stopped partway.");
     QTest::newRow("3001 signature") << "updater" << 3001 << "The download did not pass Tessalo's signature check";
     QTest::newRow("4012 install") << "updater" << 4012 << "The system did not let Tessalo replace itself.";
     QTest::newRow("4002 own words") << "updater" << 4002 << "its own words";
