@@ -8,6 +8,7 @@
 
 #include "models/LocalCollection.h"
 #include "models/PairedCache.h"
+#include "support/SafeFile.h"
 
 #include <simdjson.h>
 
@@ -106,6 +107,11 @@ struct Fast<QString> {
   static QString decode(dom::element element, const Path&) { return sharedTexts->text(take(element.get_string())); }
 };
 
+// An id names one record alone: looking it up among the shared texts would only miss.
+struct UniqueText {
+  static QString decode(dom::element element, const Path&) { return text(take(element.get_string())); }
+};
+
 template <class T>
   requires(std::integral<T> && !std::same_as<T, bool> && sizeof(T) <= 8)
 struct Fast<T> {
@@ -153,7 +159,8 @@ struct Fast<T> {
         member = missing ? Member{} : Member{Fast<typename Member::value_type>::decode(*found, at)};
       } else {
         if (missing) throw GiveUp{};
-        member = Fast<Member>::decode(*found, at);
+        using Reader = std::conditional_t<std::is_same_v<Member, QString>, UniqueText, Fast<Member>>;
+        member = std::string_view(key) == "id" ? Reader::decode(*found, at) : Fast<Member>::decode(*found, at);
       }
     });
     return record;
@@ -171,7 +178,11 @@ std::optional<T> decodeFast(const QByteArray& bytes) {
     const auto forget = qScopeGuard([] { sharedTexts = nullptr; });
     if (parser.allocate(static_cast<std::size_t>(bytes.size()), maxDepth) != simdjson::SUCCESS) return std::nullopt;
     dom::element document;
-    if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(document) != simdjson::SUCCESS) {
+    // Bytes read by readWholeFile carry the padding simdjson reads past the end; others are copied.
+    static_assert(readPadding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    const bool padded = bytes.capacity() - bytes.size() >= readPadding;
+    if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size()), !padded).get(document) !=
+        simdjson::SUCCESS) {
       return std::nullopt;
     }
     return Fast<T>::decode(document, Path{});

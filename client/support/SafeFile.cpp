@@ -25,11 +25,22 @@ std::optional<QString> makeFolder(const QString& path) {
 
 QByteArray readWholeFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw FileError(QStringLiteral("The file %1 could not be read (%2).")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-  }
-  return file.readAll();
+  const auto unreadable = [&] {
+    return FileError(QStringLiteral("The file %1 could not be read (%2).")
+                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+  };
+  if (!file.open(QIODevice::ReadOnly)) throw unreadable();
+  QByteArray bytes;
+  const qint64 expected = file.size();
+  bytes.reserve(expected + readPadding);
+  bytes.resize(expected);
+  const qint64 got = file.read(bytes.data(), expected);
+  if (got < 0) throw unreadable();
+  bytes.truncate(got);
+  // A file that grew since its size was taken is read to its end all the same.
+  if (!file.atEnd()) bytes.append(file.readAll());
+  if (bytes.capacity() - bytes.size() < readPadding) bytes.reserve(bytes.size() + readPadding);
+  return bytes;
 }
 
 std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,

@@ -21,7 +21,11 @@ std::optional<QString> makeFolder(const QString& path);
 std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
                                       const std::function<void()>& beforeReplace = {});
 
-// The file's bytes; throws FileError.
+// Bytes held readable past the end of what readWholeFile returns, so that a reader that loads
+// whole blocks (the fast JSON reader) can take the file where it lies rather than copy it.
+inline constexpr qsizetype readPadding = 64;
+
+// The file's bytes, with at least readPadding bytes of capacity past them; throws FileError.
 QByteArray readWholeFile(const QString& path);
 
 }  // namespace tessalo
