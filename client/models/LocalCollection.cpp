@@ -166,13 +166,17 @@ std::optional<QString> LocalCollection::setAside(const QString& path, const QStr
 void LocalCollection::save(const Storage& storage) const { saveText(json::encode(*this), storage); }
 
 void LocalCollection::saveText(const QByteArray& bytes, const Storage& storage) {
+  saveText({QByteArrayView(bytes)}, storage);
+}
+
+void LocalCollection::saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage) {
   throwIf(makeFolder(storage.folder));
   const QString path = fileURL(storage);
   if (!backedUp(storage.folder) && QFile::exists(path)) {
     throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), readWholeFile(path), storage.beforeReplace));
     markBackedUp(storage.folder);
   }
-  throwIf(writeWholeFile(path, bytes, storage.beforeReplace));
+  throwIf(writeWholeFile(path, pieces, storage.beforeReplace));
 }
 
 LocalCollectionSaver::Save LocalCollectionSaver::handOver(const LocalCollection& collection) {
@@ -202,9 +206,8 @@ void LocalCollectionSaver::save(Save save, const Storage& storage) {
   QByteArray bytes = json::encode(save.rest);
   if (!bytes.endsWith(emptyReviews)) throw EncodeError(QStringLiteral("The collection's answers could not be placed."));
   bytes.chop(2);
-  bytes.reserve(bytes.size() + text_.size() + 2);
-  bytes.append(text_).append("]}");
-  LocalCollection::saveText(bytes, storage);
+  // The answers' text is written where it lies: joining it to the rest would copy the whole file.
+  LocalCollection::saveText({QByteArrayView(bytes), QByteArrayView(text_), QByteArrayView("]}")}, storage);
 }
 
 void LocalCollection::updateDeck(const QString& id, const QString& name, const std::optional<QString>& language) {

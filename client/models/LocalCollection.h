@@ -8,10 +8,12 @@
 #include "Server.h"
 #include "Storage.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -66,6 +68,8 @@ struct LocalCollection {
   void save(const Storage& storage = Storage::standard()) const;
   // Writes the file's text as `save` does.
   static void saveText(const QByteArray& text, const Storage& storage);
+  // The same for a text made of consecutive pieces.
+  static void saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage);
 
   // Edits. Decks and cards are found by exact id; ids that match nothing change nothing.
   void updateDeck(const QString& id, const QString& name, const std::optional<QString>& language);

@@ -43,14 +43,15 @@ QByteArray readWholeFile(const QString& path) {
   return bytes;
 }
 
-std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
+std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,
                                       const std::function<void()>& beforeReplace) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(bytes) != bytes.size()) {
+  for (const QByteArrayView piece : pieces) {
+    if (file.write(piece.data(), piece.size()) == piece.size()) continue;
     const QString reason = file.errorString();
     file.cancelWriting();
     return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
@@ -60,6 +61,11 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
     return QStringLiteral("The file %1 could not be replaced (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
   }
   return std::nullopt;
+}
+
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
+                                      const std::function<void()>& beforeReplace) {
+  return writeWholeFile(path, {QByteArrayView(bytes)}, beforeReplace);
 }
 
 }  // namespace tessalo

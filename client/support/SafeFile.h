@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace tessalo {
@@ -19,6 +21,9 @@ std::optional<QString> makeFolder(const QString& path);
 // is then as it was. `beforeReplace`, when given, runs between writing the temporary file and
 // renaming it into place: tests end the process there to show what a crash leaves behind.
 std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
+                                      const std::function<void()>& beforeReplace = {});
+// The same for a file made of consecutive pieces, which are never joined in memory.
+std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,
                                       const std::function<void()>& beforeReplace = {});
 
 // Bytes held readable past the end of what readWholeFile returns, so that a reader that loads
