@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   std::printf("start-up over %d decks, %d cards, %d answers, median of 3\n", fixtures::largeDecks,
               fixtures::largeCards, fixtures::largeAnswers);
 
-  // "before": the same step before the file was read into padded large pages and the log into
-  // large pages, on the shared 8-core machine at a load of about 50.
+  // "before": wall time of the same step before the file was read into a buffer the fast reader
+  // takes without copying it, on the shared 8-core machine at a load of about 50.
   const QString path = LocalCollection::fileURL(storage);
   const QByteArray bytes = readWholeFile(path);
   printBeside("reading the collection file", median([&] { return spent([&] { (void)readWholeFile(path); }); }),
