@@ -2,6 +2,10 @@
 
 #include "StudyCache.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 namespace tessalo {
 namespace {
 
@@ -29,9 +33,29 @@ Server::Review fromEngine(const Review& review) {
 }
 
 std::vector<Review> toEngine(const QList<Server::Review>& reviews) {
-  std::vector<Review> events;
-  events.reserve(reviews.size());
-  for (const auto& review : reviews) events.push_back(toEngine(review));
+  // A collection being opened hands over a million answers, three texts each: the copies are
+  // made on every core. Each thread fills its own slice of the list.
+  constexpr qsizetype perThread = 1 << 16;
+  std::vector<Review> events(static_cast<std::size_t>(reviews.size()));
+  const auto fill = [&](qsizetype first, qsizetype last) {
+    for (qsizetype i = first; i < last; ++i) events[static_cast<std::size_t>(i)] = toEngine(reviews[i]);
+  };
+  const qsizetype threads =
+      std::clamp<qsizetype>(reviews.size() / perThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+  const qsizetype slice = (reviews.size() + threads - 1) / threads;
+  {
+    std::vector<std::jthread> helpers;
+    for (qsizetype t = 1; t < threads; ++t) {
+      const qsizetype first = t * slice;
+      const qsizetype last = std::min(reviews.size(), first + slice);
+      try {
+        helpers.emplace_back(fill, first, last);
+      } catch (const std::system_error&) {
+        fill(first, last);  // the system would start no more threads
+      }
+    }
+    fill(0, std::min(reviews.size(), slice));
+  }
   return events;
 }
 

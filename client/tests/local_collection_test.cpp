@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 #include "StorageFixture.h"
 #include "models/LocalCollection.h"
+#include "models/OpenCollection.h"
 #include "support/SafeFile.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <unistd.h>
@@ -428,6 +430,27 @@ TEST_F(LocalCollectionTest, PictureNotesFollowTheCodePointOrderOfTheirNoteIds) {
   for (const auto& note : collection.uploadPayload().notes) order.append(note.id);
   EXPECT_EQ(order, (QStringList{QStringLiteral("z"), QStringLiteral("\uE000"), QStringLiteral("\uFF5E"),
                                 QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600a")}));
+}
+
+// Large enough that the answers are handed to the engine in slices on several threads.
+TEST_F(LocalCollectionTest, EveryAnswerOfALargeCollectionReachesTheEngineOnce) {
+  LocalCollection collection;
+  constexpr int answers = 150'000;
+  for (int i = 0; i < answers; ++i) {
+    const QString cardID = QStringLiteral("00000002-0000-4000-8000-%1").arg(i % 300, 12, 10, QLatin1Char('0'));
+    collection.reviews.append({QStringLiteral("r%1").arg(i), cardID, kNow - answers + i,
+                               static_cast<quint8>(1 + i % 4), 1000, collection.deviceID});
+  }
+  const auto open = OpenCollection::ofLocal(collection, storage_);
+  ASSERT_EQ(open->engine->count(), static_cast<quint32>(answers));
+  std::vector<Review> held = open->engine->eventsSince(0);
+  std::sort(held.begin(), held.end(), [](const Review& a, const Review& b) { return a.atMs < b.atMs; });
+  for (int i = 0; i < answers; ++i) {
+    const Server::Review& given = collection.reviews[i];
+    ASSERT_EQ(held[i].cardId, given.card_id.toStdString()) << "answer " << i;
+    ASSERT_EQ(held[i].atMs, given.at_ms) << "answer " << i;
+    ASSERT_EQ(held[i].rating, given.rating) << "answer " << i;
+  }
 }
 
 }  // namespace
