@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     runs.emplace_back(opened, Spent{clock.nsecsElapsed() / 1e6, processCpuMs() - cpuBefore});
   }
   std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.second.wallMs < b.second.wallMs; });
-  printBeside("the store opened (read, decode, build the engine)", runs[1].first, "7470 ms");
-  printBeside("launch to a filled deck list (aim < 1000 ms)", runs[1].second, "7684 ms");
+  printBeside("the store opened (read, decode, build the engine)", runs[1].first, "13763 ms");
+  printBeside("launch to a filled deck list (aim < 1000 ms)", runs[1].second, "13956 ms");
   return 0;
 }
