@@ -25,3 +25,14 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 QByteArray readWholeFile(const QString& path);
 
 }  // namespace tessalo
+
+class QIODevice;
+
+namespace tessalo {
+
+// Writes everything `source` yields to a temporary file beside `destination` and renames it over
+// the destination at the end, keeping an existing file's permissions. On any failure the old file
+// is as it was and no temporary file remains. Returns the reason on failure.
+std::optional<QString> saveCopy(QIODevice& source, const QString& destination);
+
+}  // namespace tessalo
