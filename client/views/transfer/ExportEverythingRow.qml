@@ -25,6 +25,7 @@ SettingRow {
         kind: "secondary"
         text: exportFlow.model.running ? "" : "Export\u2026"
         enabled: !exportFlow.model.running
+        onClicked: exportFlow.model.exportEverything()
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: rowModel.helpText
@@ -33,6 +34,8 @@ SettingRow {
             anchors.centerIn: parent
             width: 20
             height: 20
+            padding: 0
+            palette.dark: Theme.ink2
             running: exportFlow.model.running
             visible: running
         }

@@ -164,9 +164,11 @@ FocusScope {
                 spacing: 10
                 BusyIndicator {
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 18
-                    Layout.preferredHeight: 18
+                    Layout.preferredWidth: 20
+                    Layout.preferredHeight: 20
+                    padding: 0
                     running: parent.visible
+                    palette.dark: Theme.ink2
                 }
                 Text {
                     objectName: "importWorking"
