@@ -44,11 +44,11 @@ class AnkiImport : public QObject, public std::enable_shared_from_this<AnkiImpor
 
   // The fields a screen draws, in one value.
   struct State {
-    Phase phase;
-    std::optional<QString> fileName;
-    std::optional<QString> contents;
-    std::optional<QString> problem;
-    std::optional<QString> outcome;
+    Phase phase = {};
+    std::optional<QString> fileName = {};
+    std::optional<QString> contents = {};
+    std::optional<QString> problem = {};
+    std::optional<QString> outcome = {};
     bool canSend = false;
   };
 

@@ -35,13 +35,13 @@ class ImportViewModel : public QObject {
  public:
   // What the sheet draws for one state of the model; empty texts are absent.
   struct Shown {
-    QString phase;        // "checking", "ready", … as the model's phase is named
-    QString workingText;  // the progress line of checking, reading, sending and waiting
-    QString sentence;     // the paragraph of ready and unreachable
-    QString fileTitle;
-    QString contents;
-    QString problem;
-    QString outcome;
+    QString phase = {};        // "checking", "ready", … as the model's phase is named
+    QString workingText = {};  // the progress line of checking, reading, sending and waiting
+    QString sentence = {};     // the paragraph of ready and unreachable
+    QString fileTitle = {};
+    QString contents = {};
+    QString problem = {};
+    QString outcome = {};
     bool failed = false;
     bool canSend = false;
     bool operator==(const Shown&) const = default;
