@@ -303,8 +303,12 @@ struct StandIn::State {
       entry.body = part.content;
       entry.filename = part.filename;
     }
-    // Only the method and the target: bodies carry passwords and tokens.
-    if (logFile.is_open()) logFile << entry.method << ' ' << entry.target << std::endl;
+    // Only the method, the target and an uploaded file's name: bodies carry passwords and tokens.
+    if (logFile.is_open()) {
+      logFile << entry.method << ' ' << entry.target;
+      if (!entry.filename.empty()) logFile << ' ' << entry.filename;
+      logFile << std::endl;
+    }
     log.push_back(std::move(entry));
 
     const std::string path = target.substr(std::min(target.size(), options.prefix.size()));
