@@ -126,7 +126,8 @@ class TransferTest : public QObject {
     untilChoosing(flow);
     QCOMPARE(flow.suggestedFile().fileName(), u"Verbs.apkg"_s);
     const QString destination = saves_->filePath(u"mine.apkg"_s);
-    flow.save(QUrl::fromLocalFile(destination));
+    // The non-native dialog answers with a bare path rather than a file URL.
+    flow.save(QUrl(destination));
     waitFor([&] { return !flow.running(); });
     QVERIFY(opensAsPackage(destination, temp_.path()));
     QCOMPARE(recorded(u"export.saved"_s), QStringList{u"mine.apkg"_s});

@@ -18,6 +18,12 @@ ExportFlowModel::SourceOpener ExportFlowModel::openSource = [](const QString& pa
 
 ExportFlowModel::ExportFlowModel(QObject* parent) : QObject(parent) {}
 
+QString ExportFlowModel::localPath(const QUrl& chosen) {
+  if (chosen.isLocalFile()) return chosen.toLocalFile();
+  if (chosen.scheme().isEmpty() && QDir::isAbsolutePath(chosen.path())) return chosen.path();
+  return {};
+}
+
 ExportFlowModel::~ExportFlowModel() {
   if (!package_.isEmpty()) Store::discardExport(package_);
 }
@@ -84,11 +90,12 @@ void ExportFlowModel::save(const QUrl& destination) {
   if (!choosing_) return;
   choosing_ = false;
   emit changed();
-  if (!destination.isLocalFile()) {
+  const QString path = localPath(destination);
+  if (path.isEmpty()) {
     cancel();
     return;
   }
-  write(destination.toLocalFile());
+  write(path);
 }
 
 QCoro::Task<void> ExportFlowModel::write(QString destination) {

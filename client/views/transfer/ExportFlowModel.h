@@ -37,6 +37,10 @@ class ExportFlowModel : public QObject {
   using SourceOpener = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
   static SourceOpener openSource;
 
+  // The local path a file dialog's answer names: a file URL, or a bare absolute path (which the
+  // non-native dialog gives); empty for anything else.
+  static QString localPath(const QUrl& chosen);
+
   explicit ExportFlowModel(QObject* parent = nullptr);
   ~ExportFlowModel() override;
 

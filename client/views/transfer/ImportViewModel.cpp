@@ -1,5 +1,6 @@
 #include "ImportViewModel.h"
 
+#include "ExportFlowModel.h"
 #include "settings/SettingsPane.h"
 
 namespace tessalo {
@@ -96,8 +97,8 @@ void ImportViewModel::start() {
 }
 
 void ImportViewModel::choose(const QUrl& file) {
-  if (!file.isLocalFile()) return;
-  model_->choose(file.toLocalFile(), store_);
+  const QString path = ExportFlowModel::localPath(file);
+  if (!path.isEmpty()) model_->choose(path, store_);
 }
 
 void ImportViewModel::send() { model_->send(store_); }
