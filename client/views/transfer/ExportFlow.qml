@@ -34,6 +34,7 @@ QtObject {
         fileMode: FileDialog.SaveFile
         nameFilters: ["Anki package (*.apkg)"]
         defaultSuffix: "apkg"
+        acceptLabel: "Save"
         onAccepted: run.save(selectedFile)
         onRejected: run.cancel()
     }
