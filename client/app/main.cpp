@@ -3,6 +3,7 @@
 // makes the store, the delegate and the main window, and runs the launch steps once the first
 // frame is on screen.
 #include "SingleInstance.h"
+#include "models/AnkiImport.h"
 #include "models/Store.h"
 #include "settings/AppDelegate.h"
 #include "settings/SettingsWindow.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   // A window that never draws (minimised at start, or no display to draw on) still launches.
   QTimer::singleShot(launchStepsLatestMs, &delegate, &AppDelegate::finishLaunching);
   const int status = app.exec();
+  AnkiImport::removeLeftCopies();
   if (Relaunch::requested().isEmpty()) return status;
   // The new version starts only once nothing of this one can take its hand-over.
   FlightRecorder::shared().flush();

@@ -38,3 +38,5 @@ add_test(NAME shots.all COMMAND tessalo-shots --all ${shots_out})
 add_test(NAME shots.check COMMAND tessalo-shots --check ${shots_out})
 set_tests_properties(shots.all PROPERTIES LABELS shots FIXTURES_SETUP shots)
 set_tests_properties(shots.check PROPERTIES LABELS shots FIXTURES_REQUIRED shots)
+# The import rows choose one of the package reader's own fixtures.
+target_compile_definitions(tessalo-shots PRIVATE TESSALO_PACKAGE_FIXTURES="${PROJECT_SOURCE_DIR}/core/tests/data/anki")

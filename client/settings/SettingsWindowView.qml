@@ -6,6 +6,8 @@ Item {
     id: page
 
     readonly property SettingsWindowState state: SettingsWindowController.state
+    // The About pane's "Export everything" row, set by the shell.
+    property Component exportRow: null
 
     Column {
         anchors.centerIn: parent
@@ -16,6 +18,11 @@ Item {
             font: Theme.sans(15)
             color: Theme.ink2
             text: "SettingsWindowView: " + page.state.pane
+        }
+        Loader {
+            width: 560
+            active: page.state.pane === "about" && page.exportRow !== null
+            sourceComponent: page.exportRow
         }
         BoxButton {
             objectName: "walk.settingsDone"

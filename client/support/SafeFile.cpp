@@ -69,3 +69,30 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 }
 
 }  // namespace tessalo
+
+namespace tessalo {
+
+std::optional<QString> saveCopy(QIODevice& source, const QString& destination) {
+  QSaveFile out(destination);
+  out.setDirectWriteFallback(false);
+  if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 count = source.read(buffer.data(), buffer.size());
+    if (count < 0) {
+      out.cancelWriting();
+      const QString reason = source.errorString();
+      return reason.isEmpty() ? QStringLiteral("The exported file could not be read.") : reason;
+    }
+    if (count == 0) break;
+    if (out.write(buffer.constData(), count) != count) {
+      const QString reason = out.errorString();
+      out.cancelWriting();
+      return reason;
+    }
+  }
+  if (!out.commit()) return out.errorString();
+  return std::nullopt;
+}
+
+}  // namespace tessalo

@@ -34,3 +34,14 @@ inline constexpr qsizetype readPadding = 64;
 QByteArray readWholeFile(const QString& path);
 
 }  // namespace tessalo
+
+class QIODevice;
+
+namespace tessalo {
+
+// Writes everything `source` yields to a temporary file beside `destination` and renames it over
+// the destination at the end, keeping an existing file's permissions. On any failure the old file
+// is as it was and no temporary file remains. Returns the reason on failure.
+std::optional<QString> saveCopy(QIODevice& source, const QString& destination);
+
+}  // namespace tessalo

@@ -3,11 +3,13 @@
 // the keychain lives only as long as the process (it is a test tool, so credentials never touch a
 // file), unless --keyring asks for the session's Secret Service keyring. The commands are listed
 // in `kHelp`, which `--help` and the command `help` print.
+#include "models/AnkiImport.h"
 #include "models/Store.h"
 #include "tests/Await.h"
 #include "tests/MemoryKeychain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QTextStream>
@@ -31,6 +33,7 @@ constexpr const char* kHelp =
     "  signout                        signs out\n"
     "  network up|down                reports the network state\n"
     "  fit                            fits the parameters to the answers and prints the outcome\n"
+    "  preview FILE                   opens an Anki package with the engine and says what it holds\n"
     "  help                           lists these commands\n";
 
 // Runs a store operation to its end on a nested event loop.
@@ -86,6 +89,13 @@ void perform(Store& store, tessalo::ManualNetworkMonitor& network, const QString
     out << "fit: " << fit.reviewsUsed << " answers used, " << fit.parameters.size() << " parameters";
     if (fit.failure) out << ", " << QString::fromStdString(*fit.failure);
     out << '\n';
+  } else if (command == QLatin1String("preview") && words.size() == 2) {
+    try {
+      const auto package = tessalo::AnkiPackage::open(words[1].toStdString(), QDir::tempPath().toStdString());
+      out << "preview: " << tessalo::AnkiImport::previewSentence(package.preview()) << '\n';
+    } catch (const tessalo::EngineError& error) {
+      out << "unreadable: " << QString::fromStdString(error.text()) << '\n';
+    }
   } else if (command == QLatin1String("help")) {
     out << kHelp;
   } else {

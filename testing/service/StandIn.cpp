@@ -134,6 +134,7 @@ struct StandIn::State {
     json record;
     std::size_t step = 0;
     std::vector<std::string> statuses;
+    json adds = nullptr;  // applied once, at "done"
   };
 
   struct Account {
@@ -302,8 +303,12 @@ struct StandIn::State {
       entry.body = part.content;
       entry.filename = part.filename;
     }
-    // Only the method and the target: bodies carry passwords and tokens.
-    if (logFile.is_open()) logFile << entry.method << ' ' << entry.target << std::endl;
+    // Only the method, the target and an uploaded file's name: bodies carry passwords and tokens.
+    if (logFile.is_open()) {
+      logFile << entry.method << ' ' << entry.target;
+      if (!entry.filename.empty()) logFile << ' ' << entry.filename;
+      logFile << std::endl;
+    }
     log.push_back(std::move(entry));
 
     const std::string path = target.substr(std::min(target.size(), options.prefix.size()));
@@ -565,6 +570,11 @@ struct StandIn::State {
       if (import.record["id"] != id) continue;
       import.step = std::min(import.step + 1, import.statuses.size() - 1);
       import.record["status"] = import.statuses[import.step];
+      if (import.record["status"] == "done" && import.adds.is_object()) {
+        for (const json& deck : import.adds.value("decks", json::array())) call.account->decks.push_back(deck);
+        for (const json& card : import.adds.value("cards", json::array())) call.account->cards.push_back(card);
+        import.adds = nullptr;
+      }
       return reply(200, {{"import", import.record}});
     }
     return refuse(404, "There is no such import.");
@@ -577,14 +587,18 @@ struct StandIn::State {
     if (importScript.status < 200 || importScript.status > 299) {
       return refuse(importScript.status, importScript.message.value_or("That file was not taken."));
     }
+    return reply(importScript.status, {{"import", startImport(*call.account, part.filename)}});
+  }
+
+  json startImport(Account& account, const std::string& filename) {
     json record = importScript.counts;
     record["id"] = nextImportId++;
-    record["filename"] = part.filename;
+    record["filename"] = filename;
     record["status"] = importScript.statuses.front();
     record["created_at"] = "2026-12-12T12:00:00Z";
     if (importScript.message) record["message"] = *importScript.message;
-    call.account->imports.push_back({record, 0, importScript.statuses});
-    return reply(importScript.status, {{"import", record}});
+    account.imports.push_back({record, 0, importScript.statuses, importScript.adds});
+    return record;
   }
 
   Answer report(Call& call) {
@@ -772,6 +786,11 @@ void StandIn::scriptImports(ImportScript script) {
   if (script.statuses.empty()) throw std::invalid_argument("an import script needs a status");
   std::lock_guard lock(state_->mutex);
   state_->importScript = std::move(script);
+}
+
+std::int64_t StandIn::startImport(const std::string& email, const std::string& filename) {
+  std::lock_guard lock(state_->mutex);
+  return state_->startImport(state_->accounts.at(email), filename)["id"].get<std::int64_t>();
 }
 
 void StandIn::setRecording(const std::string& name, std::string bytes) {

@@ -55,10 +55,13 @@ class StandIn {
   // What the service does with an import: the statuses its record goes through, one per read.
   struct ImportScript {
     std::vector<std::string> statuses{"queued", "reading", "done"};
-    std::optional<std::string> message;
+    std::optional<std::string> message = {};
     nlohmann::json counts = {{"deck_count", 1}, {"note_count", 2}, {"card_count", 3},
                              {"review_count", 4}, {"seed_count", 5}, {"matched_count", 0}};
     int status = 201;  // the upload's answer status
+    // Decks and cards ({"decks": [...], "cards": [...]}) that join the account's collection when
+    // the record first reads "done"; null for none.
+    nlohmann::json adds = nullptr;
   };
 
   StandIn();
@@ -98,6 +101,8 @@ class StandIn {
   void setSignUpWait(double minSeconds);
   void setExport(std::string bytes);            // the package every export answers with
   void scriptImports(ImportScript script);
+  // An import of the account's started as if uploaded, following the current script; its id.
+  std::int64_t startImport(const std::string& email, const std::string& filename);
   std::optional<std::string> media(const std::string& sha256) const;
   // A word recording served without authorisation at "<prefix>/audio/<name>"; the name may hold
   // one "/" ("a/word.wav").

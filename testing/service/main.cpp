@@ -1,14 +1,15 @@
 // tessalo-standin: the stand-in web service as a program, for trying the application by hand and
 // for walks.
 //   tessalo-standin [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] [--log FILE]
-//                   [--updates DIR] [--recording NAME FILE]...
+//                   [--updates DIR] [--recording NAME FILE]... [--import-deck NAME]
 // Serves on 127.0.0.1 until interrupted. The account (default demo@example.com / demo) starts with
 // one deck of two cards and may fix note fields, or with the collection in FILE: the service's
 // collection members ("config", "decks", "cards", "seeds", "can_fix"), its answers as "events"
 // (tessalo-shots --write-fixture F --collection FILE writes one) and, optionally, the fields of
 // fixable notes as "notes" (note id -> field key -> text). --log appends each request's
 // method and target to FILE as it arrives. --updates serves the files of DIR under "/updates/".
-// --recording serves FILE's bytes at "audio/NAME".
+// --recording serves FILE's bytes at "audio/NAME". --import-deck NAME makes every upload's import
+// read twice and then finish, adding a deck NAME of two cards to the account.
 #include "StandIn.h"
 
 #include <csignal>
@@ -59,6 +60,23 @@ bool fileCollection(tessalo::testing::StandIn& service, const std::string& email
   return true;
 }
 
+// Every upload reads twice, then is done and brings a deck of two cards.
+tessalo::testing::StandIn::ImportScript importAdding(const std::string& deckName) {
+  const std::string deck = "3c1d2e4f-5a6b-4c7d-8e9f-0a1b2c3d4e70";
+  tessalo::testing::StandIn::ImportScript script;
+  script.counts = {{"deck_count", 1}, {"note_count", 2}, {"card_count", 2},
+                   {"review_count", 0}, {"seed_count", 0}, {"matched_count", 0}};
+  nlohmann::json cards = nlohmann::json::array();
+  for (int ordinal = 1; ordinal <= 2; ++ordinal) {
+    cards.push_back({{"id", "3c1d2e4f-5a6b-4c7d-8e9f-0a1b2c3d4e7" + std::to_string(ordinal)},
+                     {"deck_id", deck}, {"ordinal", 1}, {"note_type", "basic"}, {"tags", ""},
+                     {"front", ordinal == 1 ? "la casa" : "el libro"},
+                     {"back", ordinal == 1 ? "the house" : "the book"}});
+  }
+  script.adds = {{"decks", {{{"id", deck}, {"name", deckName}}}}, {"cards", cards}};
+  return script;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +85,7 @@ int main(int argc, char** argv) {
   std::string password = "demo";
   std::string collectionFile;
   std::vector<std::pair<std::string, std::string>> recordings;
+  std::string importDeck;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--port" && i + 1 < argc) {
@@ -85,10 +104,12 @@ int main(int argc, char** argv) {
     } else if (flag == "--recording" && i + 2 < argc) {
       recordings.emplace_back(argv[i + 1], argv[i + 2]);
       i += 2;
+    } else if (flag == "--import-deck" && i + 1 < argc) {
+      importDeck = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] "
-                   "[--log FILE] [--updates DIR] [--recording NAME FILE]...\n",
+                   "[--log FILE] [--updates DIR] [--recording NAME FILE]... [--import-deck NAME]\n",
                    argv[0]);
       return 2;
     }
@@ -123,6 +144,8 @@ int main(int argc, char** argv) {
     }
     service.setRecording(name, std::string(std::istreambuf_iterator<char>(file), {}));
   }
+
+  if (!importDeck.empty()) service.scriptImports(importAdding(importDeck));
 
   std::printf("Serving %s (account %s). Ctrl+C stops.\n", service.baseUrl().c_str(), email.c_str());
   std::fflush(stdout);

@@ -21,7 +21,7 @@ Page {
         store: CurrentStore.store
         deckId: page.deckId
         active: page.StackView.status === StackView.Active && !sheet.visible && !confirm.visible
-        exporting: page.host.exportRequest !== null && page.host.exportRequest.deckId === page.deckId
+        exporting: page.host.exportingDeckId === page.deckId
     }
 
     header: PageBar {
@@ -39,8 +39,9 @@ Page {
                 id: moreMenu
                 y: moreButton.height
                 MenuItem {
+                    objectName: "walk.exportDeck"
                     text: "Export Deck\u2026"
-                    enabled: !deck.exporting
+                    enabled: !page.host.exportBusy
                     onTriggered: page.host.exportDeck(page.deckId)
                 }
                 MenuSeparator { visible: deck.local; height: visible ? implicitHeight : 0 }

@@ -109,7 +109,7 @@ Page {
                     Layout.alignment: head.narrow ? Qt.AlignLeft : Qt.AlignRight | Qt.AlignBottom
                     Layout.bottomMargin: head.narrow ? 0 : 6
                     spacing: 10
-                    BoxButton { text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
+                    BoxButton { objectName: "walk.import"; text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
                     BoxButton {
                         objectName: "walk.newDeck"
                         text: "New Deck"

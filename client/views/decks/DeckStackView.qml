@@ -10,8 +10,9 @@ StackView {
     id: stack
 
     required property var rootActions
-    // The export under way: null or {id, deckId}.
-    property var exportRequest: null
+    // While a deck's export runs, the other entries wait; the page of that deck says so.
+    readonly property bool exportBusy: exportFlow.model.running
+    readonly property string exportingDeckId: exportFlow.model.running ? exportFlow.model.deckId : ""
     readonly property var actions: ({
         newDeck: rootActions.newDeck,
         importDeck: rootActions.importDeck,
@@ -38,8 +39,7 @@ StackView {
     }
 
     function exportDeck(deckId) {
-        if (exportRequest !== null) return
-        exportRequest = { id: Math.random().toString(36).slice(2), deckId: deckId }
+        exportFlow.model.exportDeck(deckId)
     }
 
     function back() {
@@ -99,9 +99,10 @@ StackView {
         }
     }
 
-    AnkiExportFlow {
-        request: stack.exportRequest
-        onFinished: stack.exportRequest = null
+    ExportFlow {
+        id: exportFlow
+        host: stack
+        store: CurrentStore.store
     }
 
     Window {

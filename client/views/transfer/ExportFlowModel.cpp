@@ -1,0 +1,155 @@
+#include "ExportFlowModel.h"
+
+#include "settings/SettingsWindow.h"
+#include "support/Background.h"
+#include "support/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace tessalo {
+
+ExportFlowModel::SourceOpener ExportFlowModel::openSource = [](const QString& path) -> std::unique_ptr<QIODevice> {
+  return std::make_unique<QFile>(path);
+};
+
+ExportFlowModel::ExportFlowModel(QObject* parent) : QObject(parent) {}
+
+QString ExportFlowModel::localPath(const QUrl& chosen) {
+  if (chosen.isLocalFile()) return chosen.toLocalFile();
+  if (chosen.scheme().isEmpty() && QDir::isAbsolutePath(chosen.path())) return chosen.path();
+  return {};
+}
+
+ExportFlowModel::~ExportFlowModel() {
+  if (!package_.isEmpty()) Store::discardExport(package_);
+}
+
+void ExportFlowModel::setStore(Store* store) {
+  if (store_ == store) return;
+  store_ = store;
+  emit storeChanged();
+}
+
+QUrl ExportFlowModel::suggestedFile() const {
+  if (package_.isEmpty()) return {};
+  return QUrl::fromLocalFile(QDir(startFolder().toLocalFile()).filePath(QFileInfo(package_).fileName()));
+}
+
+QUrl ExportFlowModel::startFolder() const {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QUrl::fromLocalFile(QDir(documents).exists() ? documents : QDir::homePath());
+}
+
+bool ExportFlowModel::exportDeck(const QString& deckId) {
+  if (!store_) return false;
+  const auto deck = store_->deck(deckId);
+  if (!deck) return false;
+  return start(deck);
+}
+
+bool ExportFlowModel::exportEverything() { return start(std::nullopt); }
+
+bool ExportFlowModel::start(std::optional<Server::Deck> deck) {
+  if (running_ || !store_) return false;
+  running_ = true;
+  deckId_ = deck ? deck->id : QString();
+  recorder_ = store_->services().storage.recorder;
+  emit changed();
+  make(std::move(deck));
+  return true;
+}
+
+QCoro::Task<void> ExportFlowModel::make(std::optional<Server::Deck> deck) {
+  QPointer<ExportFlowModel> self(this);
+  QString package;
+  QString failure;
+  try {
+    auto exporting = store_->exportFile(std::move(deck));
+    package = co_await std::move(exporting);
+  } catch (const std::exception& error) {
+    failure = Store::exportFailure(error);
+  }
+  if (!self) {
+    if (!package.isEmpty()) Store::discardExport(package);
+    co_return;
+  }
+  if (package.isEmpty()) {
+    end(failure);
+    co_return;
+  }
+  package_ = package;
+  choosing_ = true;
+  emit changed();
+}
+
+void ExportFlowModel::save(const QUrl& destination) {
+  if (!choosing_) return;
+  choosing_ = false;
+  emit changed();
+  const QString path = localPath(destination);
+  if (path.isEmpty()) {
+    cancel();
+    return;
+  }
+  write(path);
+}
+
+QCoro::Task<void> ExportFlowModel::write(QString destination) {
+  QPointer<ExportFlowModel> self(this);
+  const QString package = package_;
+  auto copying = inBackground(
+      [package, destination]() -> std::optional<QString> {
+        const std::unique_ptr<QIODevice> source = openSource(package);
+        if (!source->open(QIODevice::ReadOnly)) return source->errorString();
+        return saveCopy(*source, destination);
+      },
+      QThread::HighPriority);
+  const std::optional<QString> reason = co_await std::move(copying);
+  if (!self) co_return;  // the destructor discarded the package
+  if (reason) {
+    record(QStringLiteral("export.save-failed"), *reason, true);
+    end(QStringLiteral("The file could not be saved there: ") + *reason);
+    co_return;
+  }
+  record(QStringLiteral("export.saved"), QFileInfo(destination).fileName(), false);
+  end({});
+}
+
+void ExportFlowModel::cancel() {
+  if (package_.isEmpty()) return;
+  choosing_ = false;
+  record(QStringLiteral("export.cancelled"), QFileInfo(package_).fileName(), false);
+  end({});
+}
+
+void ExportFlowModel::end(const QString& failure) {
+  if (!package_.isEmpty()) Store::discardExport(package_);
+  package_.clear();
+  choosing_ = false;
+  running_ = false;
+  deckId_.clear();
+  if (!failure.isEmpty()) failure_ = failure;
+  emit changed();
+  emit finished();
+}
+
+void ExportFlowModel::dismissFailure() {
+  if (failure_.isEmpty()) return;
+  failure_.clear();
+  emit changed();
+}
+
+QWindow* ExportFlowModel::dialogWindow() const {
+  if (QWindow* active = QGuiApplication::focusWindow()) return active;
+  return SettingsWindowController::shared().mainWindow();
+}
+
+void ExportFlowModel::record(const QString& kind, const QString& detail, bool error) const {
+  if (recorder_) recorder_->record(kind, detail, error ? FlightRecorder::Level::error : FlightRecorder::Level::info);
+}
+
+}  // namespace tessalo
