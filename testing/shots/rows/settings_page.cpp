@@ -1,0 +1,85 @@
+// The settings page: General and Scheduling in their states, signed out and in, each pane's help
+// sheet, "Saved" just after a change, and the page at its smallest.
+#include "ShotRow.h"
+
+#include "settings/SettingsWindow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+
+using namespace tessalo;
+using shots::ShotScene;
+
+const char* const page = "qrc:/Tessalo/settings/SettingsWindowView.qml";
+
+struct PageLook {
+  SettingsPane pane = SettingsPane::general;
+  std::optional<SettingsPane> help;
+  bool saved = false;
+  int width = 980;
+  int height = 680;
+};
+
+// The page over the row's store, with a state of its own rather than the application's.
+std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store&)> prepare = {}) {
+  return [look, prepare](ShotScene& scene) {
+    if (prepare) prepare(scene.store);
+    auto* state = new SettingsWindowState({}, scene.owner);
+    state->setPane(look.pane);
+    state->setPresented(true);
+    state->setHelp(look.help);
+    if (look.saved) state->setSavedAt(QDateTime::currentDateTime());
+    scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
+    scene.properties.insert(QStringLiteral("state"), QVariant::fromValue(state));
+    scene.properties.insert(QStringLiteral("width"), look.width);
+    scene.properties.insert(QStringLiteral("height"), look.height);
+  };
+}
+
+void fitToTheEnd(Store& store) {
+  store.fitIfDue(true);
+  QDeadlineTimer deadline(60'000);
+  while (store.fitting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+shots::ShotRow at(const char* state, PageLook look, const char* fixture = "starter", bool signedIn = false,
+           std::function<void(Store&)> prepare = {}) {
+  return {.screen = "settings", .state = state, .fixture = fixture, .qml = page, .signedIn = signedIn,
+          .setup = showPage(look, std::move(prepare))};
+}
+
+using Pane = SettingsPane;
+
+PageLook on(Pane pane, std::optional<Pane> help = std::nullopt, bool saved = false, int width = 980, int height = 680) {
+  PageLook look;
+  look.pane = pane;
+  look.help = help;
+  look.saved = saved;
+  look.width = width;
+  look.height = height;
+  return look;
+}
+
+const shots::ShotRegistrar rows{{
+    at("general", on(Pane::general)),
+    at("general-signed-in", on(Pane::general), "starter", true),
+    at("general-saved", on(Pane::general, std::nullopt, true)),
+    at("general-narrow", on(Pane::general, std::nullopt, false, 780, 540)),
+    at("scheduling-new", on(Pane::scheduling), "empty"),
+    at("scheduling-ready", on(Pane::scheduling)),
+    at("scheduling-fitting", on(Pane::scheduling), "starter", false, [](Store& store) { store.fitIfDue(true); }),
+    at("scheduling-tuned", on(Pane::scheduling), "starter", false, fitToTheEnd),
+    at("scheduling-signed-in", on(Pane::scheduling), "starter", true),
+    at("scheduling-narrow", on(Pane::scheduling, std::nullopt, false, 780, 540)),
+    at("sync-stub", on(Pane::sync)),
+    at("help-general", on(Pane::general, Pane::general)),
+    at("help-scheduling", on(Pane::scheduling, Pane::scheduling)),
+    at("help-sync", on(Pane::sync, Pane::sync)),
+    at("help-sync-signed-in", on(Pane::sync, Pane::sync), "starter", true),
+    at("help-account", on(Pane::account, Pane::account)),
+    at("help-about", on(Pane::about, Pane::about)),
+}};
+
+}  // namespace
