@@ -2,10 +2,12 @@
 // sheet, "Saved" just after a change, and the page at its smallest.
 #include "ShotRow.h"
 
+#include "collections.h"
 #include "settings/SettingsWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QUuid>
 
 namespace {
 
@@ -38,7 +40,24 @@ std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store
   };
 }
 
+// Enough answers for a fit: the starter collection holds fewer than 400, so more are written
+// into its file, an hour apart before the shots' clock, and the collection is opened again.
+void enoughToFit(Store& store) {
+  const Storage storage = store.services().storage;
+  LocalCollection collection = LocalCollection::open(storage, fixtures::fixedNowMs).first;
+  const qint64 missing = Store::fitMinimum + 10 - qint64(collection.reviews.size());
+  for (qint64 i = 0; i < missing && !collection.cards.isEmpty(); ++i) {
+    const auto& card = collection.cards[int(i % collection.cards.size())];
+    collection.reviews.append(Server::Review{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), card.id,
+                                             fixtures::fixedNowMs - (missing - i) * 3'600'000,
+                                             quint8(i % 7 == 0 ? 1 : 3), 4000, collection.deviceID});
+  }
+  collection.save(storage);
+  store.load();
+}
+
 void fitToTheEnd(Store& store) {
+  enoughToFit(store);
   store.fitIfDue(true);
   QDeadlineTimer deadline(60'000);
   while (store.fitting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -68,8 +87,7 @@ const shots::ShotRegistrar rows{{
     at("general-saved", on(Pane::general, std::nullopt, true)),
     at("general-narrow", on(Pane::general, std::nullopt, false, 780, 540)),
     at("scheduling-new", on(Pane::scheduling), "empty"),
-    at("scheduling-ready", on(Pane::scheduling)),
-    at("scheduling-fitting", on(Pane::scheduling), "starter", false, [](Store& store) { store.fitIfDue(true); }),
+    at("scheduling-ready", on(Pane::scheduling), "starter", false, enoughToFit),
     at("scheduling-tuned", on(Pane::scheduling), "starter", false, fitToTheEnd),
     at("scheduling-signed-in", on(Pane::scheduling), "starter", true),
     at("scheduling-narrow", on(Pane::scheduling, std::nullopt, false, 780, 540)),
