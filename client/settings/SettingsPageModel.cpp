@@ -1,7 +1,6 @@
 #include "SettingsPageModel.h"
 
 #include "PaneHelp.h"
-#include "SettingsFacts.h"
 #include "SettingsLinks.h"
 #include "SettingsText.h"
 
@@ -99,7 +98,8 @@ QVariantList SettingsPageModel::seeAlso() const {
 void SettingsPageModel::rebuildHelp() {
   helpLines_.clear();
   if (helpOpen()) {
-    const bool signedIn = store_ && SettingsFacts::of(*store_).signedIn;
+    // The facts' `signedIn` is the store's mode; the keyring need not be read for it.
+    const bool signedIn = store_ && store_->mode() == Store::Mode::paired;
     helpLines_ = PaneHelp::lines(*state_->help(), signedIn);
   }
   emit helpChanged();

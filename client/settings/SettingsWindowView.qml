@@ -22,9 +22,9 @@ Item {
         state: page.state
     }
     readonly property string paneWord: state ? state.pane : "general"
-    // Escape belongs to whatever is open above the page.
+    // Escape belongs to whatever is open above the page: its sheets here; an open popup already
+    // keeps window shortcuts outside it from firing.
     readonly property bool covered: helpSheet.visible || signInSheet.visible || signOutSheet.visible
-                                    || (Overlay.overlay ? Overlay.overlay.children.length > 0 : false)
 
     implicitWidth: 780
     implicitHeight: 540
@@ -247,7 +247,8 @@ Item {
                         }
 
                         Shortcut {
-                            sequences: ["Ctrl+?", "Ctrl+Shift+/"]
+                            // On layouts where "?" needs Shift, the key arrives with Shift held.
+                            sequences: ["Ctrl+?", "Ctrl+Shift+/", "Ctrl+Shift+?"]
                             context: Qt.WindowShortcut
                             enabled: !page.covered
                             onActivated: helpButton.clicked()
@@ -321,8 +322,16 @@ Item {
 
     // A sheet opens and closes with its state field.
     function follow(sheet, wanted) {
-        if (wanted && !sheet.visible) sheet.open()
+        // Opened once the click or key that asked for it is over, so that its release cannot
+        // reach the new window's controls.
+        if (wanted && !sheet.visible) Qt.callLater(openIfWanted, sheet)
         else if (!wanted && sheet.visible) sheet.accept()
+    }
+    function openIfWanted(sheet) {
+        const wanted = sheet === helpSheet ? model.helpOpen
+                     : sheet === signInSheet ? (state && state.signingIn)
+                     : (state && state.signingOut)
+        if (wanted && !sheet.visible) sheet.open()
     }
     function followSigning() {
         if (!state) return

@@ -400,6 +400,30 @@ class SettingsPageTest : public QObject {
     QVERIFY(QFileInfo(file).isDir());
   }
 
+  void aDamagedSettingsFileReadsAsDefaultsAndTakesTheNextChoice() {
+    ShellHarness harness;
+    const QString file = harness.home.filePath(u"settings.ini"_s);
+    {
+      QFile damaged(file);
+      QVERIFY(damaged.open(QIODevice::WriteOnly));
+      QByteArray noise(600, '\0');
+      for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 17) % 256);
+      damaged.write(noise + "\n[General\nappearance=42\nrememberMainWindowPlace=maybe\n");
+    }
+    auto preferences = harness.makePreferences();
+    ShellSpy spy;
+    SettingsWindowState state;
+    SettingsActions actions;
+    actions.setTarget(&state);
+    GeneralPaneModel pane(*preferences, spy.shell());
+    pane.setActions(&actions);
+    QCOMPARE(pane.appearance(), u"system"_s);
+    QVERIFY(pane.rememberMain());
+    pane.chooseAppearance(u"dark"_s);
+    QVERIFY(state.savedAt());
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value(u"appearance"_s).toString(), u"dark"_s);
+  }
+
   // ---- the Scheduling pane
 
   void fittingRowFollowsTheAnswers_data() {

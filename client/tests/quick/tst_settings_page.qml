@@ -75,6 +75,12 @@ TestCase {
         verify(sentence.lineCount <= 2)
     }
 
+    function test_panesGetThePagesActions() {
+        const page = makePage(900, 600)
+        const pane = findChild(page, "paneArea").item
+        compare(pane.model.actions, page.model.actions)
+    }
+
     function test_helpSheetIs560WideWithItsLinks() {
         const page = makePage(900, 600)
         state.pane = "sync"
