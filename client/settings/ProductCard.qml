@@ -64,7 +64,7 @@ SettingsCard {
     GridLayout {
         id: links
 
-        readonly property bool oneLine: width >= site.implicitWidth + support.implicitWidth + credit.implicitWidth + 44
+        readonly property bool oneLine: card.width - 36 >= site.implicitWidth + support.implicitWidth + credit.implicitWidth + 44
 
         Layout.fillWidth: true
         Layout.leftMargin: 18

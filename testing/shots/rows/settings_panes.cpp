@@ -42,12 +42,12 @@ class ShownControls final : public UpdateControls {
   bool installable = true;
 };
 
-void pane(ShotScene& scene, const char* qml, QVariantMap properties = {}, int height = 760) {
+void pane(ShotScene& scene, const char* qml, QVariantMap properties = {}, int height = 760, int width = 640) {
   tessalo::CurrentStore::use(&scene.store);
   properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
   scene.properties.insert(QStringLiteral("pane"), QUrl(QString::fromLatin1(qml)));
   scene.properties.insert(QStringLiteral("paneProperties"), properties);
-  scene.properties.insert(QStringLiteral("width"), 640);
+  scene.properties.insert(QStringLiteral("width"), width);
   scene.properties.insert(QStringLiteral("height"), height);
 }
 
@@ -68,15 +68,16 @@ void answerTwo(ShotScene& scene) {
   }
 }
 
-std::function<void(ShotScene&)> about(std::function<void(ShownControls&)> fill) {
-  return [fill](ShotScene& scene) {
+std::function<void(ShotScene&)> about(std::function<void(ShownControls&)> fill, int width = 640) {
+  return [fill, width](ShotScene& scene) {
     UpdateControls* controls = &UpdateControls::none();
     if (fill) {
       auto* shown = new ShownControls(scene.owner);
       fill(*shown);
       controls = shown;
     }
-    pane(scene, "qrc:/Tessalo/settings/AboutPane.qml", {{QStringLiteral("updates"), QVariant::fromValue(controls)}});
+    pane(scene, "qrc:/Tessalo/settings/AboutPane.qml", {{QStringLiteral("updates"), QVariant::fromValue(controls)}}, 760,
+         width);
   };
 }
 
@@ -107,6 +108,7 @@ const tessalo::shots::ShotRegistrar rows{{
            syncPane(scene);
          }},
     {.screen = "settings-about", .state = "updater-off", .fixture = "empty", .qml = host, .setup = about({})},
+    {.screen = "settings-about", .state = "narrow", .fixture = "empty", .qml = host, .setup = about({}, 380)},
     {.screen = "settings-about", .state = "checking", .fixture = "empty", .qml = host,
      .setup = about([](ShownControls& controls) {
        controls.busy = true;
