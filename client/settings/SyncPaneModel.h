@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SettingsFacts.h"
+#include "support/LocaleText.h"
 
 #include <QLocale>
 #include <QObject>
@@ -47,7 +48,7 @@ class SyncPaneModel : public QObject {
     QString lastSynced;
     QString waiting;  // empty when nothing waits
   };
-  static Status describe(const SettingsFacts& facts, const QLocale& locale = QLocale());
+  static Status describe(const SettingsFacts& facts, const QLocale& locale = LocaleText::userLocale());
 
   explicit SyncPaneModel(QObject* parent = nullptr);
 

@@ -1,0 +1,37 @@
+# The Sync pane signed in: opened by its settings link, "Sync Now" reaches the service; with the
+# service gone, the next start shows the store's offline notice as the status line.
+. "$(dirname "$0")/lib.sh"
+walk_begin "$0" "$@"
+
+app=$WALK_BUILD/client/tessalo
+"$WALK_BUILD/client/tessalo-shots" --write-fixture starter --collection "$WALK_TMP/starter.json"
+walk_standin --account ada@example.com pw --collection "$WALK_TMP/starter.json" --log "$WALK_TMP/requests.log"
+standin=${WALK_PIDS[-1]}
+out=$(printf '%s\n' "signin $WALK_SERVICE_URL ada@example.com pw" |
+  "$WALK_BUILD/client/tessalo-driver" --data "$WALK_TMP/driver" --keyring)
+grep -qx "signed in" <<<"$out" || walk_fail "the driver did not sign in: $out"
+
+start() {
+  "$app" tessalo://settings/sync >"$WALK_TMP/app-$RANDOM.log" 2>&1 &
+  WALK_PIDS+=("$!")
+  app_pid=$!
+  walk_wait "window('main') is not None"
+  walk_wait "item('walk.sync.now') is not None and item('walk.sync.now')['enabled']"
+}
+syncs() { grep -c '^POST /api/v1/sync' "$WALK_TMP/requests.log" || true; }
+
+start
+before=$(syncs)
+walk_click walk.sync.now
+for _ in $(seq 50); do (( $(syncs) > before )) && break; sleep 0.1; done
+(( $(syncs) > before )) || walk_fail "Sync Now sent no sync"
+walk_wait "item('walk.sync.status')['text'] == 'Up to date.'"
+walk_screenshot settings-sync-up-to-date
+walk_keys Tessalo ctrl+q
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+
+kill "$standin"
+start
+walk_wait "item('walk.sync.status')['text'].startswith('Could not reach the server')"
+walk_screenshot settings-sync-offline
+echo "sync walk: Sync Now reached the service; without it the status line is the offline notice"
