@@ -36,7 +36,9 @@ FeedUpdater::Config buildConfig(const QString& identifier) {
   config.runningVersion = Build::version();
   config.executable = QCoreApplication::applicationFilePath();
   config.architecture = QSysInfo::buildCpuArchitecture();
-  config.quit = [] { QCoreApplication::quit(); };
+  // exit, not quit: quit asks every window to close, and the update window refuses while it
+  // installs, which would cancel the relaunch.
+  config.quit = [] { QCoreApplication::exit(0); };
   return config;
 }
 

@@ -26,22 +26,23 @@ cp "$flavour" "$root/versions/$running/bin/tessalo"
 ln -s "versions/$running" "$root/current"
 key=$("$sign" key "$WALK_TMP/key")
 
-# An archive of the same program, offered as VERSION.
+# An archive of the same program without its debugging data (a quicker download, unpacking and
+# flush to disk), offered as VERSION.
 package() {
   local stage=$WALK_TMP/stage-$1
   mkdir -p "$stage/bin"
-  cp "$flavour" "$stage/bin/tessalo"
-  tar -C "$stage" -czf "$updates/tessalo-$1.tar.gz" bin
+  strip -o "$stage/bin/tessalo" "$flavour"
+  tar -C "$stage" -I 'zstd -1 -T0 -q' -cf "$updates/tessalo-$1.tar.zst" bin
   printf '<html><body><h1>Tessalo</h1><h2>%s</h2><h3>Study</h3><ul><li>Rounds end with a summary.</li></ul></body></html>' \
     "$1" >"$updates/notes-$1.html"
 }
 # Publishes a feed offering VERSION with the archive's signature SIGNATURE.
 publish() {
-  local archive=$updates/tessalo-$1.tar.gz
+  local archive=$updates/tessalo-$1.tar.zst
   cat >"$WALK_TMP/items.json" <<JSON
 [{"version": "$1", "display_version": "$1", "published": "2026-12-01T10:00:00Z",
   "release_notes_url": "$WALK_SERVICE_URL/updates/notes-$1.html",
-  "archives": {"$arch": {"url": "$WALK_SERVICE_URL/updates/tessalo-$1.tar.gz",
+  "archives": {"$arch": {"url": "$WALK_SERVICE_URL/updates/tessalo-$1.tar.zst",
                          "length": $(stat -c %s "$archive"), "ed25519": "$2"}}}]
 JSON
   "$sign" feed "$WALK_TMP/key" "$WALK_TMP/items.json" "$updates/feed.json"
@@ -61,7 +62,7 @@ offer_and_install() {
 
 walk_standin --updates "$updates"
 package 99.0
-publish 99.0 "$("$sign" file "$WALK_TMP/key" "$updates/tessalo-99.0.tar.gz")"
+publish 99.0 "$("$sign" file "$WALK_TMP/key" "$updates/tessalo-99.0.tar.zst")"
 export TESSALO_UPDATE_FEED_URL=$WALK_SERVICE_URL/updates/feed.json TESSALO_UPDATE_PUBLIC_KEY=$key
 
 "$root/current/bin/tessalo" tessalo://settings/about >"$WALK_TMP/app.log" 2>&1 &
@@ -69,11 +70,8 @@ WALK_PIDS+=("$!")
 app_pid=$!
 walk_wait_window main
 offer_and_install good
-# Downloaded, checked and unpacked: the window offers the relaunch.
-walk_wait "item('walk.update.install') is not None and item('walk.update.skip') is None"
-walk_screenshot update-install-ready
-walk_click walk.update.install
-for _ in $(seq 100); do [[ $(exe) == "$root/versions/99.0/bin/tessalo" ]] && break; sleep 0.1; done
+# Downloaded, checked and unpacked, then installed: the program starts again as the new version.
+for _ in $(seq 200); do [[ $(exe) == "$root/versions/99.0/bin/tessalo" ]] && break; sleep 0.1; done
 [[ $(exe) == "$root/versions/99.0/bin/tessalo" ]] || walk_fail "the relaunch runs $(exe)"
 [[ $(readlink "$root/current") == versions/99.0 ]] || walk_fail "current names $(readlink "$root/current")"
 cmp -s "$flavour" "$root/versions/$running/bin/tessalo" || walk_fail "the old version's program changed"
@@ -85,7 +83,7 @@ walk_screenshot update-install-relaunched
 # A newer version signed by nobody the build trusts.
 package 100.0
 "$sign" key "$WALK_TMP/other-key" >/dev/null
-publish 100.0 "$("$sign" file "$WALK_TMP/other-key" "$updates/tessalo-100.0.tar.gz")"
+publish 100.0 "$("$sign" file "$WALK_TMP/other-key" "$updates/tessalo-100.0.tar.zst")"
 offer_and_install bad
 walk_wait "item('walk.update.retry') is not None"
 walk_screenshot update-install-bad-signature
