@@ -38,6 +38,7 @@ Item {
         id: settingsPage
         SettingsWindowView {
             objectName: "walk.settings"
+            store: CurrentStore.store
         }
     }
 

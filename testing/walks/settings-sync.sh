@@ -12,11 +12,12 @@ start() {
   WALK_PIDS+=("$!")
   app_pid=$!
   walk_wait "window('main') is not None"
-  walk_wait "item('walk.sync.now') is not None and item('walk.sync.now')['enabled']"
+  walk_wait "item('walk.sync.now') is not None"
 }
 syncs() { grep -c '^POST /api/v1/sync' "$WALK_TMP/requests.log" || true; }
 
 start
+walk_wait "item('walk.sync.now')['enabled']"
 before=$(syncs)
 walk_click walk.sync.now
 for _ in $(seq 50); do (( $(syncs) > before )) && break; sleep 0.1; done
