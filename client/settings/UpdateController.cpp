@@ -36,7 +36,9 @@ FeedUpdater::Config buildConfig(const QString& identifier) {
   config.runningVersion = Build::version();
   config.executable = QCoreApplication::applicationFilePath();
   config.architecture = QSysInfo::buildCpuArchitecture();
-  config.quit = [] { QCoreApplication::quit(); };
+  // exit, not quit: quit asks every window to close, and the update window refuses while it
+  // installs, which would cancel the relaunch.
+  config.quit = [] { QCoreApplication::exit(0); };
   return config;
 }
 
@@ -65,10 +67,17 @@ UpdateController::Environment UpdateController::Environment::standard() {
 }
 
 UpdateController::UpdateController(Environment environment, QObject* parent)
-    : QObject(parent),
+    : UpdateControls(parent),
       environment_(std::move(environment)),
       status_(*environment_.status),
-      driver_(displayVersion().mid(1), environment_.driverServices) {}
+      driver_(displayVersion().mid(1), environment_.driverServices) {
+  for (auto signal : {&UpdateStatus::updaterRunsChanged, &UpdateStatus::availabilityChanged,
+                      &UpdateStatus::checkingChanged, &UpdateStatus::failedChanged, &UpdateStatus::lastCheckedChanged,
+                      &UpdateStatus::canUpdateChanged, &UpdateStatus::releaseNotesURLChanged}) {
+    connect(&status_, signal, this, &UpdateControls::changed);
+  }
+  connect(this, &UpdateController::automaticSettingsChanged, this, &UpdateControls::changed);
+}
 
 UpdateController::~UpdateController() = default;
 
@@ -84,9 +93,14 @@ QString UpdateController::runningVersion(const QString& version, const QString& 
   return shortVersion + QStringLiteral(" (") + (build.isEmpty() ? shortVersion : build) + u')';
 }
 
-QString UpdateController::runningVersion() { return runningVersion(Build::version(), QString()); }
+QString UpdateController::runningVersion() { return runningVersion(Build::version(), Build::givenNumber()); }
 
 QString UpdateController::displayVersion() { return u'v' + Build::version(); }
+
+std::optional<QString> UpdateController::offeredVersion() const {
+  if (status_.availability() != UpdateStatus::Availability::available) return std::nullopt;
+  return status_.availableVersion();
+}
 
 QString UpdateController::now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 

@@ -4,6 +4,7 @@
 // diagnostic record. Main thread only.
 #pragma once
 
+#include "UpdateControls.h"
 #include "UpdateDriver.h"
 #include "UpdateStatus.h"
 #include "updater/Updater.h"
@@ -22,7 +23,7 @@ class QQmlEngine;
 
 namespace tessalo {
 
-class UpdateController : public QObject, public UpdaterDelegate {
+class UpdateController : public UpdateControls, public UpdaterDelegate {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
@@ -58,12 +59,12 @@ class UpdateController : public QObject, public UpdaterDelegate {
   static UpdateController* create(QQmlEngine*, QJSEngine*);
 
   Q_INVOKABLE void start();
-  Q_INVOKABLE void checkQuietly();
-  Q_INVOKABLE void install();
-  bool automaticallyChecksForUpdates() const;
-  void setAutomaticallyChecksForUpdates(bool value);
-  bool downloadsAutomatically() const;
-  void setDownloadsAutomatically(bool value);
+  Q_INVOKABLE void checkQuietly() override;
+  Q_INVOKABLE void install() override;
+  bool automaticallyChecksForUpdates() const override;
+  void setAutomaticallyChecksForUpdates(bool value) override;
+  bool downloadsAutomatically() const override;
+  void setDownloadsAutomatically(bool value) override;
   bool hasUpdater() const { return updater_ != nullptr; }
   UpdateDriver& driver() { return driver_; }
 
@@ -72,6 +73,15 @@ class UpdateController : public QObject, public UpdaterDelegate {
   static QString runningVersion();
   // "v" and the running version.
   static QString displayVersion();
+
+  QString statusLine() const override { return status_.statusLine(); }
+  bool updaterRuns() const override { return status_.updaterRuns(); }
+  std::optional<QDateTime> lastChecked() const override { return status_.lastChecked(); }
+  bool checking() const override { return status_.checking(); }
+  std::optional<QString> offeredVersion() const override;
+  bool canUpdate() const override { return status_.canUpdate(); }
+  std::optional<QUrl> notesURL() const override { return status_.releaseNotesURL(); }
+  QString runningDisplayVersion() const override { return displayVersion(); }
 
   void foundValidUpdate(const UpdateItem& item) override;
   void didNotFindUpdate() override;

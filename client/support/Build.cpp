@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#ifndef TESSALO_BUILD_NUMBER
+#define TESSALO_BUILD_NUMBER ""
+#endif
+
 namespace tessalo {
 
 Build::Stamp Build::Stamp::decode(const QByteArray& bytes) {
@@ -36,6 +40,13 @@ const Build::Stamp& Build::stamp() {
 QString Build::version() {
   const QString version = QCoreApplication::applicationVersion();
   return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+QString Build::givenNumber() { return QStringLiteral(TESSALO_BUILD_NUMBER); }
+
+QString Build::number() {
+  const QString given = givenNumber();
+  return given.isEmpty() ? QStringLiteral("1") : given;
 }
 
 QString Build::name() {

@@ -37,6 +37,10 @@ class Build {
   static std::optional<QDateTime> builtAt() { return parseInstant(stamp().builtAt); }
   // The application's version, "0" when it has none.
   static QString version();
+  // The build number the build was given (TESSALO_BUILD_NUMBER), "1" when none was.
+  static QString number();
+  // The same, empty when none was given.
+  static QString givenNumber();
   // The application's display name, else its name, else "This app".
   static QString name();
   // "v" version " · " sha

@@ -75,6 +75,19 @@ walk_standin() {
   export WALK_SERVICE_URL
 }
 
+# Starts the stand-in with the starter collection for ada@example.com (password "pw"), its requests
+# logged in $WALK_TMP/requests.log, and signs this session's keyring in to it through the driver.
+# WALK_STANDIN_PID is the service's process.
+walk_signed_in() {
+  "$WALK_BUILD/client/tessalo-shots" --write-fixture starter --collection "$WALK_TMP/starter.json"
+  walk_standin --account ada@example.com pw --collection "$WALK_TMP/starter.json" --log "$WALK_TMP/requests.log"
+  WALK_STANDIN_PID=${WALK_PIDS[-1]}
+  local out
+  out=$(printf '%s\n' "signin $WALK_SERVICE_URL ada@example.com pw" |
+    "$WALK_BUILD/client/tessalo-driver" --data "$WALK_TMP/driver" --keyring)
+  grep -qx "signed in" <<<"$out" || walk_fail "the driver did not sign in: $out"
+}
+
 # Prints a Python expression over the probe's report: `report` is the parsed JSON, `item(name)` a
 # visible item of a visible window, `window(word)` a visible window by word or title, `saved(file)` a report kept by
 # walk_save. With --wait, waits (up to 20 s) until the expression is true instead.

@@ -6,12 +6,8 @@
 walk_begin "$0" "$@"
 
 app=$WALK_BUILD/client/tessalo
-"$WALK_BUILD/client/tessalo-shots" --write-fixture starter --collection "$WALK_TMP/starter.json"
-walk_standin --account ada@example.com pw --collection "$WALK_TMP/starter.json" --log "$WALK_TMP/requests.log"
-standin=${WALK_PIDS[-1]}
-out=$(printf '%s\n' "signin $WALK_SERVICE_URL ada@example.com pw" |
-  "$WALK_BUILD/client/tessalo-driver" --data "$WALK_TMP/driver" --keyring)
-grep -qx "signed in" <<<"$out" || walk_fail "the driver did not sign in: $out"
+walk_signed_in
+standin=$WALK_STANDIN_PID
 
 start() {
   "$app" >"$WALK_TMP/app-$RANDOM.log" 2>&1 &
