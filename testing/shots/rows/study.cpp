@@ -1,6 +1,7 @@
-// The study screen: a card before and after the reveal, a cloze card, picture cards, a mixed
-// session's deck line, between rounds, the not-saved notice, a long answer and every end note,
-// at the window's smallest size.
+// The study screen: a card before and after the reveal (one with a pronunciation, a picture on
+// the back and an illustration), a cloze card, picture cards, a mixed session's deck line,
+// between rounds, the not-saved notice, a long answer and every end note, at the window's
+// smallest size.
 #include "ShotRow.h"
 
 #include "views/study/StudySession.h"
@@ -105,6 +106,31 @@ std::function<void(ShotScene&)> longAnswer() {
   });
 }
 
+// A deck of one word card that carries everything shown after the reveal: a pronunciation under
+// the answer, the picture on the back (the picture deck's landscape) and an illustration record.
+std::function<void(ShotScene&)> fullAnswer() {
+  return openDecks({}, [](Store& store) {
+    const auto made = store.addDeck(QStringLiteral("Words"), std::nullopt);
+    tessalo::Server::Card card;
+    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    card.deck_id = made->id;
+    card.ordinal = 1;
+    card.note_type = QStringLiteral("basic");
+    card.front = QStringLiteral("la colina");
+    card.back = QStringLiteral("the **hill**");
+    card.pronunciation = QStringLiteral("/la ko\u02c8li.na/");
+    card.image_side = QStringLiteral("back");
+    for (const auto& picture : store.cards()) {
+      if (picture.deck_id == deck(3)) card.media_id = picture.media_id;
+    }
+    card.lark = tessalo::Server::Card::Lark{
+        QStringLiteral("A green **colina** rolls under the afternoon sun."), QStringLiteral("Linked to"),
+        QStringLiteral("la loma")};
+    store.saveCard(card);
+    return made->id;
+  });
+}
+
 // The collection file cannot be written (a folder stands in its place): an answer is taken, and
 // the store's message stands under the next card.
 void unwritable(QObject* root, ShotScene& scene) {
@@ -152,6 +178,8 @@ const char* const screen = "qrc:/Tessalo/views/study/StudyScreen.qml";
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "hidden", .qml = screen, .setup = open(1)},
     {.screen = "study", .state = "revealed", .qml = screen, .setup = open(1), .ready = play({}, true)},
+    {.screen = "study", .state = "revealed-everything", .qml = screen, .setup = fullAnswer(),
+     .ready = play({}, true)},
     {.screen = "study", .state = "cloze", .qml = screen, .setup = open(2), .ready = play({}, true)},
     {.screen = "study", .state = "priorities", .qml = screen, .setup = open(0, true)},
     {.screen = "study", .state = "between", .qml = screen, .setup = open(1), .ready = play({1, 3, 1})},
