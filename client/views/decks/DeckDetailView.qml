@@ -148,6 +148,7 @@ Page {
                     onClicked: page.host.study(page.deckId, [], [])
                 }
                 BoxButton {
+                    objectName: "walk.addCard"
                     Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
@@ -207,6 +208,7 @@ Page {
         }
 
         delegate: CardRow {
+            objectName: "walk.card." + index
             x: page.columnX
             width: page.column
             local: deck.local
