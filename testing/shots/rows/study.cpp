@@ -80,15 +80,24 @@ std::function<void(ShotScene&)> newPictures() {
   });
 }
 
-// A deck of one card whose answer runs far below the window.
-std::function<void(ShotScene&)> longAnswer() {
-  return openDecks({}, [](Store& store) {
-    const auto made = store.addDeck(QStringLiteral("Reading"), std::nullopt);
+// A deck of its own holding one basic card, which `fill` completes.
+std::function<void(ShotScene&)> oneCardDeck(const char* name, std::function<void(Store&, tessalo::Server::Card&)> fill) {
+  return openDecks({}, [name, fill](Store& store) {
+    const auto made = store.addDeck(QString::fromUtf8(name), std::nullopt);
     tessalo::Server::Card card;
     card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     card.deck_id = made->id;
     card.ordinal = 1;
     card.note_type = QStringLiteral("basic");
+    fill(store, card);
+    store.saveCard(card);
+    return made->id;
+  });
+}
+
+// A deck of one card whose answer runs far below the window.
+std::function<void(ShotScene&)> longAnswer() {
+  return oneCardDeck("Reading", [](Store&, tessalo::Server::Card& card) {
     card.front = QStringLiteral("The water cycle");
     QString back;
     for (const char* line :
@@ -101,21 +110,13 @@ std::function<void(ShotScene&)> longAnswer() {
       back += QLatin1String(line) + QStringLiteral("\n");
     }
     card.back = back.trimmed();
-    store.saveCard(card);
-    return made->id;
   });
 }
 
 // A deck of one word card that carries everything shown after the reveal: a pronunciation under
 // the answer, the picture on the back (the picture deck's landscape) and an illustration record.
 std::function<void(ShotScene&)> fullAnswer() {
-  return openDecks({}, [](Store& store) {
-    const auto made = store.addDeck(QStringLiteral("Words"), std::nullopt);
-    tessalo::Server::Card card;
-    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    card.deck_id = made->id;
-    card.ordinal = 1;
-    card.note_type = QStringLiteral("basic");
+  return oneCardDeck("Words", [](Store& store, tessalo::Server::Card& card) {
     card.front = QStringLiteral("la colina");
     card.back = QStringLiteral("the **hill**");
     card.pronunciation = QStringLiteral("/la ko\u02c8li.na/");
@@ -126,8 +127,6 @@ std::function<void(ShotScene&)> fullAnswer() {
     card.lark = tessalo::Server::Card::Lark{
         QStringLiteral("A green **colina** rolls under the afternoon sun."), QStringLiteral("Linked to"),
         QStringLiteral("la loma")};
-    store.saveCard(card);
-    return made->id;
   });
 }
 
