@@ -52,7 +52,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
     }
 
-    BusyIndicator {
+    WorkingIndicator {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
         implicitWidth: 24

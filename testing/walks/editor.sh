@@ -3,6 +3,7 @@
 # the picture under its SHA-256.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
+. "$(dirname "$0")/editor-steps.bash"
 
 title="New Card"
 export TMPDIR=$WALK_TMP/tmp TESSALO_SHOTS_KEEP=1
@@ -17,19 +18,6 @@ walk_wait "item('walk.pastePicture') is not None"
 walk_click walk.pastePicture
 walk_wait "item('walk.canvas') is not None"
 
-# Drags across the canvas from and to fractions of its size.
-drag_box() {
-  local geometry
-  geometry=$(walk_query "'%d %d %d %d' % (item('walk.canvas')['x'], item('walk.canvas')['y'], item('walk.canvas')['width'], item('walk.canvas')['height'])")
-  read -r x y w h <<<"$geometry"
-  xdotool mousemove --sync $((x + w * $1 / 100)) $((y + h * $2 / 100)) mousedown 1
-  for step in 1 2 3 4 5; do
-    xdotool mousemove --sync $((x + w * ($1 + ($3 - $1) * step / 5) / 100)) $((y + h * ($2 + ($4 - $2) * step / 5) / 100))
-    sleep 0.05
-  done
-  xdotool mouseup 1
-  sleep 0.2
-}
 drag_box 10 10 40 40
 drag_box 60 50 90 80
 walk_screenshot editor-two-boxes

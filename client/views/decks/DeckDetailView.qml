@@ -149,6 +149,7 @@ Page {
                     onClicked: page.host.study(page.deckId, [], [])
                 }
                 BoxButton {
+                    objectName: "walk.addCard"
                     Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
@@ -208,6 +209,7 @@ Page {
         }
 
         delegate: CardRow {
+            objectName: "walk.card." + index
             x: page.columnX
             width: page.column
             local: deck.local

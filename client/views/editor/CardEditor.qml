@@ -129,6 +129,7 @@ FocusScope {
         message: "Their reviews stay in the log."
         onRejected: editor.confirmingDelete = false
         AlertButton {
+            objectName: "walk.confirmDeleteCard"
             text: editor.deleteButton
             role: "destructive"
             onTriggered: {

@@ -7,7 +7,9 @@ import Tessalo
 // The picture-box editor: the chooser until there is a picture, then the canvas with the boxes,
 // the summary and the tools (undo, redo, delete, the box's card, the same-card switch and
 // Replace Picture); under it the last problem taking a picture in.
-ColumnLayout {
+// A column of positioned rows, not a layout: the canvas and the wrapped summary take their height
+// from the width they are given, which a layout of this Qt does not follow.
+Column {
     id: root
 
     required property OcclusionEditorModel editor
@@ -31,7 +33,7 @@ ColumnLayout {
     }
 
     PictureChooser {
-        Layout.fillWidth: true
+        width: root.width
         visible: !root.editor.hasPicture
         editor: root.editor
         onChooseFile: root.chooseFile()
@@ -41,7 +43,7 @@ ColumnLayout {
         id: frame
         objectName: "canvasFrame"
         visible: root.editor.hasPicture
-        Layout.fillWidth: true
+        width: root.width
         // Fitted by the picture's ratio; a very tall picture is kept within a screenful.
         readonly property real fittedHeight: Math.min(width / root.editor.aspect, 560)
         implicitHeight: fittedHeight
@@ -104,13 +106,13 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    Column {
         visible: root.editor.hasPicture
-        Layout.fillWidth: true
+        width: root.width
         spacing: 6
         Text {
             objectName: "occlusionSummary"
-            Layout.fillWidth: true
+            width: parent.width
             text: root.editor.summary
             wrapMode: Text.Wrap
             font: Theme.sans(14)
@@ -127,13 +129,13 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    Column {
         visible: root.editor.hasPicture
-        Layout.fillWidth: true
+        width: root.width
         spacing: 12
 
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 8
             BoxButton {
                 objectName: "walk.undoBox"
@@ -162,17 +164,11 @@ ColumnLayout {
             }
         }
 
-        // Kept in the layout and folded away: a row that turns visible inside a column that was
-        // hidden when it was made is not laid out again.
-        RowLayout {
-            readonly property bool shown: root.editor.cardMenuShown
-            Layout.preferredHeight: shown ? 36 : 0
-            Layout.topMargin: shown ? 0 : -parent.spacing
-            opacity: shown ? 1 : 0
-            enabled: shown
-            clip: true
+        Row {
+            visible: root.editor.cardMenuShown
             spacing: 10
             Text {
+                anchors.verticalCenter: parent.verticalCenter
                 text: "This box is on"
                 font: Theme.sans(15, Font.Medium)
                 color: Theme.ink2
@@ -183,7 +179,7 @@ ColumnLayout {
                 text: root.editor.cardMenuTitle
                 size: "small"
                 menu: cardMenu
-                Menu {
+                BoxMenu {
                     id: cardMenu
                     // Placed before the fixed items: a Repeater's items would land after them.
                     Instantiator {
@@ -202,6 +198,8 @@ ColumnLayout {
                     MenuItem {
                         objectName: "walk.ownCard"
                         text: "A Card of Its Own"
+                        // Lined up with the card items, which keep room for the check mark.
+                        leftPadding: padding + 28 + spacing
                         visible: root.editor.ownCardOffered
                         height: visible ? implicitHeight : 0
                         onTriggered: root.editor.assignSelectedOwnCard()
@@ -221,7 +219,7 @@ ColumnLayout {
             text: "Replace Picture"
             size: "small"
             menu: replaceMenu
-            Menu {
+            BoxMenu {
                 id: replaceMenu
                 MenuItem {
                     text: "Paste"
@@ -240,7 +238,7 @@ ColumnLayout {
 
     Text {
         objectName: "occlusionProblem"
-        Layout.fillWidth: true
+        width: root.width
         visible: text.length > 0
         text: root.editor.problem
         wrapMode: Text.Wrap

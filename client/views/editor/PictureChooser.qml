@@ -74,12 +74,10 @@ Item {
             font: Theme.sans(14)
             color: Theme.muted
         }
-        BusyIndicator {
+        WorkingIndicator {
             objectName: "chooserWorking"
             visible: chooser.editor.working
             running: visible
-            implicitWidth: 20
-            implicitHeight: 20
         }
     }
 

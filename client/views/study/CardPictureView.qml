@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Tessalo
 
-// A text card's picture, at most 300 high; a picture that cannot be read keeps room for the line
-// that says so, and one still loading from the web for its progress indicator.
+// A text card's picture, at most 300 high, its corners rounded on the card; a picture that cannot
+// be read keeps room for the line that says so, and one still loading from the web for its
+// progress indicator.
 Item {
     id: view
 
@@ -17,5 +18,12 @@ Item {
         id: picture
         anchors.fill: parent
         url: view.source
+    }
+    CornerMask {
+        anchors.fill: parent
+        visible: picture.shown
+        area: picture.paintedRect
+        radius: 8
+        color: Theme.card
     }
 }

@@ -33,5 +33,10 @@ Item {
             fractions: face.card.askedBoxes
             color: Theme.accent
         }
+        CornerMask {
+            anchors.fill: parent
+            radius: 8
+            color: Theme.card
+        }
     }
 }

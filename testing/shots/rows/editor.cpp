@@ -1,5 +1,5 @@
 // The card editor: new basic and cloze cards (empty, no deletions, three), changed cards with
-// their delete section, the picture chooser (idle, working, a problem,
+// their delete section and its confirmation, the picture chooser (idle, working, a problem,
 // a picture dragged over it), the canvas with a selected box, its card menu and the same-card
 // dashes, and a picture card whose picture file is missing.
 #include "ShotRow.h"
@@ -98,6 +98,9 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "editor", .state = "changed-cloze-lost-number", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { changedCard(scene, "Biology"); },
      .ready = [](QObject* root, ShotScene&) { editorOf(root)->setText(QStringLiteral("The {{c2::nucleus}} holds the genes.")); }},
+    {.screen = "editor", .state = "delete-confirmation", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); },
+     .ready = [](QObject* root, ShotScene&) { editorOf(root)->setConfirmingDelete(true); }},
     {.screen = "editor", .state = "changed-picture", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); }},
     {.screen = "editor", .state = "chooser", .fixture = "starter", .qml = sheet,

@@ -1,6 +1,7 @@
-// The study screen: a card before and after the reveal, a cloze card, picture cards, a mixed
-// session's deck line, between rounds, the not-saved notice, a long answer and every end note,
-// at the window's smallest size.
+// The study screen: a card before and after the reveal (one with a pronunciation, a picture on
+// the back and an illustration), a cloze card, picture cards, a mixed session's deck line,
+// between rounds, the not-saved notice, a long answer and every end note, at the window's
+// smallest size.
 #include "ShotRow.h"
 
 #include "views/study/StudySession.h"
@@ -79,15 +80,24 @@ std::function<void(ShotScene&)> newPictures() {
   });
 }
 
-// A deck of one card whose answer runs far below the window.
-std::function<void(ShotScene&)> longAnswer() {
-  return openDecks({}, [](Store& store) {
-    const auto made = store.addDeck(QStringLiteral("Reading"), std::nullopt);
+// A deck of its own holding one basic card, which `fill` completes.
+std::function<void(ShotScene&)> oneCardDeck(const char* name, std::function<void(Store&, tessalo::Server::Card&)> fill) {
+  return openDecks({}, [name, fill](Store& store) {
+    const auto made = store.addDeck(QString::fromUtf8(name), std::nullopt);
     tessalo::Server::Card card;
     card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     card.deck_id = made->id;
     card.ordinal = 1;
     card.note_type = QStringLiteral("basic");
+    fill(store, card);
+    store.saveCard(card);
+    return made->id;
+  });
+}
+
+// A deck of one card whose answer runs far below the window.
+std::function<void(ShotScene&)> longAnswer() {
+  return oneCardDeck("Reading", [](Store&, tessalo::Server::Card& card) {
     card.front = QStringLiteral("The water cycle");
     QString back;
     for (const char* line :
@@ -100,8 +110,23 @@ std::function<void(ShotScene&)> longAnswer() {
       back += QLatin1String(line) + QStringLiteral("\n");
     }
     card.back = back.trimmed();
-    store.saveCard(card);
-    return made->id;
+  });
+}
+
+// A deck of one word card that carries everything shown after the reveal: a pronunciation under
+// the answer, the picture on the back (the picture deck's landscape) and an illustration record.
+std::function<void(ShotScene&)> fullAnswer() {
+  return oneCardDeck("Words", [](Store& store, tessalo::Server::Card& card) {
+    card.front = QStringLiteral("la colina");
+    card.back = QStringLiteral("the **hill**");
+    card.pronunciation = QStringLiteral("/la ko\u02c8li.na/");
+    card.image_side = QStringLiteral("back");
+    for (const auto& picture : store.cards()) {
+      if (picture.deck_id == deck(3)) card.media_id = picture.media_id;
+    }
+    card.lark = tessalo::Server::Card::Lark{
+        QStringLiteral("A green **colina** rolls under the afternoon sun."), QStringLiteral("Linked to"),
+        QStringLiteral("la loma")};
   });
 }
 
@@ -152,6 +177,8 @@ const char* const screen = "qrc:/Tessalo/views/study/StudyScreen.qml";
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "hidden", .qml = screen, .setup = open(1)},
     {.screen = "study", .state = "revealed", .qml = screen, .setup = open(1), .ready = play({}, true)},
+    {.screen = "study", .state = "revealed-everything", .qml = screen, .setup = fullAnswer(),
+     .ready = play({}, true)},
     {.screen = "study", .state = "cloze", .qml = screen, .setup = open(2), .ready = play({}, true)},
     {.screen = "study", .state = "priorities", .qml = screen, .setup = open(0, true)},
     {.screen = "study", .state = "between", .qml = screen, .setup = open(1), .ready = play({1, 3, 1})},
