@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "AccountStatus.h"
 #include "models/Store.h"
 #include "settings/CppOwned.h"
 #include "support/SettingsUpdateResume.h"
@@ -68,7 +69,9 @@ void SettingsWindowState::setSavedAt(std::optional<QDateTime> value) {
 SettingsServices SettingsServices::standard() {
   return {
       .credentials = [] { return Store::shared().credentials(); },
-      .refreshAccount = {},
+      .refreshAccount = [](std::optional<wire::Credentials> credentials, bool force) {
+        AccountStatus::shared().refresh(std::move(credentials), force);
+      },
       .rememberPane = [](const QString& word) { SettingsUpdateResume::pane = word; },
       .windows = [] { return QGuiApplication::topLevelWindows(); },
   };

@@ -1,14 +1,34 @@
 import QtQuick
 import Tessalo
 
-// A stand-in for the settings page until it is built: its pane and the way back.
+// A stand-in for the settings page until it is built: the Account pane's content with its two
+// sheets, the pane's word and the way back.
 Item {
     id: page
 
     readonly property SettingsWindowState state: SettingsWindowController.state
+    // What the shell hands the page: the Account pane's content and its two sheets' contents.
+    property Component accountPane: null
+    property Component signInView: null
+    property Component signOutView: null
+
+    SettingsActions {
+        id: actions
+        target: page.state
+    }
+
+    Loader {
+        anchors.fill: parent
+        anchors.bottomMargin: 64
+        active: page.state.pane === "account"
+        sourceComponent: page.accountPane
+        onLoaded: item.actions = actions
+    }
 
     Column {
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
         spacing: 12
         Text {
             objectName: "walk.settingsPane"
@@ -22,6 +42,30 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Done"
             onClicked: SettingsWindowController.close()
+        }
+    }
+
+    DeckSheet {
+        id: signInSheet
+        transientParent: page.Window.window
+        onVisibleChanged: if (!visible) page.state.signingIn = false
+    }
+
+    DeckSheet {
+        id: signOutSheet
+        transientParent: page.Window.window
+        onVisibleChanged: if (!visible) page.state.signingOut = false
+    }
+
+    Connections {
+        target: page.state
+        function onSigningInChanged() {
+            if (page.state.signingIn && page.signInView) signInSheet.show(page.signInView)
+            else if (!page.state.signingIn && signInSheet.visible) signInSheet.reject()
+        }
+        function onSigningOutChanged() {
+            if (page.state.signingOut && page.signOutView) signOutSheet.show(page.signOutView)
+            else if (!page.state.signingOut && signOutSheet.visible) signOutSheet.reject()
         }
     }
 }
