@@ -64,10 +64,7 @@ void AccountCardsModel::rebuild() {
   status_->refresh(store_->credentials(), false);
 }
 
-QString AccountCardsModel::serviceHost() const {
-  if (!store_) return WebLinks::site().host();
-  return QUrl(Store::normalizedServer(store_->services().serverAddress)).host();
-}
+QString AccountCardsModel::serviceHost() const { return tessalo::serviceHost(store_); }
 
 QString AccountCardsModel::initial() const {
   return facts_.email ? MastheadModel::initialOf(*facts_.email) : QStringLiteral("?");

@@ -1,5 +1,6 @@
 #include "AccountStatus.h"
 
+#include "SettingsPane.h"
 #include "models/Store.h"
 
 #include <QPointer>
@@ -25,6 +26,11 @@ bool sameCredentials(const std::optional<Server::Credentials>& a, const Server::
 }
 
 }  // namespace
+
+QString serviceHost(const Store* store) {
+  if (!store) return WebLinks::site().host();
+  return QUrl(Store::normalizedServer(store->services().serverAddress)).host();
+}
 
 AccountStatus::AccountStatus(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
   if (!services_.nowMs) services_.nowMs = &StoreServices::systemNowMs;

@@ -21,6 +21,12 @@
 
 namespace tessalo {
 
+class Store;
+
+// The service's address as the account screens' texts name it: the host of the store's service
+// address, without scheme or port; the site's host without a store.
+QString serviceHost(const Store* store);
+
 class AccountStatus : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)

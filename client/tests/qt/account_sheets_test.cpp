@@ -259,6 +259,9 @@ class AccountSheetsTest : public QObject {
     QSignalSpy succeeded(&model, &CreateAccountModel::succeeded);
     model.setEmail(u"new@example.com"_s);
     model.setPassword(secret);
+    // The note names the service's host, without its port.
+    QCOMPARE(model.siteNote(),
+             u"By creating an account you agree to the terms and the privacy policy at 127.0.0.1."_s);
     model.open();
     waitFor([&] { return model.hasStart(); });
     model.attempt();

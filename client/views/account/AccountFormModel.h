@@ -65,6 +65,7 @@ class AccountFormModel : public QObject {
  protected:
   // Called by an attempt once it has handed its request to the store.
   void watchForSuccess() { attempting_ = true; }
+  void stopWatching() { attempting_ = false; }
   bool closed() const { return closed_; }
   // The store's signals that may change what the sheet shows.
   virtual void storeMoved();

@@ -1,5 +1,7 @@
 #include "CreateAccountModel.h"
 
+#include "settings/AccountStatus.h"
+
 #include <QElapsedTimer>
 #include <QTextBoundaryFinder>
 
@@ -53,7 +55,7 @@ QString CreateAccountModel::error() const {
 }
 
 QString CreateAccountModel::siteNote() const {
-  const QString site = host();
+  const QString site = serviceHost(store_);
   return QStringLiteral("By creating an account you agree to the terms and the privacy policy at ") + site +
          QStringLiteral(".");
 }
@@ -135,6 +137,7 @@ QCoro::Task<void> CreateAccountModel::run(Start start) {
   co_await creating;
   if (!self) co_return;
   running_ = false;
+  if (!store || store->mode() != Store::Mode::paired) stopWatching();
   emit changed();
   if (store && store->mode() != Store::Mode::paired && !closed()) {
     auto fetching = fetchStart();

@@ -16,6 +16,8 @@ void SignInModel::attempt() {
   watchForSuccess();
   // The store's task runs on by itself; its outcome reaches the sheet through the store's state.
   store_->signIn(host(), email_, password_);
+  // An address the store refused sent nothing.
+  if (!store_->signingIn()) stopWatching();
 }
 
 }  // namespace tessalo

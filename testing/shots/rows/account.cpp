@@ -70,6 +70,8 @@ std::function<void(ShotScene&)> cardsOn(bool sameHost) {
     } else {
       useScene(scene);
     }
+    scene.properties.insert(QStringLiteral("width"), 720);
+    scene.properties.insert(QStringLiteral("height"), 860);
   };
 }
 
@@ -87,6 +89,17 @@ void readAccount(QObject* root, ShotScene& scene) {
 template <class Model>
 Model* formModel(QObject* root) {
   return qobject_cast<Model*>(root->property("model").value<QObject*>());
+}
+
+// The creation sheet filled in with a start in hand; `creating` shows the store's request running.
+std::function<void(QObject*, ShotScene&)> filledCreation(bool creating) {
+  return [creating](QObject* root, ShotScene&) {
+    auto* model = formModel<CreateAccountModel>(root);
+    model->setEmail(QStringLiteral("new@example.com"));
+    model->setPassword(QStringLiteral("a long one"));
+    settleUntil([model] { return model->hasStart(); });
+    if (creating) model->store()->setSigningIn(true);
+  };
 }
 
 void otherDevices(testing::StandIn& service) {
@@ -153,13 +166,7 @@ const shots::ShotRegistrar rows{{
        });
      }},
     {.screen = "create", .state = "ready", .fixture = "empty", .qml = create,
-     .setup = [](ShotScene& scene) { new ServedStore(scene, {}); },
-     .ready = [](QObject* root, ShotScene&) {
-       auto* model = formModel<CreateAccountModel>(root);
-       model->setEmail(QStringLiteral("new@example.com"));
-       model->setPassword(QStringLiteral("a long one"));
-       settleUntil([model] { return model->hasStart(); });
-     }},
+     .setup = [](ShotScene& scene) { new ServedStore(scene, {}); }, .ready = filledCreation(false)},
     {.screen = "create", .state = "start-failed", .fixture = "empty", .qml = create,
      .setup = [](ShotScene& scene) {
        new ServedStore(scene, [](testing::StandIn& service) {
@@ -172,14 +179,7 @@ const shots::ShotRegistrar rows{{
        settleUntil([model] { return !model->fetching(); });
      }},
     {.screen = "create", .state = "creating", .fixture = "empty", .qml = create,
-     .setup = [](ShotScene& scene) { new ServedStore(scene, {}); },
-     .ready = [](QObject* root, ShotScene&) {
-       auto* model = formModel<CreateAccountModel>(root);
-       model->setEmail(QStringLiteral("new@example.com"));
-       model->setPassword(QStringLiteral("a long one"));
-       settleUntil([model] { return model->hasStart(); });
-       model->store()->setSigningIn(true);
-     }},
+     .setup = [](ShotScene& scene) { new ServedStore(scene, {}); }, .ready = filledCreation(true)},
 
     {.screen = "account-cards", .state = "signed-out", .fixture = "starter", .qml = cards,
      .setup = cardsOn(false), .ready = readAccount},
@@ -192,7 +192,8 @@ const shots::ShotRegistrar rows{{
      .setup = cardsOn(true), .ready = readAccount},
     {.screen = "account-cards", .state = "session-expired", .fixture = "starter", .qml = cards, .signedIn = true,
      .setup = [](ShotScene& scene) {
-       Store* store = (new AddressedStore(scene, serviceAddress(scene)))->store.get();
+       cardsOn(true)(scene);
+       Store* store = CurrentStore().store();
        scene.service->revoke(store->credentials()->token.toStdString());
        test::await(store->sync());
      },
