@@ -3,14 +3,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tessalo
 
-// The Account pane: signed in, who and where, the notice when the service no longer knows this
-// computer, the devices and the account's pages on the web; signed out, the way in. Addresses,
-// hosts and device names come from outside and show as plain text.
-SettingsPage {
+// The Account pane's content, the cards the settings page lays in its scrolling column: signed
+// in, who and where, the notice when the service no longer knows this computer, the devices and
+// the account's pages on the web; signed out, the way in. Addresses, hosts and device names come
+// from outside and show as plain text.
+ColumnLayout {
     id: pane
 
     property Store store: CurrentStore.store
+    // The page's actions; without a page, those of the settings controller's state.
+    property SettingsActions actions: SettingsActions { target: SettingsWindowController.state }
     readonly property alias model: cards
+
+    spacing: 26
+    Layout.fillWidth: true
 
     AccountCardsModel {
         id: cards

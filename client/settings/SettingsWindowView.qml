@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Tessalo
 
 // A stand-in for the settings page until it is built: the Account pane's content with its two
@@ -17,12 +18,16 @@ Item {
         target: page.state
     }
 
-    Loader {
+    SettingsPage {
         anchors.fill: parent
         anchors.bottomMargin: 64
-        active: page.state.pane === "account"
-        sourceComponent: page.accountPane
-        onLoaded: item.actions = actions
+        visible: page.state.pane === "account"
+        actions: actions
+        Loader {
+            Layout.fillWidth: true
+            active: page.state.pane === "account"
+            sourceComponent: page.accountPane
+        }
     }
 
     Column {

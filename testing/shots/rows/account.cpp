@@ -70,8 +70,7 @@ std::function<void(ShotScene&)> cardsOn(bool sameHost) {
     } else {
       useScene(scene);
     }
-    scene.properties.insert(QStringLiteral("width"), 720);
-    scene.properties.insert(QStringLiteral("height"), 860);
+    scene.properties.insert(QStringLiteral("width"), 664);
   };
 }
 
