@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Tessalo
 
 // The label of a sheet's primary button: a small spinner while the store works, then the words.
 Row {
+    id: label
+
     property string text
     property bool busy: false
     property font font
@@ -11,19 +12,42 @@ Row {
 
     spacing: 8
 
-    BusyIndicator {
-        visible: parent.busy
-        running: visible
-        width: 18
-        height: 18
+    Item {
+        visible: label.busy
+        width: 16
+        height: 16
         anchors.verticalCenter: parent.verticalCenter
-        palette.dark: CardBox.onMoss
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(label.color.r, label.color.g, label.color.b, 0.35)
+        }
+        Item {
+            anchors.fill: parent
+            RotationAnimator on rotation {
+                from: 0
+                to: 360
+                duration: 900
+                loops: Animation.Infinite
+                running: label.busy
+            }
+            Rectangle {
+                x: (parent.width - width) / 2
+                width: 5
+                height: 5
+                radius: 2.5
+                color: label.color
+            }
+        }
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        text: parent.text
-        font: parent.font
-        color: parent.color
+        text: label.text
+        font: label.font
+        color: label.color
         textFormat: Text.PlainText
     }
 }
