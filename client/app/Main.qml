@@ -12,6 +12,9 @@ ApplicationWindow {
     height: 640
     visible: false
     color: Theme.desk
+    // The settings page never lays itself out smaller than this.
+    minimumWidth: SettingsWindowController.state.presented ? 780 : 0
+    minimumHeight: SettingsWindowController.state.presented ? 540 + (menuBar ? menuBar.implicitHeight : 0) : 0
 
     menuBar: AppMenus {}
 

@@ -38,6 +38,7 @@ Item {
         id: settingsPage
         SettingsWindowView {
             objectName: "walk.settings"
+            store: CurrentStore.store
             accountPane: Component { AccountCards {} }
             signInView: Component { SignInView {} }
             signOutView: Component { SignOutSheet {} }

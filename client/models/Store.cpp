@@ -64,6 +64,10 @@ Store::Store(StoreServices services, QObject* parent)
     open_ = std::make_shared<OpenCollection>(OpenCollection::Kind::local, services_.storage);
     openLocal();
   }
+  reportedRetention_ = desiredRetention();
+  reportedNewPerDay_ = newPerDay();
+  // Signing in or out changes which configuration is reported before the new one is installed.
+  connect(this, &Store::modeChanged, this, &Store::publishScheduling);
   sendPendingRevocation();
   watchNetwork();
   if (auto* application = QCoreApplication::instance()) {
@@ -99,6 +103,7 @@ void Store::install(std::shared_ptr<OpenCollection> collection) {
   publishPending();
   assign(lastSyncedAt_, open_->sync.lastSyncedAt, &Store::lastSyncedAtChanged);
   assign(reviewCount_, open_->engine ? open_->engine->count() : 0u, &Store::reviewCountChanged);
+  publishScheduling();
   emit studyChanged();
 }
 

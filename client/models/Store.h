@@ -70,6 +70,7 @@ class Store : public QObject {
   Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
   Q_PROPERTY(int pendingUploads READ pendingUploads NOTIFY pendingUploadsChanged)
   Q_PROPERTY(bool tuned READ tuned NOTIFY tunedChanged)
+  Q_PROPERTY(float desiredRetention READ desiredRetention NOTIFY schedulingChanged)
   Q_PROPERTY(QString offline READ offline NOTIFY offlineChanged)
   Q_PROPERTY(bool clockAhead READ clockAhead NOTIFY clockAheadChanged)
   Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY sessionExpiredChanged)
@@ -252,6 +253,8 @@ class Store : public QObject {
   static QString exportFailure(const std::exception& error);
 
   // Scheduling settings of a collection kept on this computer, and the parameter fit.
+  // The open collection's desired retention, a fraction.
+  float desiredRetention() const;
   void setDesiredRetention(float retention);
   std::optional<qint64> newPerDay() const;
   void setNewPerDay(qint64 limit);
@@ -282,6 +285,8 @@ class Store : public QObject {
   void keptCopyChanged();
   void bringingHistoryChanged();
   void uploadedChanged();
+  // The desired retention or the daily limit of new cards the store reports has changed.
+  void schedulingChanged();
   // Queues, glances or card states may have changed: a screen showing them asks again.
   void studyChanged();
 
@@ -364,12 +369,16 @@ class Store : public QObject {
   bool wasOnline_ = true;
   std::optional<Server::UploadResult> uploaded_;
   bool prefetching_ = false;
+  // The scheduling values last reported through `schedulingChanged`.
+  float reportedRetention_ = 0;
+  std::optional<qint64> reportedNewPerDay_;
 
   // ---- Helpers of the queries, edits and settings.
   // The open collection's derived values, brought up to date.
   StudyCache& derived() const;
   std::optional<qint64> deckLimit(const Server::Deck& deck) const;
   void republishLocal();
+  void publishScheduling();
   void reopenFromMemory();
   void finishFit(const Fit& fit, quint32 reviews);
   std::optional<QUrl> serviceAddress(const QString& text) const;

@@ -18,6 +18,20 @@ std::optional<qint64> Store::newPerDay() const {
   return open_->local.config.new_per_day.value_or(30);
 }
 
+float Store::desiredRetention() const {
+  const Server::Config* config = open_->config();
+  return config ? config->desired_retention : 0.9f;
+}
+
+void Store::publishScheduling() {
+  const float retention = desiredRetention();
+  const std::optional<qint64> limit = newPerDay();
+  if (retention == reportedRetention_ && limit == reportedNewPerDay_) return;
+  reportedRetention_ = retention;
+  reportedNewPerDay_ = limit;
+  emit schedulingChanged();
+}
+
 void Store::setNewPerDay(qint64 limit) {
   LocalCollection* local = editable();
   if (!local) return;
@@ -26,6 +40,7 @@ void Store::setNewPerDay(qint64 limit) {
   local->config.new_per_day = kept;
   persistLocal();
   changed(OpenCollection::Change::schedule);
+  publishScheduling();
 }
 
 void Store::setDesiredRetention(float retention) {
@@ -56,6 +71,7 @@ void Store::reopenFromMemory() {
   assign(reviewCount_, collection.engine->count(), &Store::reviewCountChanged);
   republishLocal();
   changed(OpenCollection::Change::schedule);
+  publishScheduling();
   writeSnapshot();
 }
 

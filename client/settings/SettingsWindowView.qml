@@ -1,76 +1,340 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tessalo
 
-// A stand-in for the settings page until it is built: the Account pane's content with its two
-// sheets, the pane's word and the way back.
+// The settings page in the main window: the rail, the masthead with "Saved" and Done, the pane,
+// the footer with its help button, and the help, sign-in and sign-out sheets.
 Item {
     id: page
 
-    readonly property SettingsWindowState state: SettingsWindowController.state
-    // What the shell hands the page: the Account pane's content and its two sheets' contents.
+    property Store store: null
+    property SettingsWindowState state: SettingsWindowController.state
+    // Set by the shell as the account screens and the export land.
     property Component accountPane: null
     property Component signInView: null
     property Component signOutView: null
+    property Component exportRow: null
 
-    SettingsActions {
-        id: actions
-        target: page.state
+    readonly property SettingsPageModel model: SettingsPageModel {
+        store: page.store
+        state: page.state
     }
+    readonly property string paneWord: state ? state.pane : "general"
+    // Escape belongs to whatever is open above the page.
+    readonly property bool covered: helpSheet.visible || signInSheet.visible || signOutSheet.visible
+                                    || (Overlay.overlay ? Overlay.overlay.children.length > 0 : false)
 
-    SettingsPage {
+    implicitWidth: 780
+    implicitHeight: 540
+    clip: true
+
+    Rectangle {
         anchors.fill: parent
-        anchors.bottomMargin: 64
-        visible: page.state.pane === "account"
-        actions: actions
-        Loader {
+        color: Theme.desk
+    }
+
+    // What the walks read: the pane's word.
+    Text {
+        objectName: "walk.settingsPane"
+        width: 1
+        height: 1
+        opacity: 0
+        text: page.paneWord
+        Accessible.ignored: true
+    }
+
+    Text {
+        objectName: "walk.appearance.resolved"
+        width: 1
+        height: 1
+        opacity: 0
+        text: Theme.dark ? "dark" : "light"
+        Accessible.ignored: true
+    }
+
+    SettingsLinkHandler {
+        handle: function (url) { return page.model.handleLink(url) }
+    }
+
+    // Below its minimum the page is cut, never squeezed.
+    RowLayout {
+        width: Math.max(page.width, page.implicitWidth)
+        height: Math.max(page.height, page.implicitHeight)
+        spacing: 0
+
+        SettingsRail {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 214
+            store: page.store
+            state: page.state
+        }
+
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.hair
+        }
+
+        ColumnLayout {
             Layout.fillWidth: true
-            active: page.state.pane === "account"
-            sourceComponent: page.accountPane
+            Layout.fillHeight: true
+            spacing: 0
+
+            RowLayout {
+                objectName: "masthead"
+                Layout.fillWidth: true
+                Layout.leftMargin: 28
+                Layout.rightMargin: 28
+                Layout.topMargin: 24
+                Layout.bottomMargin: 14
+                spacing: 8
+
+                Text {
+                    objectName: "pageTitle"
+                    Layout.alignment: Qt.AlignBaseline
+                    text: page.model.title
+                    font: Theme.tracked(Theme.serif(26, Font.Medium), -0.4)
+                    color: Theme.ink
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 16
+                }
+                Row {
+                    objectName: "walk.saved"
+                    // What the walks read.
+                    readonly property string text: page.model.savedVisible ? "Saved" : ""
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 5
+                    opacity: page.model.savedVisible ? 1 : 0
+                    Accessible.ignored: !page.model.savedVisible
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Saved"
+                    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "checkmark"
+                        size: 15
+                        color: Theme.moss
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Saved"
+                        font: Theme.sans(12.5, Font.DemiBold)
+                        color: Theme.moss
+                    }
+                }
+                SettingsButton {
+                    id: done
+                    objectName: "walk.settingsDone"
+                    Layout.alignment: Qt.AlignVCenter
+                    kind: "primary"
+                    buttonWidth: 96
+                    text: "Done"
+                    onClicked: SettingsWindowController.close()
+                    HoverHandler { id: doneHover }
+                    T.ToolTip.visible: doneHover.hovered
+                    T.ToolTip.delay: 600
+                    T.ToolTip.text: "Back to your decks"
+
+                    Shortcut {
+                        objectName: "escape"
+                        sequences: ["Escape"]
+                        context: Qt.WindowShortcut
+                        enabled: !page.covered
+                        onActivated: done.clicked()
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: Theme.hair
+            }
+
+            Loader {
+                id: paneArea
+                objectName: "paneArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: {
+                    switch (page.paneWord) {
+                    case "scheduling": return schedulingPane
+                    case "sync": return syncPane
+                    case "account": return accountPage
+                    case "about": return aboutPane
+                    default: return generalPane
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "footer"
+                Layout.fillWidth: true
+                implicitHeight: footerRow.implicitHeight + 22 + 1
+                color: Theme.desk2
+
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Theme.hair
+                }
+
+                RowLayout {
+                    id: footerRow
+                    x: 28
+                    y: 12
+                    width: parent.width - 56
+                    spacing: 14
+
+                    Text {
+                        objectName: "footerSentence"
+                        Layout.fillWidth: true
+                        text: page.model.footer
+                        font: Theme.sans(12.5)
+                        color: Theme.muted
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Item { Layout.minimumWidth: 12 }
+
+                    T.AbstractButton {
+                        id: helpButton
+                        objectName: "walk.help"
+                        padding: 0
+                        focusPolicy: Qt.TabFocus
+                        implicitWidth: implicitContentWidth
+                        implicitHeight: implicitContentHeight
+                        text: "How this page works"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        onClicked: page.model.openHelp()
+                        HoverHandler { id: helpHover; cursorShape: Qt.PointingHandCursor }
+                        T.ToolTip.visible: helpHover.hovered
+                        T.ToolTip.delay: 600
+                        T.ToolTip.text: text
+
+                        contentItem: Row {
+                            spacing: 6
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "questionmark.circle.fill"
+                                size: 18
+                                color: Theme.moss
+                                secondColor: CardBox.onMoss
+                            }
+                            Text {
+                                id: helpLabel
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: helpButton.text
+                                font: Theme.sans(13, Font.Medium)
+                                color: Theme.ink
+                                Rectangle {
+                                    y: helpLabel.baselineOffset + 2
+                                    width: helpLabel.implicitWidth
+                                    height: 1
+                                    color: CardBox.outline
+                                }
+                            }
+                        }
+
+                        Shortcut {
+                            sequences: ["Ctrl+?", "Ctrl+Shift+/"]
+                            context: Qt.WindowShortcut
+                            enabled: !page.covered
+                            onActivated: helpButton.clicked()
+                        }
+                    }
+                }
+            }
         }
     }
 
-    Column {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
-        spacing: 12
-        Text {
-            objectName: "walk.settingsPane"
-            anchors.horizontalCenter: parent.horizontalCenter
-            font: Theme.sans(15)
-            color: Theme.ink2
-            text: "SettingsWindowView: " + page.state.pane
-        }
-        BoxButton {
-            objectName: "walk.settingsDone"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Done"
-            onClicked: SettingsWindowController.close()
+    Component {
+        id: generalPane
+        GeneralPane { store: page.store; actions: page.model.actions }
+    }
+    Component {
+        id: schedulingPane
+        SchedulingPane { store: page.store; actions: page.model.actions }
+    }
+    Component {
+        id: syncPane
+        SyncPane { store: page.store; actions: page.model.actions }
+    }
+    Component {
+        id: accountPage
+        SettingsPage {
+            actions: page.model.actions
+            Loader {
+                Layout.fillWidth: true
+                sourceComponent: page.accountPane
+            }
         }
     }
+    Component {
+        id: aboutPane
+        AboutPane { store: page.store; actions: page.model.actions; exportRow: page.exportRow }
+    }
 
-    DeckSheet {
+    PaneHelpSheet {
+        id: helpSheet
+        objectName: "helpSheet"
+        model: page.model
+        transientParent: page.Window.window
+    }
+
+    Connections {
+        target: page.model
+        function onHelpChanged() { page.follow(helpSheet, page.model.helpOpen) }
+    }
+
+    SettingsSheet {
         id: signInSheet
+        objectName: "signInSheet"
         transientParent: page.Window.window
-        onVisibleChanged: if (!visible) page.state.signingIn = false
+        form: page.signInView
+        onVisibleChanged: if (!visible && page.state) page.state.signingIn = false
     }
 
-    DeckSheet {
+    SettingsSheet {
         id: signOutSheet
+        objectName: "signOutSheet"
         transientParent: page.Window.window
-        onVisibleChanged: if (!visible) page.state.signingOut = false
+        form: page.signOutView
+        onVisibleChanged: if (!visible && page.state) page.state.signingOut = false
     }
 
     Connections {
         target: page.state
-        function onSigningInChanged() {
-            if (page.state.signingIn && page.signInView) signInSheet.show(page.signInView)
-            else if (!page.state.signingIn && signInSheet.visible) signInSheet.reject()
-        }
-        function onSigningOutChanged() {
-            if (page.state.signingOut && page.signOutView) signOutSheet.show(page.signOutView)
-            else if (!page.state.signingOut && signOutSheet.visible) signOutSheet.reject()
-        }
+        function onSigningInChanged() { page.followSigning() }
+        function onSigningOutChanged() { page.followSigning() }
+    }
+
+    // A sheet opens and closes with its state field.
+    function follow(sheet, wanted) {
+        if (wanted && !sheet.visible) sheet.open()
+        else if (!wanted && sheet.visible) sheet.accept()
+    }
+    function followSigning() {
+        if (!state) return
+        // Until the account screens hand in their views there is nothing to show.
+        if (state.signingIn && signInView === null) state.signingIn = false
+        if (state.signingOut && signOutView === null) state.signingOut = false
+        follow(signInSheet, state.signingIn)
+        follow(signOutSheet, state.signingOut)
+    }
+
+    Component.onCompleted: {
+        follow(helpSheet, model.helpOpen)
+        followSigning()
     }
 }

@@ -1,6 +1,8 @@
 // The user's settings as the application keeps them: QSettings in the native format under the
 // application's identity (the file LegacyIdentity carries older settings into). The keys the
-// shell owns are properties that notify when this process changes them. Main thread only.
+// shell owns are properties that notify when this process changes them. Every reader of those
+// keys goes through the typed readers here: a stored value of the wrong kind falls back and is
+// left as it is. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -38,6 +40,7 @@ class Preferences : public QObject {
 
   QSettings& settings() { return *settings_; }
 
+  // "system", "light" or "dark"; any other stored value reads as "system".
   QString appearance() const;
   void setAppearance(const QString& value);
   bool localChosen() const;
@@ -47,6 +50,17 @@ class Preferences : public QObject {
   bool rememberOtherWindowPlaces() const;
   void setRememberOtherWindowPlaces(bool value);
 
+  // Write the value even when it is the one stored and wait for the file: true only when it
+  // reached it. A value that could not be written still holds for this run.
+  bool storeAppearance(const QString& word);
+  bool storeRememberMainWindowPlace(bool on);
+  bool storeRememberOtherWindowPlaces(bool on);
+
+  // A Bool, or the text "true" or "false"; anything else is `fallback`.
+  static bool boolFrom(const QVariant& stored, bool fallback);
+  // One of the three appearance words; anything else is "system".
+  static QString appearanceFrom(const QVariant& stored);
+
  signals:
   void appearanceChanged();
   void localChosenChanged();
@@ -54,7 +68,7 @@ class Preferences : public QObject {
   void rememberOtherWindowPlacesChanged();
 
  private:
-  void store(const char* key, const QVariant& current, const QVariant& value, void (Preferences::*changed)());
+  bool store(const char* key, const QVariant& current, const QVariant& value, void (Preferences::*changed)());
 
   std::unique_ptr<QSettings> settings_;
 };

@@ -200,6 +200,36 @@ TEST_F(SchedulingTest, LimitAndRetentionChangesTellScreensAndReachTheQueue) {
   EXPECT_GE(changes, 2);
 }
 
+TEST_F(SchedulingTest, SchedulingChangedTellsOnlyRealChangesOfWhatTheStoreReports) {
+  auto store = makeStore();
+  EXPECT_FLOAT_EQ(store->desiredRetention(), 0.9f);
+  EXPECT_FLOAT_EQ(store->property("desiredRetention").toFloat(), 0.9f);
+  int changes = 0;
+  QObject::connect(store.get(), &Store::schedulingChanged, [&] { ++changes; });
+  store->setNewPerDay(30);  // now stored, but the store reported 30 already
+  store->setDesiredRetention(0.90005f);
+  EXPECT_EQ(changes, 0);
+  store->setDesiredRetention(0.85f);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FLOAT_EQ(store->desiredRetention(), 0.85f);
+  store->setNewPerDay(12);
+  EXPECT_EQ(changes, 2);
+  store->setNewPerDay(12);
+  EXPECT_EQ(changes, 2);
+
+  // Signed in, the server's configuration is reported: it sends no daily limit.
+  await(store->signIn(baseUrl(), QString::fromLatin1(kEmail), QString::fromLatin1(kPassword)));
+  ASSERT_EQ(store->mode(), Store::Mode::paired);
+  EXPECT_FALSE(store->newPerDay().has_value());
+  const int signedIn = changes;
+  EXPECT_GE(signedIn, 3);
+  await(store->sync());
+  EXPECT_EQ(changes, signedIn) << "a sync that changes no setting tells nothing";
+  store->signOut();
+  EXPECT_EQ(store->mode(), Store::Mode::local);
+  EXPECT_GT(changes, signedIn);
+}
+
 TEST_F(SchedulingTest, SignedInTheSettingsChangeNothing) {
   auto store = signedInStore();
   store->setDesiredRetention(0.8f);

@@ -45,9 +45,9 @@ walk_wait "item('walk.content')['text'] == 'settings'"
 walk_wait "item('walk.accountAddress') is not None and item('walk.accountAddress')['text'] == 'new@example.com'"
 walk_screenshot account-settings
 walk_click walk.accountSignOut
-walk_wait_window "Sign Out"
+walk_wait "item('walk.signOutConfirm') is not None"
 walk_click walk.signOutConfirm
-walk_wait "window('Sign Out') is None"
+walk_wait "item('walk.signOutConfirm') is None"
 walk_wait "item('walk.accountSignedOut') is not None"
 walk_screenshot account-signed-out
 quit

@@ -1,0 +1,66 @@
+// The settings page over the large collection (50 decks, 20,000 cards, 1,000,000 answers): one
+// retention commit, which rebuilds the engine on the main thread, and the build of the page's
+// models on such a store. A plain program that prints its figures.
+#include "bench/client/timing.h"
+#include "collections.h"
+#include "models/Store.h"
+#include "settings/GeneralPaneModel.h"
+#include "settings/SchedulingPaneModel.h"
+#include "settings/SettingsPageModel.h"
+#include "settings/SettingsRailModel.h"
+
+#include "client/tests/MemoryKeychain.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace tessalo;
+using bench::print;
+using bench::timed;
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  std::printf("settings page over %d decks, %d cards, %d answers\n", fixtures::largeDecks, fixtures::largeCards,
+              fixtures::largeAnswers);
+
+  QTemporaryDir home;
+  FlightRecorder recorder{home.path() + QStringLiteral("/diagnostics"), nullptr};
+  Storage storage{home.path() + QStringLiteral("/Tessalo"), &recorder};
+  test::MemoryKeychain keychain{recorder};
+  auto fixture = fixtures::make(QStringLiteral("large"));
+  fixtures::write(*fixture, storage.folder);
+  StoreServices services;
+  services.keychain = &keychain;
+  services.storage = storage;
+  services.nowMs = [] { return fixtures::fixedNowMs; };
+  Store store(services);
+  std::printf("answers in the engine: %u\n", store.reviewCount());
+
+  SettingsWindowState state;
+  Preferences preferences(std::make_unique<QSettings>(home.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
+  print("page, rail and both panes' models built", timed([&] {
+          SettingsPageModel page;
+          page.setState(&state);
+          page.setStore(&store);
+          SettingsRailModel rail;
+          rail.setState(&state);
+          rail.setStore(&store);
+          GeneralPaneModel general(preferences, {});
+          SchedulingPaneModel scheduling;
+          scheduling.setStore(&store);
+          (void)scheduling.fitDetail();
+          (void)rail.accountLine();
+        }));
+
+  SchedulingPaneModel scheduling;
+  scheduling.setStore(&store);
+  for (int percent : {85, 86, 90}) {
+    const QByteArray what = QByteArrayLiteral("retention commit to ") + QByteArray::number(percent) + "% (main thread)";
+    print(what.constData(), timed([&] { scheduling.commitRetention(percent); }));
+  }
+  print("collection file written after the last commit", timed([&] { store.flushSaves(); }));
+  return 0;
+}

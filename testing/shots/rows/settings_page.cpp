@@ -1,0 +1,103 @@
+// The settings page: General and Scheduling in their states, signed out and in, each pane's help
+// sheet, "Saved" just after a change, and the page at its smallest.
+#include "ShotRow.h"
+
+#include "collections.h"
+#include "settings/SettingsWindow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QUuid>
+
+namespace {
+
+using namespace tessalo;
+using shots::ShotScene;
+
+const char* const page = "qrc:/Tessalo/settings/SettingsWindowView.qml";
+
+struct PageLook {
+  SettingsPane pane = SettingsPane::general;
+  std::optional<SettingsPane> help;
+  bool saved = false;
+  int width = 980;
+  int height = 680;
+};
+
+// The page over the row's store, with a state of its own rather than the application's.
+std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store&)> prepare = {}) {
+  return [look, prepare](ShotScene& scene) {
+    if (prepare) prepare(scene.store);
+    auto* state = new SettingsWindowState({}, scene.owner);
+    state->setPane(look.pane);
+    state->setPresented(true);
+    state->setHelp(look.help);
+    if (look.saved) state->setSavedAt(QDateTime::currentDateTime());
+    scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
+    scene.properties.insert(QStringLiteral("state"), QVariant::fromValue(state));
+    scene.properties.insert(QStringLiteral("width"), look.width);
+    scene.properties.insert(QStringLiteral("height"), look.height);
+  };
+}
+
+// Enough answers for a fit: the starter collection holds fewer than 400, so more are written
+// into its file, an hour apart before the shots' clock, and the collection is opened again.
+void enoughToFit(Store& store) {
+  const Storage storage = store.services().storage;
+  LocalCollection collection = LocalCollection::open(storage, fixtures::fixedNowMs).first;
+  const qint64 missing = Store::fitMinimum + 10 - qint64(collection.reviews.size());
+  for (qint64 i = 0; i < missing && !collection.cards.isEmpty(); ++i) {
+    const auto& card = collection.cards[int(i % collection.cards.size())];
+    collection.reviews.append(Server::Review{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), card.id,
+                                             fixtures::fixedNowMs - (missing - i) * 3'600'000,
+                                             quint8(i % 7 == 0 ? 1 : 3), 4000, collection.deviceID});
+  }
+  collection.save(storage);
+  store.load();
+}
+
+void fitToTheEnd(Store& store) {
+  enoughToFit(store);
+  store.fitIfDue(true);
+  QDeadlineTimer deadline(60'000);
+  while (store.fitting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+shots::ShotRow at(const char* state, PageLook look, const char* fixture = "starter", bool signedIn = false,
+           std::function<void(Store&)> prepare = {}) {
+  return {.screen = "settings", .state = state, .fixture = fixture, .qml = page, .signedIn = signedIn,
+          .setup = showPage(look, std::move(prepare))};
+}
+
+using Pane = SettingsPane;
+
+PageLook on(Pane pane, std::optional<Pane> help = std::nullopt, bool saved = false, int width = 980, int height = 680) {
+  PageLook look;
+  look.pane = pane;
+  look.help = help;
+  look.saved = saved;
+  look.width = width;
+  look.height = height;
+  return look;
+}
+
+const shots::ShotRegistrar rows{{
+    at("general", on(Pane::general)),
+    at("general-signed-in", on(Pane::general), "starter", true),
+    at("general-saved", on(Pane::general, std::nullopt, true)),
+    at("general-narrow", on(Pane::general, std::nullopt, false, 780, 540)),
+    at("scheduling-new", on(Pane::scheduling), "empty"),
+    at("scheduling-ready", on(Pane::scheduling), "starter", false, enoughToFit),
+    at("scheduling-tuned", on(Pane::scheduling), "starter", false, fitToTheEnd),
+    at("scheduling-signed-in", on(Pane::scheduling), "starter", true),
+    at("scheduling-narrow", on(Pane::scheduling, std::nullopt, false, 780, 540)),
+    at("sync-stub", on(Pane::sync)),
+    at("help-general", on(Pane::general, Pane::general)),
+    at("help-scheduling", on(Pane::scheduling, Pane::scheduling)),
+    at("help-sync", on(Pane::sync, Pane::sync)),
+    at("help-sync-signed-in", on(Pane::sync, Pane::sync), "starter", true),
+    at("help-account", on(Pane::account, Pane::account)),
+    at("help-about", on(Pane::about, Pane::about)),
+}};
+
+}  // namespace
