@@ -116,8 +116,13 @@ void SettingsWindowController::show(std::optional<SettingsPane> pane) {
   }
   if (services_.refreshAccount) {
     QTimer::singleShot(0, this, [this] {
-      if (!services_.refreshAccount) return;
+      // Reading the keyring waits in an event loop, where another show's refresh may run; the
+      // first read's refresh serves both (and the store may still be under construction).
+      static bool reading = false;
+      if (!services_.refreshAccount || reading) return;
+      reading = true;
       auto credentials = services_.credentials ? services_.credentials() : std::nullopt;
+      reading = false;
       services_.refreshAccount(std::move(credentials), false);
     });
   }
