@@ -1,5 +1,6 @@
-// How any screen asks the main window for the sign-in sheet. With no main window to hear it, a
-// request does nothing.
+// How any screen asks the main window for the sign-in sheet or the account-creation sheet. The
+// main window holds both, so a sheet outlives the screen that asked for it. With no main window
+// to hear it, a request does nothing.
 #pragma once
 
 #include <QObject>
@@ -20,9 +21,11 @@ class PairingRequest : public QObject {
   static PairingRequest* create(QQmlEngine*, QJSEngine*);
 
   Q_INVOKABLE void open() { emit requested(); }
+  Q_INVOKABLE void openCreation() { emit creationRequested(); }
 
  signals:
   void requested();
+  void creationRequested();
 
  private:
   // Not `using QObject::QObject`: an inherited constructor stays public, and Qt 6.4 then makes the

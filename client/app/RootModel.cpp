@@ -23,6 +23,7 @@ RootModel::RootModel(QObject* parent)
     : RootModel(Store::shared(), Preferences::shared(), *SettingsWindowController::shared().state(), parent) {
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &RootModel::activityChanged);
   connect(&PairingRequest::shared(), &PairingRequest::requested, this, &RootModel::requestPairing);
+  connect(&PairingRequest::shared(), &PairingRequest::creationRequested, this, &RootModel::requestCreation);
 }
 
 RootModel::RootModel(Store& store, Preferences& preferences, SettingsWindowState& settings, QObject* parent)
@@ -32,9 +33,6 @@ RootModel::RootModel(Store& store, Preferences& preferences, SettingsWindowState
   }
   connect(&store_, &Store::phaseChanged, this, &RootModel::failureChanged);
   connect(&store_, &Store::sessionExpiredChanged, this, &RootModel::failureChanged);
-  connect(&store_, &Store::modeChanged, this, [this] {
-    if (store_.mode() == Store::Mode::paired) setPairing(false);
-  });
   connect(&preferences_, &Preferences::localChosenChanged, this, &RootModel::refresh);
   connect(&settings_, &SettingsWindowState::presentedChanged, this, &RootModel::refresh);
   refresh();
@@ -72,6 +70,12 @@ QString RootModel::failureMessage() const {
 
 QString RootModel::retryTitle() const {
   return store_.sessionExpired() ? QStringLiteral("Sign In Again") : QStringLiteral("Try Again");
+}
+
+void RootModel::setCreating(bool value) {
+  if (creating_ == value) return;
+  creating_ = value;
+  emit creatingChanged();
 }
 
 void RootModel::setPairing(bool value) {

@@ -25,6 +25,9 @@ class RootModel : public QObject {
   Q_PROPERTY(QString retryTitle READ retryTitle NOTIFY failureChanged)
   Q_PROPERTY(QString localTitle READ localTitle CONSTANT)
   Q_PROPERTY(bool pairing READ pairing WRITE setPairing NOTIFY pairingChanged)
+  Q_PROPERTY(bool creating READ creating WRITE setCreating NOTIFY creatingChanged)
+  // The settings the welcome screen writes its choice to.
+  Q_PROPERTY(QObject* preferences READ preferencesObject CONSTANT)
 
  public:
   // The application's store, settings and settings page.
@@ -38,6 +41,9 @@ class RootModel : public QObject {
   QString retryTitle() const;
   static QString localTitle() { return QStringLiteral("Use This Device Only"); }
   bool pairing() const { return pairing_; }
+  QObject* preferencesObject() const { return &preferences_; }
+  bool creating() const { return creating_; }
+  void setCreating(bool value);
   void setPairing(bool value);
 
   // When the main window comes on screen: loads a signed-in collection that is not ready.
@@ -49,6 +55,8 @@ class RootModel : public QObject {
   Q_INVOKABLE void useThisDeviceOnly();
   // Any screen's request for the sign-in sheet.
   Q_INVOKABLE void requestPairing() { setPairing(true); }
+  // The welcome screen's request for the account-creation sheet.
+  Q_INVOKABLE void requestCreation() { setCreating(true); }
 
   // A change of the application's activity: one event and a snapshot; becoming active syncs.
   void activityChanged(Qt::ApplicationState state);
@@ -57,6 +65,7 @@ class RootModel : public QObject {
   void contentChanged();
   void failureChanged();
   void pairingChanged();
+  void creatingChanged();
 
  private:
   void refresh();
@@ -68,6 +77,7 @@ class RootModel : public QObject {
   SettingsWindowState& settings_;
   QString content_;
   bool pairing_ = false;
+  bool creating_ = false;
 };
 
 }  // namespace tessalo

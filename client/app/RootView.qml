@@ -39,6 +39,9 @@ Item {
         SettingsWindowView {
             objectName: "walk.settings"
             store: CurrentStore.store
+            accountPane: Component { AccountCards {} }
+            signInView: Component { SignInView {} }
+            signOutView: Component { SignOutSheet {} }
             exportRow: Component { ExportEverythingRow {} }
         }
     }
@@ -77,21 +80,53 @@ Item {
 
     Component {
         id: welcome
-        WelcomeView {}
+        WelcomeView {
+            preferences: root.model.preferences
+        }
     }
 
     WindowDrag {}
 
-    // The sign-in sheet, asked for by any screen through PairingRequest.
-    Popup {
-        anchors.centerIn: Overlay.overlay
-        width: 440
-        height: 360
-        modal: true
-        visible: root.model.pairing
-        onClosed: root.model.pairing = false
-        contentItem: SignInView {}
+    // The sign-in and account-creation sheets, asked for by any screen through PairingRequest; each
+    // closes when the user leaves it or the store has taken the sign-in over.
+    Component {
+        id: signInComponent
+        SignInView {}
     }
 
-    Component.onCompleted: root.model.start()
+    Component {
+        id: createComponent
+        CreateAccountView {}
+    }
+
+    DeckSheet {
+        id: createSheet
+        objectName: "createSheet"
+        transientParent: root.Window.window
+        onVisibleChanged: if (!visible) root.model.creating = false
+    }
+
+    DeckSheet {
+        id: signInSheet
+        objectName: "signInSheet"
+        transientParent: root.Window.window
+        onVisibleChanged: if (!visible) root.model.pairing = false
+    }
+
+    Connections {
+        target: root.model
+        function onPairingChanged() {
+            if (root.model.pairing && !signInSheet.visible) signInSheet.show(signInComponent)
+            else if (!root.model.pairing && signInSheet.visible) signInSheet.reject()
+        }
+        function onCreatingChanged() {
+            if (root.model.creating && !createSheet.visible) createSheet.show(createComponent)
+            else if (!root.model.creating && createSheet.visible) createSheet.reject()
+        }
+    }
+
+    Component.onCompleted: {
+        root.model.start()
+        if (root.model.pairing) signInSheet.show(signInComponent)
+    }
 }

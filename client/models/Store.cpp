@@ -37,6 +37,8 @@ StoreServices StoreServices::standard() {
   services.nowMs = &StoreServices::systemNowMs;
   services.network = monitor;
   services.deviceName = QSysInfo::machineHostName();
+  // The service's own site; a walk or a trial by hand points it at a stand-in.
+  services.serverAddress = qEnvironmentVariable("TESSALO_SERVICE_ADDRESS", QStringLiteral(TESSALO_SITE_HOST));
   return services;
 }
 

@@ -49,7 +49,7 @@ struct StoreServices {
   Storage storage;
   std::function<qint64()> nowMs;        // milliseconds since 1970
   NetworkMonitor* network = nullptr;    // none: the network is not watched
-  QString serverAddress;                // the address sign-in offers first
+  QString serverAddress;                // the service's address, host name without a scheme
   QString deviceName;                   // sent when pairing
 
   // The application's: the Secret Service keyring, the data folder, the system clock and the

@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "AccountStatus.h"
 #include "models/Store.h"
 #include "settings/CppOwned.h"
 #include "support/SettingsUpdateResume.h"
@@ -68,7 +69,9 @@ void SettingsWindowState::setSavedAt(std::optional<QDateTime> value) {
 SettingsServices SettingsServices::standard() {
   return {
       .credentials = [] { return Store::shared().credentials(); },
-      .refreshAccount = {},
+      .refreshAccount = [](std::optional<wire::Credentials> credentials, bool force) {
+        AccountStatus::shared().refresh(std::move(credentials), force);
+      },
       .rememberPane = [](const QString& word) { SettingsUpdateResume::pane = word; },
       .windows = [] { return QGuiApplication::topLevelWindows(); },
   };
@@ -113,8 +116,13 @@ void SettingsWindowController::show(std::optional<SettingsPane> pane) {
   }
   if (services_.refreshAccount) {
     QTimer::singleShot(0, this, [this] {
-      if (!services_.refreshAccount) return;
+      // Reading the keyring waits in an event loop, where another show's refresh may run; the
+      // first read's refresh serves both (and the store may still be under construction).
+      static bool reading = false;
+      if (!services_.refreshAccount || reading) return;
+      reading = true;
       auto credentials = services_.credentials ? services_.credentials() : std::nullopt;
+      reading = false;
       services_.refreshAccount(std::move(credentials), false);
     });
   }

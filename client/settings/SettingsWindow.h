@@ -81,7 +81,7 @@ class SettingsWindowState : public QObject {
 struct SettingsServices {
   // The credentials in the keyring item "current"; absent when missing or unreadable.
   std::function<std::optional<wire::Credentials>()> credentials;
-  // Refreshes the account information; empty until the account screens provide it.
+  // Refreshes the account information.
   std::function<void(std::optional<wire::Credentials> credentials, bool force)> refreshAccount;
   // Records the pane on the page for the return after an update relaunch.
   std::function<void(const QString& word)> rememberPane;

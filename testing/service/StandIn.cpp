@@ -128,6 +128,7 @@ struct StandIn::State {
     std::string platform;
     bool revoked = false;
     std::optional<std::int64_t> lastSyncedMs;
+    std::uint64_t paired = 0;  // the order devices were paired in
   };
 
   struct Import {
@@ -184,6 +185,7 @@ struct StandIn::State {
 
   std::map<std::string, Account> accounts;
   std::map<std::string, Device> devices;  // by token
+  std::uint64_t nextDevice = 1;
   std::map<std::string, std::chrono::steady_clock::time_point> startTokens;
   std::optional<std::int64_t> clock;
   std::size_t pageSize = 500;
@@ -260,7 +262,7 @@ struct StandIn::State {
 
   std::string pairDevice(const std::string& email, const std::string& name, const std::string& platform) {
     const std::string token = random_token();
-    devices[token] = Device{core::Uuid::random_v4().to_string(), email, name, platform, false, {}};
+    devices[token] = Device{core::Uuid::random_v4().to_string(), email, name, platform, false, {}, nextDevice++};
     return token;
   }
 
@@ -531,9 +533,14 @@ struct StandIn::State {
 
   Answer account(Call& call) {
     const std::string& email = call.device->email;
-    json devicesOut = json::array();
+    std::vector<const Device*> listed;
     for (const auto& [token, device] : devices) {
-      if (device.email != email || device.revoked) continue;
+      if (device.email == email && !device.revoked) listed.push_back(&device);
+    }
+    std::sort(listed.begin(), listed.end(), [](const Device* a, const Device* b) { return a->paired < b->paired; });
+    json devicesOut = json::array();
+    for (const Device* listedDevice : listed) {
+      const Device& device = *listedDevice;
       json entry = {{"id", device.id}, {"name", device.name}, {"platform", device.platform},
                     {"this_device", &device == call.device}};
       if (device.lastSyncedMs) entry["last_synced_at_ms"] = *device.lastSyncedMs;
@@ -690,10 +697,13 @@ void StandIn::addAccount(const std::string& email, const std::string& password, 
   state_->accounts[email] = State::makeAccount(password, name);
 }
 
-std::string StandIn::addDevice(const std::string& email, const std::string& deviceName) {
+std::string StandIn::addDevice(const std::string& email, const std::string& deviceName,
+                               const std::string& platform, std::optional<std::int64_t> lastSyncedMs) {
   std::lock_guard lock(state_->mutex);
   state_->accountOf(email);
-  return state_->pairDevice(email, deviceName, "linux");
+  const std::string token = state_->pairDevice(email, deviceName, platform);
+  state_->devices.at(token).lastSyncedMs = lastSyncedMs;
+  return token;
 }
 
 std::string StandIn::deviceId(const std::string& token) const {

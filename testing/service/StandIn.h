@@ -74,10 +74,13 @@ class StandIn {
   // "http://127.0.0.1:<port>" (or https) followed by the prefix.
   std::string baseUrl() const;
 
-  // Accounts and devices. addDevice pairs a device directly and returns its bearer token.
+  // Accounts and devices. addDevice pairs a device directly and returns its bearer token; the
+  // account lists its devices in the order they were paired.
   void addAccount(const std::string& email, const std::string& password,
                   const std::string& name = "");
-  std::string addDevice(const std::string& email, const std::string& deviceName = "Desk");
+  std::string addDevice(const std::string& email, const std::string& deviceName = "Desk",
+                        const std::string& platform = "linux",
+                        std::optional<std::int64_t> lastSyncedMs = std::nullopt);
   std::string deviceId(const std::string& token) const;
   bool revoked(const std::string& token) const;
   void revoke(const std::string& token);

@@ -80,6 +80,7 @@ class Shot {
     services.nowMs = [] { return fixtures::fixedNowMs; };
     services.network = &network_;
     services.deviceName = QStringLiteral("Shots");
+    services.serverAddress = QStringLiteral(TESSALO_SITE_HOST);
     store_ = std::make_unique<Store>(services);
     if (row_.signedIn) test::await(store_->load());
 

@@ -24,6 +24,7 @@ std::unique_ptr<Store> DeckStoreHarness::makeStore() {
   services.storage = storage;
   services.nowMs = [this] { return clockMs; };
   services.deviceName = QStringLiteral("Test desk");
+  services.serverAddress = serverAddress;
   return std::make_unique<Store>(services);
 }
 
@@ -41,6 +42,10 @@ testing::StandIn& DeckStoreHarness::service() {
                           {"tags", ""}, {"front", "hablar"}, {"back", "to speak"}}}},
               {"seeds", nlohmann::json::array()}});
   return *service_;
+}
+
+QString DeckStoreHarness::serviceAddress() {
+  return QStringLiteral("127.0.0.1:%1").arg(service().port());
 }
 
 std::unique_ptr<Store> DeckStoreHarness::pairedStore(const QString& address) {

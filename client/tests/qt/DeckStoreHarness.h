@@ -36,7 +36,11 @@ class DeckStoreHarness {
   static Server::Card basicCard(const QString& deckID, const QString& front, const QString& back = {});
 
   testing::StandIn& service();
+  // The stand-in's address as the screens hand it to the store: "127.0.0.1:<port>".
+  QString serviceAddress();
   std::string token;
+  // The service address the next stores are made with.
+  QString serverAddress;
 
   QTemporaryDir home;
   FlightRecorder recorder;

@@ -142,7 +142,8 @@ class RootModelTest : public QObject {
     QVERIFY(model.pairing());
   }
 
-  void signingInClosesTheSheet() {
+  // The sheet's own model says when the hand-over is behind; the turn to paired alone closes nothing.
+  void signingInLeavesClosingToTheSheet() {
     ShellHarness harness;
     harness.pair();
     harness.keychain.items.clear();
@@ -155,7 +156,7 @@ class RootModelTest : public QObject {
     await(store->signIn(qs(harness.service().baseUrl()), QString::fromLatin1(ShellHarness::email),
                         QStringLiteral("correct horse")));
     QCOMPARE(store->mode(), Store::Mode::paired);
-    QVERIFY(!model.pairing());
+    QVERIFY(model.pairing());
   }
 
   void startLoadsOnlyWithCredentials() {

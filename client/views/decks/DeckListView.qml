@@ -9,7 +9,7 @@ Item {
     readonly property var rootActions: ({
         newDeck: function () { sheet.show(newDeckComponent) },
         importDeck: function () { sheet.show(importComponent) },
-        account: function () { SettingsWindowController.showPane("account") },
+        account: function () { AccountView.show() },
         settings: function () { SettingsWindowController.showPane("general") },
         reviewLog: function () {},
         priorities: function () {}

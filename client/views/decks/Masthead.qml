@@ -83,6 +83,7 @@ Rectangle {
 
         ToolButton {
             id: accountButton
+            objectName: "walk.accountButton"
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             onClicked: masthead.actions.account()
