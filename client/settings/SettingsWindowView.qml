@@ -248,10 +248,13 @@ Item {
 
                         Shortcut {
                             // On layouts where "?" needs Shift, the key arrives with Shift held.
+                            // There one key matches two of these sequences, which Qt reports as
+                            // ambiguous; they are all this one shortcut, so that is a press too.
                             sequences: ["Ctrl+?", "Ctrl+Shift+/", "Ctrl+Shift+?"]
                             context: Qt.WindowShortcut
                             enabled: !page.covered
                             onActivated: helpButton.clicked()
+                            onActivatedAmbiguously: helpButton.clicked()
                         }
                     }
                 }

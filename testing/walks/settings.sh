@@ -1,6 +1,7 @@
 # The settings page on a collection kept on this computer, started over a damaged settings file:
 # Ctrl+, opens General; Dark is stored and turns the window dark; Scheduling from the rail takes
-# 85 with Return, shows "Saved" and writes 0.85; the Sync row of the rail; Escape closes the page;
+# 85 with Return, shows "Saved" and writes 0.85; Ctrl+? opens its help, whose "Sync" goes to that pane;
+# Escape closes the help, then the page;
 # Ctrl+, reopens at Sync; a settings link from a second launch shows About.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
@@ -43,8 +44,16 @@ python3 -c "import json,sys; sys.exit(abs(json.load(open('$collection'))['config
   walk_fail "collection.json does not hold 0.85"
 walk_screenshot settings-scheduling-saved
 
-walk_click walk.rail.sync
+walk_keys Tessalo ctrl+question
+walk_wait_window "How this page works"
+walk_screenshot settings-help
+walk_click walk.seeAlso.sync
 walk_wait "item('walk.settingsPane')['text'] == 'sync'"
+walk_wait "window('How this page works') is None"
+walk_keys Tessalo ctrl+question
+walk_wait_window "How this page works"
+walk_keys "How this page works" Escape
+walk_wait "window('How this page works') is None"
 walk_keys Tessalo Escape
 walk_wait "item('walk.content')['text'] == 'deckList'"
 
@@ -52,4 +61,4 @@ walk_keys Tessalo ctrl+comma
 walk_wait "item('walk.settingsPane')['text'] == 'sync'"
 "$app" tessalo://settings/about || walk_fail "the hand-over of a settings link failed"
 walk_wait "item('walk.settingsPane')['text'] == 'about'"
-echo "settings walk: General, Dark, Scheduling 85 saved, Sync, Escape, Ctrl+, at Sync, a link to About"
+echo "settings walk: General, Dark, Scheduling 85 saved, help, Sync, Escape twice, Ctrl+, at Sync, a link to About"
