@@ -1,6 +1,11 @@
 // The notes, cards and review-log tables of a package's collection, as the benchmarks that build
-// one with the real sqlite3 create them.
+// one with the real sqlite3 create them, and the statement runner they build it with.
 #pragma once
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
 
 inline constexpr const char* kPackageTablesSql =
     "CREATE TABLE notes (id integer primary key, guid text not null, mid integer not null,"
@@ -14,3 +19,13 @@ inline constexpr const char* kPackageTablesSql =
     "CREATE TABLE revlog (id integer primary key, cid integer not null, usn integer not null,"
     " ease integer not null, ivl integer not null, lastIvl integer not null,"
     " factor integer not null, time integer not null, type integer not null);";
+
+// Runs SQL on a benchmark's own database; a failure ends the benchmark with sqlite3's message.
+inline void exec(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : "?";
+    sqlite3_free(message);
+    throw std::runtime_error(text);
+  }
+}

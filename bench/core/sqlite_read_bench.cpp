@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* tables[] = {"notes", "cards", "revlog"};
 
-void exec(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : "?";
-    sqlite3_free(message);
-    throw std::runtime_error(text);
-  }
-}
-
 // A collection shaped like a large real one: long note texts (some spilling onto overflow
 // pages), many cards and a long review log. Made once and kept in the temporary folder.
 fs::path collection() {

@@ -18,15 +18,6 @@ namespace tessalo::bench {
 
 namespace fs = std::filesystem;
 
-inline void exec(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : "?";
-    sqlite3_free(message);
-    throw std::runtime_error(text);
-  }
-}
-
 inline void make_collection(const fs::path& path, std::int64_t cards, std::int64_t answers) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);

@@ -80,6 +80,20 @@ struct ShellSpy {
   }
 };
 
+// The General pane as the page holds it: its preferences, a shell that records, the page's state
+// and actions.
+struct GeneralRig {
+  explicit GeneralRig(ShellHarness& harness) : preferences(harness.makePreferences()) {
+    actions.setTarget(&state);
+    pane.setActions(&actions);
+  }
+  std::unique_ptr<Preferences> preferences;
+  ShellSpy spy;
+  SettingsWindowState state;
+  SettingsActions actions;
+  GeneralPaneModel pane{*preferences, spy.shell()};
+};
+
 }  // namespace
 
 class SettingsPageTest : public QObject {
@@ -323,14 +337,11 @@ class SettingsPageTest : public QObject {
 
   void choosingAnAppearanceStoresAppliesAndShowsSaved() {
     ShellHarness harness;
-    auto preferences = harness.makePreferences();
-    preferences->settings().setValue(u"appearance"_s, u""_s);
-    ShellSpy spy;
-    SettingsWindowState state;
-    SettingsActions actions;
-    actions.setTarget(&state);
-    GeneralPaneModel pane(*preferences, spy.shell());
-    pane.setActions(&actions);
+    GeneralRig rig(harness);
+    rig.preferences->settings().setValue(u"appearance"_s, u""_s);
+    auto& spy = rig.spy;
+    auto& state = rig.state;
+    auto& pane = rig.pane;
 
     pane.chooseAppearance(u"dark"_s);
     QCOMPARE(QSettings(harness.home.filePath(u"settings.ini"_s), QSettings::IniFormat).value(u"appearance"_s),
@@ -348,13 +359,10 @@ class SettingsPageTest : public QObject {
 
   void switchesStoreAndTurningOffForgetsThatWindowsPlaces() {
     ShellHarness harness;
-    auto preferences = harness.makePreferences();
-    ShellSpy spy;
-    SettingsWindowState state;
-    SettingsActions actions;
-    actions.setTarget(&state);
-    GeneralPaneModel pane(*preferences, spy.shell());
-    pane.setActions(&actions);
+    GeneralRig rig(harness);
+    auto& spy = rig.spy;
+    auto& state = rig.state;
+    auto& pane = rig.pane;
 
     pane.setRememberOthers(false);
     QCOMPARE(spy.forgotten, QList<bool>{false});  // the other windows, not the main one
@@ -383,13 +391,10 @@ class SettingsPageTest : public QObject {
     const QString file = harness.home.filePath(u"settings.ini"_s);
     // A folder where the file goes: no write can succeed, whoever runs the test.
     QVERIFY(QDir().mkdir(file));
-    auto preferences = harness.makePreferences();
-    ShellSpy spy;
-    SettingsWindowState state;
-    SettingsActions actions;
-    actions.setTarget(&state);
-    GeneralPaneModel pane(*preferences, spy.shell());
-    pane.setActions(&actions);
+    GeneralRig rig(harness);
+    auto& spy = rig.spy;
+    auto& state = rig.state;
+    auto& pane = rig.pane;
     pane.chooseAppearance(u"dark"_s);
     pane.setRememberMain(false);
     QVERIFY(!state.savedAt());
@@ -410,13 +415,9 @@ class SettingsPageTest : public QObject {
       for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 17) % 256);
       damaged.write(noise + "\n[General\nappearance=42\nrememberMainWindowPlace=maybe\n");
     }
-    auto preferences = harness.makePreferences();
-    ShellSpy spy;
-    SettingsWindowState state;
-    SettingsActions actions;
-    actions.setTarget(&state);
-    GeneralPaneModel pane(*preferences, spy.shell());
-    pane.setActions(&actions);
+    GeneralRig rig(harness);
+    auto& state = rig.state;
+    auto& pane = rig.pane;
     QCOMPARE(pane.appearance(), u"system"_s);
     QVERIFY(pane.rememberMain());
     pane.chooseAppearance(u"dark"_s);
