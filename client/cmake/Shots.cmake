@@ -27,7 +27,8 @@ qt_add_executable(tessalo-shots
 qt_add_resources(tessalo-shots tessalo_shots_qml PREFIX /shots
   BASE ${PROJECT_SOURCE_DIR}/testing/shots
   FILES ${PROJECT_SOURCE_DIR}/testing/shots/Placeholder.qml ${PROJECT_SOURCE_DIR}/testing/shots/CardFaces.qml
-  ${PROJECT_SOURCE_DIR}/testing/shots/KitAlert.qml ${PROJECT_SOURCE_DIR}/testing/shots/SettingsPaneHost.qml)
+  ${PROJECT_SOURCE_DIR}/testing/shots/KitAlert.qml ${PROJECT_SOURCE_DIR}/testing/shots/SettingsPaneHost.qml
+  ${PROJECT_SOURCE_DIR}/testing/shots/SettingsPageHost.qml)
 tessalo_link_views(tessalo-shots)
 target_link_libraries(tessalo-shots PRIVATE tessalo_fixtures tessalo_standin)
 target_include_directories(tessalo-shots PRIVATE ${PROJECT_SOURCE_DIR}/testing/shots ${CMAKE_CURRENT_SOURCE_DIR})

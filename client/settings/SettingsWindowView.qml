@@ -281,6 +281,11 @@ Item {
             Loader {
                 Layout.fillWidth: true
                 sourceComponent: page.accountPane
+                // The pane speaks for this page's store and reports to its actions.
+                onLoaded: {
+                    if ("store" in item) item.store = Qt.binding(() => page.store)
+                    if ("actions" in item) item.actions = Qt.binding(() => page.model.actions)
+                }
             }
         }
     }

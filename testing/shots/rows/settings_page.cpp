@@ -14,7 +14,7 @@ namespace {
 using namespace tessalo;
 using shots::ShotScene;
 
-const char* const page = "qrc:/Tessalo/settings/SettingsWindowView.qml";
+const char* const page = "qrc:/shots/SettingsPageHost.qml";
 
 struct PageLook {
   SettingsPane pane = SettingsPane::general;
@@ -91,7 +91,10 @@ const shots::ShotRegistrar rows{{
     at("scheduling-tuned", on(Pane::scheduling), "starter", false, fitToTheEnd),
     at("scheduling-signed-in", on(Pane::scheduling), "starter", true),
     at("scheduling-narrow", on(Pane::scheduling, std::nullopt, false, 780, 540)),
-    at("sync-stub", on(Pane::sync)),
+    at("sync", on(Pane::sync)),
+    at("sync-signed-in", on(Pane::sync), "starter", true),
+    at("account", on(Pane::account)),
+    at("about", on(Pane::about)),
     at("help-general", on(Pane::general, Pane::general)),
     at("help-scheduling", on(Pane::scheduling, Pane::scheduling)),
     at("help-sync", on(Pane::sync, Pane::sync)),
