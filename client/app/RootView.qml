@@ -19,12 +19,15 @@ Item {
     }
 
     Loader {
+        id: content
         objectName: "walk.content"
         // What the walks read: the content shown.
-        property string text: root.model.content
+        property string text
+        property bool switching: false
         anchors.fill: parent
-        sourceComponent: {
-            switch (root.model.content) {
+
+        function componentFor(word) {
+            switch (word) {
             case "settings": return settingsPage
             case "loading": return loading
             case "failed": return failure
@@ -32,6 +35,25 @@ Item {
             default: return welcome
             }
         }
+        // Creating a screen can wait on the keyring, and the events handled meanwhile may change
+        // what the model wants; a change that arrives then is followed once the creation is over,
+        // not inside it, where the Loader would drop it.
+        function follow() {
+            if (switching) return
+            switching = true
+            while (text !== root.model.content) {
+                const word = root.model.content
+                sourceComponent = componentFor(word)
+                text = word
+            }
+            switching = false
+        }
+
+        Connections {
+            target: root.model
+            function onContentChanged() { content.follow() }
+        }
+        Component.onCompleted: follow()
     }
 
     Component {

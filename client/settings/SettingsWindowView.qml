@@ -45,6 +45,22 @@ Item {
         Accessible.ignored: true
     }
 
+    // How many times "Saved" has shown: a walk on a busy machine may read the page only after the
+    // word has faded again.
+    property int savedShown: 0
+    Connections {
+        target: page.model
+        function onSavedVisibleChanged() { if (page.model.savedVisible) ++page.savedShown }
+    }
+    Text {
+        objectName: "walk.savedShown"
+        width: 1
+        height: 1
+        opacity: 0
+        text: String(page.savedShown)
+        Accessible.ignored: true
+    }
+
     Text {
         objectName: "walk.appearance.resolved"
         width: 1

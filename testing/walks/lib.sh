@@ -90,10 +90,11 @@ walk_signed_in() {
 
 # Prints a Python expression over the probe's report: `report` is the parsed JSON, `item(name)` a
 # visible item of a visible window, `window(word)` a visible window by word or title, `saved(file)` a report kept by
-# walk_save. With --wait, waits (up to 20 s) until the expression is true instead.
+# walk_save. With --wait, waits (up to $WALK_WAIT_SECONDS, 45 s unless set) until the expression is
+# true instead: a loaded machine may take that long to start the application.
 walk_query() {
   python3 - "$TESSALO_WALK_REPORT" "$@" <<'PY'
-import json, sys, time
+import json, os, sys, time
 args = sys.argv[1:]
 path, waiting = args[0], args[1] == "--wait"
 expression = args[-1]
@@ -120,7 +121,7 @@ def window(word):
             return entry
     return None
 if waiting:
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + float(os.environ.get("WALK_WAIT_SECONDS", "45"))
     while evaluate() is not True:
         if time.monotonic() > deadline:
             sys.exit(1)

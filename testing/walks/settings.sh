@@ -34,8 +34,9 @@ walk_wait "item('walk.settingsPane')['text'] == 'scheduling'"
 walk_wait "item('walk.saved')['text'] == ''"
 walk_wait "item('walk.retention') is not None"
 walk_click walk.retention
+shown=$(walk_item walk.savedShown text)
 walk_keys Tessalo ctrl+a 8 5 Return
-walk_wait "item('walk.saved')['text'] == 'Saved'"
+walk_wait "int(item('walk.savedShown')['text']) > $shown"
 for _ in $(seq 50); do
   python3 -c "import json,sys; sys.exit(abs(json.load(open('$collection'))['config']['desired_retention'] - 0.85) > 1e-6)" && break
   sleep 0.1
