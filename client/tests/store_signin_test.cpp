@@ -137,8 +137,11 @@ TEST_F(SignInTest, AnswersThatCannotBeKeptAtSignOutAreNamedWithTheirError) {
   auto store = signedInStore();
   service.inject({.method = "POST", .path = "/api/v1/sync", .status = 500});
   EXPECT_TRUE(store->answer(kCards[0], 3, 1));
+  // The failed push and the background save must be over before the folder goes, or they race its removal.
+  waitUntil([&] { return !store->syncing(); });
+  store->flushSaves();
   // A file where the data folder belongs: nothing can be written there.
-  QDir(storage_.folder).removeRecursively();
+  ASSERT_TRUE(QDir(storage_.folder).removeRecursively());
   QFile blocker(storage_.folder);
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
