@@ -138,7 +138,7 @@ std::pair<LocalCollection, LocalCollection::Opened> LocalCollection::open(const 
   const QString path = fileURL(storage);
   if (!QFile::exists(path)) return {LocalCollection{}, Opened{}};
   try {
-    return {json::decode<LocalCollection>(readWholeFile(path)), Opened{Opened::Outcome::loaded, std::nullopt, {}}};
+    return {json::decode<LocalCollection>(MappedFile(path)), Opened{Opened::Outcome::loaded, std::nullopt, {}}};
   } catch (const DescribedError& error) {
     storage.recordError(QStringLiteral("collection"),
                         QStringLiteral("collection.json unreadable: ") + error.description());
@@ -173,7 +173,7 @@ void LocalCollection::saveText(std::initializer_list<QByteArrayView> pieces, con
   throwIf(makeFolder(storage.folder));
   const QString path = fileURL(storage);
   if (!backedUp(storage.folder) && QFile::exists(path)) {
-    throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), readWholeFile(path), storage.beforeReplace));
+    throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), MappedFile(path).bytes(), storage.beforeReplace));
     markBackedUp(storage.folder);
   }
   throwIf(writeWholeFile(path, pieces, storage.beforeReplace));

@@ -31,7 +31,7 @@ PairedCache::Read PairedCache::read(const QString& deviceID, const Storage& stor
   }
   if (!QFile::exists(*path)) return {};
   try {
-    return {json::decode<PairedCache>(readWholeFile(*path)), false, std::nullopt, {}};
+    return {json::decode<PairedCache>(MappedFile(*path)), false, std::nullopt, {}};
   } catch (const DescribedError& error) {
     storage.recordError(QStringLiteral("collection"), QStringLiteral("paired cache unreadable: ") + error.description());
     const auto keptAt = LocalCollection::setAside(*path, QStringLiteral("paired-") + deviceID, storage, nowMs);

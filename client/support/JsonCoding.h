@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DescribedError.h"
+#include "SafeFile.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -179,16 +180,28 @@ inline constexpr bool readFast<PairedCache> = true;
 // The document read by the fast reader with the same checks and the same result as below, or
 // nothing whenever it cannot be sure of both (any fault included), so that the reading below
 // then gives today's verdict and message.
+// `padded`: readPadding bytes past the end may be read, so the bytes need no copy.
 template <class T>
-std::optional<T> decodeFast(const QByteArray& bytes);
+std::optional<T> decodeFast(const QByteArray& bytes, bool padded = false);
 
-// The whole document as one record; throws DecodeError.
+// The whole document as one record; throws DecodeError. `padded` as for decodeFast.
 template <class T>
-T decode(const QByteArray& bytes) {
+T decode(const QByteArray& bytes, bool padded) {
   if constexpr (readFast<T>) {
-    if (std::optional<T> fast = decodeFast<T>(bytes)) return std::move(*fast);
+    if (std::optional<T> fast = decodeFast<T>(bytes, padded)) return std::move(*fast);
   }
   return Codec<T>::decode(parseDocument(bytes), Path{});
+}
+
+// Bytes read by readWholeFile carry the padding in their capacity; others are copied.
+template <class T>
+T decode(const QByteArray& bytes) {
+  return decode<T>(bytes, bytes.capacity() - bytes.size() >= readPadding);
+}
+
+template <class T>
+T decode(const MappedFile& file) {
+  return decode<T>(file.bytes(), true);
 }
 
 // Documents large enough to be worth a writer of their own. A specialisation to true promises an

@@ -170,7 +170,7 @@ struct Fast<T> {
 }  // namespace
 
 template <class T>
-std::optional<T> decodeFast(const QByteArray& bytes) {
+std::optional<T> decodeFast(const QByteArray& bytes, bool padded) {
   try {
     dom::parser parser;
     SharedTexts texts;
@@ -178,9 +178,7 @@ std::optional<T> decodeFast(const QByteArray& bytes) {
     const auto forget = qScopeGuard([] { sharedTexts = nullptr; });
     if (parser.allocate(static_cast<std::size_t>(bytes.size()), maxDepth) != simdjson::SUCCESS) return std::nullopt;
     dom::element document;
-    // Bytes read by readWholeFile carry the padding simdjson reads past the end; others are copied.
     static_assert(readPadding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    const bool padded = bytes.capacity() - bytes.size() >= readPadding;
     if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size()), !padded).get(document) !=
         simdjson::SUCCESS) {
       return std::nullopt;
@@ -193,7 +191,7 @@ std::optional<T> decodeFast(const QByteArray& bytes) {
   }
 }
 
-template std::optional<LocalCollection> decodeFast<LocalCollection>(const QByteArray&);
-template std::optional<PairedCache> decodeFast<PairedCache>(const QByteArray&);
+template std::optional<LocalCollection> decodeFast<LocalCollection>(const QByteArray&, bool);
+template std::optional<PairedCache> decodeFast<PairedCache>(const QByteArray&, bool);
 
 }  // namespace tessalo::json

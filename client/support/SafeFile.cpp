@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace tessalo {
 
 std::optional<QString> makeFolder(const QString& path) {
@@ -41,6 +47,36 @@ QByteArray readWholeFile(const QString& path) {
   if (!file.atEnd()) bytes.append(file.readAll());
   if (bytes.capacity() - bytes.size() < readPadding) bytes.reserve(bytes.size() + readPadding);
   return bytes;
+}
+
+MappedFile::MappedFile(const QString& path) {
+  QFile file(path);
+  const auto unreadable = [&](const QString& reason) {
+    return FileError(QStringLiteral("The file %1 could not be read (%2).").arg(QDir::toNativeSeparators(path), reason));
+  };
+  if (!file.open(QIODevice::ReadOnly)) throw unreadable(file.errorString());
+  const qint64 size = file.size();
+  if (size <= 0) return;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto fileLength = static_cast<std::size_t>(size);
+  length_ = (fileLength + static_cast<std::size_t>(readPadding) + page - 1) / page * page;
+  // Zero pages first, then the file over their start: what lies past the file reads as zeros
+  // and can never fault.
+  void* base = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) throw unreadable(QString::fromLocal8Bit(std::strerror(errno)));
+  base_ = base;
+  if (mmap(base_, fileLength, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.handle(), 0) == MAP_FAILED) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    munmap(base_, length_);
+    base_ = nullptr;
+    throw unreadable(reason);
+  }
+  bytes_ = QByteArray::fromRawData(static_cast<const char*>(base_), static_cast<qsizetype>(size));
+}
+
+MappedFile::~MappedFile() {
+  bytes_ = QByteArray();
+  if (base_) munmap(base_, length_);
 }
 
 std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,

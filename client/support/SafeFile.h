@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -32,6 +33,27 @@ inline constexpr qsizetype readPadding = 64;
 
 // The file's bytes, with at least readPadding bytes of capacity past them; throws FileError.
 QByteArray readWholeFile(const QString& path);
+
+// A whole file mapped into memory rather than read into it, followed by at least readPadding zero
+// bytes. The large collection files are read this way: their pages are the ones the system already
+// caches, where reading would fill as many fresh pages, which a virtual machine hands out slowly.
+// Our files are replaced by renaming, never rewritten in place, so the mapping stays whole.
+class MappedFile {
+ public:
+  // Throws FileError with readWholeFile's message.
+  explicit MappedFile(const QString& path);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // The file's bytes, valid while this lives; a copy of it is a deep copy.
+  const QByteArray& bytes() const { return bytes_; }
+
+ private:
+  void* base_ = nullptr;
+  std::size_t length_ = 0;
+  QByteArray bytes_;
+};
 
 }  // namespace tessalo
 

@@ -31,9 +31,10 @@ std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards)
 Uuid device_or_nil(std::string_view device_id) { return Uuid::parse(device_id).value_or(Uuid::nil()); }
 
 // The events of the records that read as answers, in record order.
-void read_events(std::span<const api::Review> records, std::vector<ReviewEvent>& events) {
+template <class Record>
+void read_events(std::span<const Record> records, std::vector<ReviewEvent>& events) {
   events.reserve(events.size() + records.size());
-  for (const api::Review& record : records) {
+  for (const Record& record : records) {
     auto card = Uuid::parse(record.card_id);
     auto rating = rating_from_byte(record.rating);
     if (!card || !rating) continue;
@@ -43,8 +44,8 @@ void read_events(std::span<const api::Review> records, std::vector<ReviewEvent>&
 }
 
 // Each event id is a SHA-1 digest: a collection being opened spreads them over the work pool.
-std::vector<ReviewEvent> readable_events(const std::vector<api::Review>& records,
-                                         CardStates& states) {
+template <class Record>
+std::vector<ReviewEvent> readable_events(std::span<const Record> records, CardStates& states) {
   constexpr std::size_t per_task = 8192;
   std::vector<ReviewEvent> events;
   if (records.size() < 2 * per_task) {
@@ -55,7 +56,7 @@ std::vector<ReviewEvent> readable_events(const std::vector<api::Review>& records
   auto parts = states.pool().run<std::vector<ReviewEvent>>(tasks, [&](std::size_t task, std::size_t) {
     const std::size_t first = task * per_task;
     std::vector<ReviewEvent> part;
-    read_events(std::span(records).subspan(first, std::min(per_task, records.size() - first)), part);
+    read_events(records.subspan(first, std::min(per_task, records.size() - first)), part);
     return part;
   });
   // A task repeated after run() returned may still read the records.
@@ -111,6 +112,13 @@ std::uint32_t Engine::count() const {
 }
 
 std::uint32_t Engine::merge(const std::vector<api::Review>& events) {
+  return merge_records(std::span<const api::Review>(events));
+}
+
+std::uint32_t Engine::merge(std::span<const api::ReviewText> events) { return merge_records(events); }
+
+template <class Record>
+std::uint32_t Engine::merge_records(std::span<const Record> events) {
   auto locked = inner_.lock();
   const std::vector<ReviewEvent> batch = readable_events(events, locked->states);
   const MergeCounts counts = locked->log.merge(batch);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@ class Engine {
                                             std::int64_t at_ms);
   std::uint32_t count() const;
   std::uint32_t merge(const std::vector<api::Review>& events);
+  std::uint32_t merge(std::span<const api::ReviewText> events);
   std::vector<api::Review> events_since(std::int64_t since_ms) const;
   std::optional<std::int64_t> latest_at_ms() const;
   std::string fingerprint() const;
@@ -71,6 +73,9 @@ class Engine {
   api::Fit fit() const;
 
  private:
+  template <class Record>
+  std::uint32_t merge_records(std::span<const Record> events);
+
   struct Inner {
     CardSeeds seeds;
     SeedIntervals seed_intervals;

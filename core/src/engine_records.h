@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessalo::core::api {
@@ -17,6 +18,17 @@ struct Review {
   std::uint32_t duration_ms = 0;
   std::string device_id;
   friend bool operator==(const Review&, const Review&) = default;
+};
+
+// A Review whose texts stay where they arrived: a collection being opened hands over a million
+// answers, which as Reviews would each own three strings first.
+struct ReviewText {
+  std::string_view id;
+  std::string_view card_id;
+  std::int64_t at_ms = 0;
+  std::uint8_t rating = 0;
+  std::uint32_t duration_ms = 0;
+  std::string_view device_id;
 };
 
 struct Seed {

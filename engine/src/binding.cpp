@@ -219,6 +219,16 @@ ByteBuffer lower_bytes(std::span<const std::uint8_t> bytes) {
   return buffer;
 }
 
+ByteBuffer argument_buffer(std::size_t size) {
+  ensure_loaded();
+  if (size > static_cast<std::size_t>(wire::max_count)) throw ArgumentTooLarge();
+  CallStatus status{};
+  // Fresh zeroed memory: large buffers come straight from the system, which zeroes them anyway.
+  ByteBuffer buffer = tessalo_apple_buffer_alloc(size, &status);
+  if (status.code != TESSALO_CALL_SUCCESS) fatal("The engine could not make a buffer for an argument");
+  return buffer;
+}
+
 ByteBuffer lower_string(std::string_view text) {
   return lower_bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }

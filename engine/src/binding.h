@@ -88,20 +88,34 @@ class Lowered {
   std::vector<ByteBuffer> held_;
 };
 
+// Releases an engine buffer; a refusal stops the program.
+void release(ByteBuffer buffer);
+
 // Refuses (ArgumentTooLarge) bytes over the boundary's limit before making any buffer.
 ByteBuffer lower_bytes(std::span<const std::uint8_t> bytes);
 ByteBuffer lower_string(std::string_view text);
+// An engine buffer of `size` bytes for an argument; refuses (ArgumentTooLarge) sizes over the limit.
+ByteBuffer argument_buffer(std::size_t size);
+
+// Written once, straight into the engine's buffer: a million answers are never copied on the way.
 template <class T>
 ByteBuffer lower(const T& value) {
+  std::size_t size = 0;
   try {
-    return lower_bytes(wire::encode(value));
+    size = wire::measure(value);
   } catch (const wire::CountTooLarge&) {
     throw ArgumentTooLarge();
   }
+  ByteBuffer buffer = argument_buffer(size);
+  try {
+    if (size > 0) wire::encode_into(value, buffer.data, size);
+  } catch (...) {
+    release(buffer);
+    throw;
+  }
+  return buffer;
 }
 
-// Releases an engine buffer; a refusal stops the program.
-void release(ByteBuffer buffer);
 
 std::string lift_string(ByteBuffer buffer);
 

@@ -111,8 +111,19 @@ inline std::string utf8_lossy(std::string_view text) {
 
 // ---- writing ---------------------------------------------------------------------------------
 
+// Writes into bytes of its own, or into a buffer of a size `measure` gave, or only counts: a large
+// value is measured first and then written once where it goes, never regrown and copied.
 class Writer {
  public:
+  Writer() = default;
+  // Writes into exactly `size` bytes at `into`; writing more is a fault of the caller's sizing.
+  Writer(std::uint8_t* into, std::size_t size) : into_(into), size_(size), mode_(Mode::fixed) {}
+  static Writer counting() {
+    Writer w;
+    w.mode_ = Mode::count;
+    return w;
+  }
+
   template <class Int>
   void big_endian(Int value) {
     using U = std::make_unsigned_t<Int>;
@@ -126,20 +137,43 @@ class Writer {
     // A count cannot say more (write_count saturates there); stating the bound keeps GCC 12 at
     // -O3 from assuming a length of nearly 2^64 bytes and reporting the copy as out of bounds.
     if (text.empty() || text.size() > static_cast<std::size_t>(max_count)) return;
+    if (mode_ == Mode::count) {
+      at_ += text.size();
+      return;
+    }
     std::memcpy(grow(text.size()), text.data(), text.size());
   }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
+  // Bytes written or counted so far.
+  std::size_t size() const { return mode_ == Mode::own ? bytes_.size() : at_; }
 
  private:
+  enum class Mode { own, fixed, count };
+
   // Room for `size` more bytes at the end. Written through a pointer rather than by push_back
   // and range insert, whose inlined growth paths GCC 12 misreads at -O3 as out of bounds.
   std::uint8_t* grow(std::size_t size) {
+    if (mode_ == Mode::count) {
+      at_ += size;
+      return scratch_;  // only fixed-width numbers come here: a text is counted in raw()
+    }
+    if (mode_ == Mode::fixed) {
+      if (size > size_ - at_) throw std::logic_error("a value wrote more than it measured");
+      std::uint8_t* out = into_ + at_;
+      at_ += size;
+      return out;
+    }
     const std::size_t at = bytes_.size();
     bytes_.resize(at + size);
     return bytes_.data() + at;
   }
 
   std::vector<std::uint8_t> bytes_;
+  std::uint8_t* into_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t at_ = 0;
+  std::uint8_t scratch_[8] = {};
+  Mode mode_ = Mode::own;
 };
 
 inline void write(Writer& w, std::uint8_t v) { w.big_endian(v); }
@@ -180,11 +214,27 @@ void write(Writer& w, const std::vector<T>& v) {
   for (const T& item : v) write(w, item);
 }
 
+// How many bytes the value's encoding takes.
+template <class T>
+std::size_t measure(const T& value) {
+  Writer w = Writer::counting();
+  write(w, value);
+  return w.size();
+}
+
+// Writes the value into exactly measure(value) bytes at `into`.
+template <class T>
+void encode_into(const T& value, std::uint8_t* into, std::size_t size) {
+  Writer w(into, size);
+  write(w, value);
+  if (w.size() != size) throw std::logic_error("a value wrote less than it measured");
+}
+
 template <class T>
 std::vector<std::uint8_t> encode(const T& value) {
-  Writer w;
-  write(w, value);
-  return std::move(w.bytes());
+  std::vector<std::uint8_t> bytes(measure(value));
+  encode_into(value, bytes.data(), bytes.size());
+  return bytes;
 }
 
 // ---- reading ---------------------------------------------------------------------------------

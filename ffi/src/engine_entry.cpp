@@ -104,7 +104,8 @@ uint32_t tessalo_apple_fn_method_engine_merge(uint64_t handle, ByteBuffer events
   return serve<uint32_t>(status, [&] {
     ArgumentBuffer events_arg(events);
     EngineCall engine(handle);
-    return engine->merge(lift<std::vector<api::Review>>(events_arg, "events"));
+    const auto events = lift<std::vector<api::ReviewText>>(events_arg, "events");
+    return engine->merge(std::span<const api::ReviewText>(events));
   });
 }
 

@@ -38,4 +38,28 @@ TESSALO_WIRE_RECORD_CODEC(SessionAnswer, TESSALO_SESSION_ANSWER, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(SessionStep, TESSALO_SESSION_STEP, ENGINE)
 TESSALO_WIRE_RECORD_CODEC(TextRun, TESSALO_TEXT_RUN, ENGINE)
 
+// A merge's answers are read where they lie in the argument buffer: each text is checked as a
+// lifted one is, then kept as a view, so a million answers make no strings.
+template <class P>
+void read_field(::tessalo::wire::Reader<P>& r, std::string_view& v) {
+  const std::size_t n = r.count();
+  v = std::string_view(reinterpret_cast<const char*>(r.take(n)), n);
+  P::check_text(v);
+}
+template <class P, class T>
+void read_field(::tessalo::wire::Reader<P>& r, T& v) {
+  ::tessalo::wire::read(r, v);
+}
+
+#define TESSALO_FFI_READ_VIEW_(kind, app, engine)                                                   \
+  static_assert(std::is_same_v<decltype(value.engine),                                             \
+                               std::conditional_t<std::is_same_v<kind, std::string>, std::string_view, kind>>, \
+                "member differs from the table: " #engine);                                       \
+  read_field(r, value.engine);
+template <class P>
+void read(::tessalo::wire::Reader<P>& r, ReviewText& value) {
+  TESSALO_REVIEW(TESSALO_FFI_READ_VIEW_)
+}
+#undef TESSALO_FFI_READ_VIEW_
+
 }  // namespace tessalo::core::api

@@ -59,8 +59,12 @@ void ArgumentPolicy::leftover(std::size_t count) {
 }
 
 std::string ArgumentPolicy::text(std::string_view bytes) {
-  if (!wire::is_valid_utf8(bytes)) throw LiftError{"invalid utf-8 sequence in string"};
+  check_text(bytes);
   return std::string(bytes);
+}
+
+void ArgumentPolicy::check_text(std::string_view bytes) {
+  if (!wire::is_valid_utf8(bytes)) throw LiftError{"invalid utf-8 sequence in string"};
 }
 
 void argument_failed(const char* name, const std::string& reason) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,8 @@ struct ArgumentPolicy {
   [[noreturn]] static void bad_case();
   [[noreturn]] static void leftover(std::size_t count);
   static std::string text(std::string_view bytes);
+  // The check `text` makes, without the copy.
+  static void check_text(std::string_view bytes);
 };
 
 [[noreturn]] void argument_failed(const char* name, const std::string& reason);
@@ -86,9 +89,20 @@ inline ByteBuffer lower_string(const std::string& value) {
   return buffer_of({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
 }
 
+// Written once, straight into the buffer handed back: a large result is never copied.
 template <class T>
 ByteBuffer lower(const T& value) {
-  return buffer_of(wire::encode(value));
+  const std::size_t size = wire::measure(value);
+  if (size == 0) return ByteBuffer{0, 0, nullptr};
+  auto* data = static_cast<std::uint8_t*>(std::malloc(size));
+  if (data == nullptr) throw std::bad_alloc();
+  try {
+    wire::encode_into(value, data, size);
+  } catch (...) {
+    std::free(data);
+    throw;
+  }
+  return ByteBuffer{size, size, data};
 }
 
 std::vector<std::uint8_t> encode_error(const core::EngineError& error);
