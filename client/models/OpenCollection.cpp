@@ -2,7 +2,10 @@
 
 #include "StudyCache.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -32,31 +35,55 @@ Server::Review fromEngine(const Review& review) {
                         review.durationMs,                 QString::fromStdString(review.deviceId)};
 }
 
-std::vector<Review> toEngine(const QList<Server::Review>& reviews) {
-  // A collection being opened hands over a million answers, three texts each: the copies are
-  // made on every core. Each thread fills its own slice of the list.
+std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& reviews) {
+  // A collection being opened hands over a million answers, three texts each. Each thread encodes
+  // its slice of them as UTF-8 into one block of its own, which the engine reads them from.
   constexpr qsizetype perThread = 1 << 16;
-  std::vector<Review> events(static_cast<std::size_t>(reviews.size()));
-  const auto fill = [&](qsizetype first, qsizetype last) {
-    for (qsizetype i = first; i < last; ++i) events[static_cast<std::size_t>(i)] = toEngine(reviews[i]);
-  };
+  std::vector<ReviewText> texts(static_cast<std::size_t>(reviews.size()));
   const qsizetype threads =
       std::clamp<qsizetype>(reviews.size() / perThread, 1, std::max(1u, std::thread::hardware_concurrency()));
   const qsizetype slice = (reviews.size() + threads - 1) / threads;
+  std::vector<std::unique_ptr<char[]>> blocks(static_cast<std::size_t>(threads));
+  const auto fill = [&](qsizetype part) {
+    const qsizetype first = part * slice;
+    const qsizetype last = std::min(reviews.size(), first + slice);
+    qsizetype units = 0;
+    for (qsizetype i = first; i < last; ++i) {
+      units += reviews[i].id.size() + reviews[i].card_id.size() + reviews[i].device_id.size();
+    }
+    // Three bytes of UTF-8 at most for each UTF-16 unit; the pages beyond what is written are never touched.
+    auto& block = blocks[static_cast<std::size_t>(part)];
+    block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(3 * units + 1));
+    char* at = block.get();
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const auto encode = [&](const QString& text) {
+      char* start = at;
+      at = utf8.appendToBuffer(at, text);
+      return std::string_view(start, static_cast<std::size_t>(at - start));
+    };
+    for (qsizetype i = first; i < last; ++i) {
+      const Server::Review& review = reviews[i];
+      ReviewText& text = texts[static_cast<std::size_t>(i)];
+      text.id = encode(review.id);
+      text.cardId = encode(review.card_id);
+      text.atMs = review.at_ms;
+      text.rating = review.rating;
+      text.durationMs = review.duration_ms;
+      text.deviceId = encode(review.device_id);
+    }
+  };
   {
     std::vector<std::jthread> helpers;
-    for (qsizetype t = 1; t < threads; ++t) {
-      const qsizetype first = t * slice;
-      const qsizetype last = std::min(reviews.size(), first + slice);
+    for (qsizetype part = 1; part < threads; ++part) {
       try {
-        helpers.emplace_back(fill, first, last);
+        helpers.emplace_back(fill, part);
       } catch (const std::system_error&) {
-        fill(first, last);  // the system would start no more threads
+        fill(part);  // the system would start no more threads
       }
     }
-    fill(0, std::min(reviews.size(), slice));
+    fill(0);
   }
-  return events;
+  return engine.merge(std::span<const ReviewText>(texts));
 }
 
 OpenCollection::OpenCollection(Kind kind, Storage storage) : kind(kind), storage(std::move(storage)) {}
@@ -71,7 +98,7 @@ std::unique_ptr<Engine> OpenCollection::engineFor(const Server::Config& config) 
 
 std::shared_ptr<OpenCollection> OpenCollection::ofLocal(LocalCollection collection, Storage storage) {
   auto engine = engineFor(collection.config);
-  engine->merge(toEngine(collection.reviews));
+  mergeInto(*engine, collection.reviews);
   auto open = std::make_shared<OpenCollection>(Kind::local, std::move(storage));
   open->engine = std::move(engine);
   open->local = std::move(collection);
@@ -82,8 +109,8 @@ std::shared_ptr<OpenCollection> OpenCollection::ofPaired(const PairedCache& cach
                                                        Storage storage) {
   auto engine = engineFor(cache.collection.config);
   engine->loadSeeds(toEngine(cache.collection.seeds));
-  engine->merge(toEngine(cache.events));
-  engine->merge(toEngine(cache.pending));
+  mergeInto(*engine, cache.events);
+  mergeInto(*engine, cache.pending);
   auto open = std::make_shared<OpenCollection>(Kind::paired, std::move(storage));
   open->engine = std::move(engine);
   open->cache = cache;

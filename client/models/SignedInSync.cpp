@@ -28,7 +28,7 @@ QList<Server::Review> SignedInSync::nextBatch(const Run& run) const {
 
 bool SignedInSync::apply(Run& run, const QList<Server::Review>& batch, const Server::SyncResponse& reply,
                          Engine& engine, PairedCache* cache) {
-  engine.merge(toEngine(reply.events));
+  mergeInto(engine, reply.events);
   const QList<QString> heldList = reply.held.value_or(QList<QString>());
   const QSet<QString> heldNow(heldList.begin(), heldList.end());
   QSet<QString> taken;

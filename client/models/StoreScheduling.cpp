@@ -60,7 +60,7 @@ void Store::reopenFromMemory() {
   std::unique_ptr<Engine> engine;
   try {
     engine = OpenCollection::engineFor(collection.local.config);
-    engine->merge(toEngine(collection.local.reviews));
+    mergeInto(*engine, collection.local.reviews);
   } catch (const std::exception& error) {
     // The engine in use stays: studying goes on with the settings it was built with.
     record(QStringLiteral("collection.failed"), describe(error), true);

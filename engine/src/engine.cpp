@@ -8,6 +8,36 @@ namespace {
 // The case an engine object's operation fails with when an argument is too large to hand over.
 constexpr EngineError::Case oversize = EngineError::Case::Scheduler;
 
+// Borrowed answers written as the list of Reviews they stand for.
+struct ReviewTexts {
+  std::span<const ReviewText> items;
+};
+
+void write_field(wire::Writer& w, std::string_view text) {
+  wire::write_count(w, text.size());
+  w.raw(text);
+}
+template <class T>
+void write_field(wire::Writer& w, const T& value) {
+  wire::write(w, value);
+}
+
+#define TESSALO_WRITE_TEXT_FIELD_(kind, app, engine)                                               \
+  static_assert(std::is_same_v<decltype(value.app),                                                \
+                               std::conditional_t<std::is_same_v<kind, std::string>, std::string_view, kind>>, \
+                "member differs from the table: " #app);                                          \
+  write_field(w, value.app);
+void write(wire::Writer& w, const ReviewText& value) {
+  using namespace wire::kinds;
+  TESSALO_REVIEW(TESSALO_WRITE_TEXT_FIELD_)
+}
+#undef TESSALO_WRITE_TEXT_FIELD_
+
+void write(wire::Writer& w, const ReviewTexts& texts) {
+  wire::write_count(w, texts.items.size());
+  for (const ReviewText& item : texts.items) write(w, item);
+}
+
 }  // namespace
 
 EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
@@ -110,6 +140,14 @@ std::uint32_t Engine::loadSeeds(const std::vector<Seed>& seeds) const {
 std::uint32_t Engine::merge(const std::vector<Review>& events) const {
   return infallible(oversize, [&] {
     ByteBuffer eventsArg = lower(events);
+    std::uint64_t self = cloneHandle();
+    return call(cannot_fail, tessalo_apple_fn_method_engine_merge, self, eventsArg);
+  });
+}
+
+std::uint32_t Engine::merge(std::span<const ReviewText> events) const {
+  return infallible(oversize, [&] {
+    ByteBuffer eventsArg = lower(ReviewTexts{events});
     std::uint64_t self = cloneHandle();
     return call(cannot_fail, tessalo_apple_fn_method_engine_merge, self, eventsArg);
   });

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,17 @@ class EngineProtocol {
   virtual CardStatus status(const std::string& cardId, std::int64_t nowMs) const = 0;
 };
 
+// A Review whose texts are borrowed from the caller, for handing over many answers at once: they
+// are written into the engine's buffer from where they lie, never copied as records first.
+struct ReviewText {
+  std::string_view id;
+  std::string_view cardId;
+  std::int64_t atMs = 0;
+  std::uint8_t rating = 0;
+  std::uint32_t durationMs = 0;
+  std::string_view deviceId;
+};
+
 // The engine of one open collection. Thread-safe: the engine serialises its own state.
 class Engine final : public EngineHandle, public EngineProtocol {
  public:
@@ -87,6 +100,8 @@ class Engine final : public EngineHandle, public EngineProtocol {
   std::optional<std::int64_t> latestAtMs() const override;
   std::uint32_t loadSeeds(const std::vector<Seed>& seeds) const override;
   std::uint32_t merge(const std::vector<Review>& events) const override;
+  // The same for borrowed texts.
+  std::uint32_t merge(std::span<const ReviewText> events) const;
   std::vector<CardStatus> queue(const std::vector<StudyCard>& cards, std::int64_t nowMs,
                                 std::optional<std::uint32_t> newLimit) const override;
   std::vector<CardStatus> queueGroups(const std::vector<PriorityGroup>& groups,
