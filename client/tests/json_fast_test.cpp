@@ -96,6 +96,7 @@ const Edit edits[] = {
     {"IntegerBeyondSigned64Bits", R"("at_ms":-5)", R"("at_ms":9223372036854775808)"},
     {"IntegerOutOfItsRange", R"("rating":3)", R"("rating":300)"},
     {"HugeExponent", R"("desired_retention":0.9)", R"("desired_retention":1e400)"},
+    {"MoreDigitsThanADoubleHolds", R"("desired_retention":0.9)", R"("desired_retention":0.2192233720368547758072)"},
     {"NullForARequiredKey", R"("deviceID":"6f1c1b8e-2d3a-4c5b-9e7f-0a1b2c3d4e5f")", R"("deviceID":null)"},
     {"NullForAnOptionalKey", R"("fittedAtReviews":412)", R"("fittedAtReviews":null)"},
     {"MissingRequiredKey", R"("deviceID":)", R"("deviceIDs":)"},
