@@ -63,15 +63,17 @@ MappedFile::MappedFile(const QString& path) {
   // Zero pages first, then the file over their start: what lies past the file reads as zeros
   // and can never fault.
   void* base = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) throw unreadable(QString::fromLocal8Bit(std::strerror(errno)));
-  base_ = base;
-  if (mmap(base_, fileLength, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.handle(), 0) == MAP_FAILED) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-    munmap(base_, length_);
-    base_ = nullptr;
-    throw unreadable(reason);
+  if (base != MAP_FAILED &&
+      mmap(base, fileLength, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file.handle(), 0) != MAP_FAILED) {
+    base_ = base;
+    bytes_ = QByteArray::fromRawData(static_cast<const char*>(base_), static_cast<qsizetype>(size));
+    return;
   }
-  bytes_ = QByteArray::fromRawData(static_cast<const char*>(base_), static_cast<qsizetype>(size));
+  // A file system that cannot map files is read as any other: a mapping refused says nothing
+  // about the file, which must not be taken for damaged.
+  if (base != MAP_FAILED) munmap(base, length_);
+  length_ = 0;
+  bytes_ = readWholeFile(path);
 }
 
 MappedFile::~MappedFile() {

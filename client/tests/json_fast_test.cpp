@@ -6,6 +6,11 @@
 
 #include "RecordBuilders.h"
 
+#include "support/SafeFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -76,6 +81,32 @@ TEST(FastReading, WellFormedFilesTakeTheFastPathAndReadTheSame) {
   const QByteArray paired = json::encode(cache());
   ASSERT_TRUE(json::decodeFast<PairedCache>(paired));
   EXPECT_EQ(json::encode(*json::decodeFast<PairedCache>(paired)), paired);
+}
+
+// A mapped file is read past its end by the fast reader: whatever its length, the padding must be
+// there, whether it falls inside the file's last page or beyond it.
+TEST(FastReading, MappedFilesOfEveryLengthAroundAPageReadAsReadFiles) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("collection.json"));
+  const QByteArray document = json::encode(collection());
+  const qsizetype page = 4096;
+  const qsizetype pages = (document.size() + page - 1) / page;
+  for (const qsizetype shortOfPages : {0, 1, 30, 63, 64, 65, 4000}) {
+    const qsizetype length = pages * page - shortOfPages + page;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(document + QByteArray(length - document.size(), ' '));
+    file.close();
+    const MappedFile mapped(path);
+    EXPECT_EQ(mapped.bytes().size(), length);
+    ASSERT_TRUE(json::decodeFast<LocalCollection>(mapped.bytes(), true)) << length;
+    EXPECT_EQ(json::encode(json::decode<LocalCollection>(mapped)), document) << length;
+  }
+  QFile empty(path);
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  empty.close();
+  EXPECT_TRUE(MappedFile(path).bytes().isEmpty());
+  EXPECT_THROW(MappedFile(folder.filePath(QStringLiteral("absent.json"))), FileError);
 }
 
 struct Edit {
