@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 namespace tessalo {
 namespace {
@@ -61,15 +62,23 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
       at = utf8.appendToBuffer(at, text);
       return std::string_view(start, static_cast<std::size_t>(at - start));
     };
+    // A card's or a device's id is mostly one text shared by all its answers (reading the file
+    // shares them): encoded once, it is borrowed again.
+    std::unordered_map<const QChar*, std::string_view> shared;
+    const auto encodeShared = [&](const QString& text) {
+      const auto [found, added] = shared.try_emplace(text.constData());
+      if (added) found->second = encode(text);
+      return found->second;
+    };
     for (qsizetype i = first; i < last; ++i) {
       const Server::Review& review = reviews[i];
       ReviewText& text = texts[static_cast<std::size_t>(i)];
       text.id = encode(review.id);
-      text.cardId = encode(review.card_id);
+      text.cardId = encodeShared(review.card_id);
       text.atMs = review.at_ms;
       text.rating = review.rating;
       text.durationMs = review.duration_ms;
-      text.deviceId = encode(review.device_id);
+      text.deviceId = encodeShared(review.device_id);
     }
   };
   {
