@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
@@ -22,7 +23,16 @@
 namespace tessalo {
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+  // Ids are ASCII, and a deck's cards are converted on every edit of it.
+  std::string ascii(static_cast<std::size_t>(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    if (unit >= 0x80) return text.toStdString();
+    ascii[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+  }
+  return ascii;
+}
 
 std::optional<quint32> engineLimit(std::optional<qint64> limit) {
   if (!limit) return std::nullopt;
@@ -32,6 +42,23 @@ std::optional<quint32> engineLimit(std::optional<qint64> limit) {
 
 int newCount(const std::vector<CardStatus>& statuses) {
   return static_cast<int>(std::count_if(statuses.begin(), statuses.end(), [](const CardStatus& s) { return s.isNew; }));
+}
+
+// The deck's cards in study order, from the published cards given.
+StudyCache::DeckCards deckCards(std::vector<const Server::Card*>& cards) {
+  std::sort(cards.begin(), cards.end(), [](const Server::Card* a, const Server::Card* b) {
+    const qint64 at = a->added_ms.value_or(0), bt = b->added_ms.value_or(0);
+    return at != bt ? at < bt : a->id < b->id;
+  });
+  StudyCache::DeckCards entry;
+  entry.study.reserve(cards.size());
+  entry.ids.reserve(cards.size());
+  for (const Server::Card* card : cards) {
+    if (card->added_ms && (!entry.latestAdded || *card->added_ms > *entry.latestAdded)) entry.latestAdded = card->added_ms;
+    entry.study.push_back(Store::studyCard(*card));
+    entry.ids.push_back(entry.study.back().cardId);
+  }
+  return entry;
 }
 
 }  // namespace
@@ -54,34 +81,56 @@ StudyCache& Store::derived() const {
   StudyCache& d = collection.study();
 
   if (d.cardsRevision != collection.cardsRevision()) {
-    QHash<QString, StudyCache::DeckCards> byDeck;
-    for (const Server::Card& card : cards_) {
-      auto& entry = byDeck[card.deck_id];
-      entry.cards.append(card);
-      if (card.added_ms && (!entry.latestAdded || *card.added_ms > *entry.latestAdded)) entry.latestAdded = card.added_ms;
-    }
-    for (auto entry = byDeck.begin(); entry != byDeck.end(); ++entry) {
-      QList<const Server::Card*> order;
-      order.reserve(entry->cards.size());
-      for (const auto& card : entry->cards) order.append(&card);
-      std::sort(order.begin(), order.end(), [](const Server::Card* a, const Server::Card* b) {
-        const qint64 at = a->added_ms.value_or(0), bt = b->added_ms.value_or(0);
-        return at != bt ? at < bt : a->id < b->id;
-      });
-      entry->study.reserve(order.size());
-      entry->ids.reserve(order.size());
-      for (const Server::Card* card : order) {
-        entry->study.push_back(studyCard(*card));
-        entry->ids.push_back(utf8(card->id));
+    // Both maps are in id order, so one walk finds the decks whose cards were added, removed or
+    // changed; an edit then costs the decks it touched, not all of them. The first time, every
+    // deck is made.
+    const bool all = !d.cardsRevision;
+    std::vector<QString> touched;
+    const auto touch = [&touched](const QString& deckID) {
+      if (std::find(touched.begin(), touched.end(), deckID) == touched.end()) touched.push_back(deckID);
+    };
+    if (!all && !d.cards.isSharedWith(cards_)) {
+      auto was = d.cards.cbegin(), is = cards_.cbegin();
+      const auto wasEnd = d.cards.cend(), isEnd = cards_.cend();
+      while (was != wasEnd || is != isEnd) {
+        if (was != wasEnd && is != isEnd && was.key() == is.key()) {
+          if (!(*was == *is)) {
+            touch(was->deck_id);
+            touch(is->deck_id);
+          }
+          ++was;
+          ++is;
+        } else if (is == isEnd || (was != wasEnd && was.key() < is.key())) {
+          touch((was++)->deck_id);
+        } else {
+          touch((is++)->deck_id);
+        }
       }
-      // Only the decks whose cards changed lose their queue and glance.
-      const auto before = d.byDeck.constFind(entry.key());
-      if (before == d.byDeck.constEnd() || before->study != entry->study) d.forget(entry.key());
     }
-    for (auto before = d.byDeck.cbegin(); before != d.byDeck.cend(); ++before) {
-      if (!byDeck.contains(before.key())) d.forget(before.key());
+    if (all || !touched.empty()) {
+      QHash<QString, std::vector<const Server::Card*>> members;
+      for (const Server::Card& card : cards_) {
+        if (all || std::find(touched.begin(), touched.end(), card.deck_id) != touched.end()) {
+          members[card.deck_id].push_back(&card);
+        }
+      }
+      for (const QString& deckID : touched) {
+        if (!members.contains(deckID)) {
+          d.byDeck.remove(deckID);
+          d.forget(deckID);
+        }
+      }
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        StudyCache::DeckCards entry = deckCards(*member);
+        // Only the decks whose study cards changed lose their queue and glance.
+        const auto before = d.byDeck.constFind(member.key());
+        if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(member.key());
+        d.byDeck.insert(member.key(), std::move(entry));
+      }
     }
-    d.byDeck = std::move(byDeck);
+    // The cards the store no longer shows are let go off the main thread: freeing 20,000 of them
+    // costs more than the rest of an edit's reads.
+    QThreadPool::globalInstance()->start([previous = std::exchange(d.cards, cards_)] {});
     d.cardsRevision = collection.cardsRevision();
   }
 
@@ -114,9 +163,10 @@ std::optional<qint64> Store::deckLimit(const Server::Deck& given) const {
 
 // ---- study queues
 
-std::vector<CardStatus> Store::queue(const Server::Deck& deck) const {
+const std::vector<CardStatus>& Store::queue(const Server::Deck& deck) const {
+  static const std::vector<CardStatus> none;
   const Engine* engine = open_->engine.get();
-  if (!engine) return {};
+  if (!engine) return none;
   StudyCache& d = derived();
   const auto limit = engineLimit(deckLimit(deck));
   auto& queues = d.queues[deck.id];
@@ -131,9 +181,9 @@ int Store::newWaiting(const Server::Deck& deck) const {
   const Engine* engine = open_->engine.get();
   if (!engine) return 0;
   if (!deckLimit(deck)) return 0;
-  const auto limited = queue(deck);
+  const auto& limited = queue(deck);
   StudyCache& d = open_->study();
-  auto& queues = d.queues[deck.id];
+  auto& queues = d.queues.at(deck.id);
   if (!queues.unlimited) queues.unlimited = engine->queue(d.of(deck.id).study, services_.nowMs(), std::nullopt);
   return newCount(*queues.unlimited) - newCount(limited);
 }
@@ -208,30 +258,30 @@ QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
   StudyCache& d = derived();
   auto found = d.byDeck.find(deck.id);
   if (found == d.byDeck.end()) return {};
-  if (!found->sorted) {
+  if (!found->listed) {
     // The "C" locale collates by code point, which would put every capital first.
     QCollator collator(LocaleText::userLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Keyed {
       QCollatorSortKey key;
-      qint64 ordinal;
-      Server::Card card;
+      const Server::Card* card;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(found->cards.size());
-    for (const auto& card : found->cards) {
-      keyed.push_back({collator.sortKey(card.front ? *card.front : card.text.value_or(QString())), card.ordinal, card});
+    keyed.reserve(found->ids.size());
+    for (const Server::Card& card : cards_) {
+      if (card.deck_id == deck.id) keyed.push_back({collator.sortKey(card.front ? *card.front : card.text.value_or(QString())), &card});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
       const int order = a.key.compare(b.key);
-      return order != 0 ? order < 0 : a.ordinal < b.ordinal;
+      return order != 0 ? order < 0 : a.card->ordinal < b.card->ordinal;
     });
-    found->cards.clear();
-    for (auto& entry : keyed) found->cards.append(std::move(entry.card));
-    found->sorted = true;
+    QList<Server::Card> listed;
+    listed.reserve(static_cast<qsizetype>(keyed.size()));
+    for (const Keyed& entry : keyed) listed.append(*entry.card);
+    found->listed = std::move(listed);
   }
-  return found->cards;
+  return *found->listed;
 }
 
 int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).ids.size()); }

@@ -123,6 +123,36 @@ TEST_F(StudyTest, EditsAndAnswersRefreshTheQueuesOfTheDecksTheyTouch) {
   EXPECT_TRUE(store->queue(nouns).empty());
 }
 
+TEST_F(StudyTest, AnEditedCardShowsInTheListsCountsAndQueuesOfEveryDeckItLeftOrJoined) {
+  writeCollection(3);
+  auto store = makeStore();
+  const Server::Deck nouns{kOther, QStringLiteral("Nouns"), {}, {}, {}, {}, {}};
+  ASSERT_EQ(store->cardsIn(verbs()).size(), 3);
+  ASSERT_EQ(store->queue(nouns).size(), 0u);
+  ASSERT_EQ(store->cardCount(nouns), 0);
+
+  Server::Card edited = *store->card(cardID(0));
+  edited.front = QStringLiteral("zebra");
+  store->saveCard(edited);
+  EXPECT_EQ(store->cardsIn(verbs()).back().front, QStringLiteral("zebra"));
+
+  edited.deck_id = kOther;
+  store->saveCard(edited);
+  EXPECT_EQ(store->cardCount(verbs()), 2);
+  EXPECT_EQ(store->queue(verbs()).size(), 2u);
+  EXPECT_EQ(store->cardsIn(verbs()).size(), 2);
+  EXPECT_EQ(store->cardCount(nouns), 1);
+  EXPECT_EQ(store->queue(nouns).size(), 1u);
+  ASSERT_EQ(store->cardsIn(nouns).size(), 1);
+  EXPECT_EQ(store->cardsIn(nouns).front().front, QStringLiteral("zebra"));
+
+  store->deleteCard(cardID(0));
+  EXPECT_EQ(store->cardCount(nouns), 0);
+  EXPECT_TRUE(store->queue(nouns).empty());
+  EXPECT_TRUE(store->cardsIn(nouns).isEmpty());
+  EXPECT_EQ(store->queue(verbs()).size(), 2u);
+}
+
 TEST_F(StudyTest, CardsAreListedDigitsByValueCaseIgnoredThenByOrdinal) {
   LocalCollection collection;
   collection.decks.append(verbs());
