@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace tessalo {
 namespace {
@@ -120,12 +122,15 @@ StudyCache& Store::derived() const {
           d.forget(deckID);
         }
       }
-      for (auto member = members.begin(); member != members.end(); ++member) {
-        StudyCache::DeckCards entry = deckCards(*member);
+      std::vector<std::pair<QString, std::vector<const Server::Card*>*>> decks;
+      decks.reserve(static_cast<std::size_t>(members.size()));
+      for (auto member = members.begin(); member != members.end(); ++member) decks.emplace_back(member.key(), &*member);
+      for (auto& [deckID, cards] : decks) {
+        StudyCache::DeckCards entry = deckCards(*cards);
         // Only the decks whose study cards changed lose their queue and glance.
-        const auto before = d.byDeck.constFind(member.key());
-        if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(member.key());
-        d.byDeck.insert(member.key(), std::move(entry));
+        const auto before = d.byDeck.constFind(deckID);
+        if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(deckID);
+        d.byDeck.insert(deckID, std::move(entry));
       }
     }
     // The cards the store no longer shows are let go off the main thread: freeing 20,000 of them
@@ -184,8 +189,28 @@ int Store::newWaiting(const Server::Deck& deck) const {
   const auto& limited = queue(deck);
   StudyCache& d = open_->study();
   auto& queues = d.queues.at(deck.id);
-  if (!queues.unlimited) queues.unlimited = engine->queue(d.of(deck.id).study, services_.nowMs(), std::nullopt);
-  return newCount(*queues.unlimited) - newCount(limited);
+  if (!queues.waiting) {
+    const std::vector<StudyCard>& study = d.of(deck.id).study;
+    // Without a limit every new card is queued, so the cards held back are the new cards among
+    // those the limited queue left out: only they are asked about. The engine names cards in
+    // lower-case hyphenated form; cards stored in another form are all asked about again.
+    const bool sameForm = std::all_of(study.begin(), study.end(), [](const StudyCard& card) {
+      return card.cardId.size() == 36 && std::none_of(card.cardId.begin(), card.cardId.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    });
+    if (sameForm) {
+      std::unordered_set<std::string_view> queued;
+      queued.reserve(limited.size());
+      for (const CardStatus& status : limited) queued.insert(status.cardId);
+      std::vector<StudyCard> left;
+      for (const StudyCard& card : study) {
+        if (!queued.contains(card.cardId)) left.push_back(card);
+      }
+      queues.waiting = newCount(engine->queue(left, services_.nowMs(), std::nullopt));
+    } else {
+      queues.waiting = newCount(engine->queue(study, services_.nowMs(), std::nullopt)) - newCount(limited);
+    }
+  }
+  return *queues.waiting;
 }
 
 QList<Server::Deck> Store::priorityDecks() const {

@@ -31,7 +31,7 @@ struct StudyCache {
   struct Queues {
     std::optional<std::optional<quint32>> limit;  // the limit `limited` was made under
     std::vector<CardStatus> limited;
-    std::optional<std::vector<CardStatus>> unlimited;
+    std::optional<int> waiting;  // new cards the limit holds back
   };
   struct TextHash {
     std::size_t operator()(const QString& text) const { return qHash(text); }

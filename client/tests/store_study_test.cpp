@@ -47,6 +47,24 @@ TEST_F(StudyTest, QueueOffersNewCardsUpToTheDailyLimitOldestFirst) {
   EXPECT_EQ(store->newWaiting(verbs()), 10);
 }
 
+TEST_F(StudyTest, NewCardsWaitingAreCountedWhateverFormTheCardIdsAreStoredIn) {
+  for (const bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "upper case" : "lower case");
+    LocalCollection collection;
+    collection.decks.append(verbs(12));
+    for (int n = 0; n < 20; ++n) {
+      Server::Card card = basic(n, kDeck, QStringLiteral("word %1").arg(n), 1000 + n);
+      if (upper) card.id = card.id.toUpper();
+      collection.cards.append(card);
+    }
+    collection.save(storage_);
+    auto store = makeStore();
+    ASSERT_TRUE(store->answer(cardID(0), 3, 1));
+    EXPECT_EQ(store->queue(verbs(12)).size(), 11u) << "one new card was introduced today";
+    EXPECT_EQ(store->newWaiting(verbs(12)), 8);
+  }
+}
+
 using tessalo::test::PrintTo;
 
 struct LimitRow {
