@@ -128,11 +128,21 @@ bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
   CardEvents& card = by_card_[number];
   if (card.list.empty() || card.last < stored->key()) {
     card.list.push_back(stored);
-    card.last = stored->key();
   } else {
     insert_in_order(card.list, stored);
   }
+  card.settle();
   return true;
+}
+
+void ReviewLog::CardEvents::settle() {
+  last = list.back()->key();
+  recent.count = std::min<std::size_t>(list.size(), 2);
+  for (std::size_t i = 0; i < recent.count; ++i) {
+    const ReviewEvent* event = list[list.size() - recent.count + i];
+    recent.at_ms[i] = event->at_ms;
+    recent.rating[i] = event->rating;
+  }
 }
 
 void ReviewLog::add_to_cards(std::size_t first_new) {
@@ -165,7 +175,7 @@ void ReviewLog::add_to_cards(std::size_t first_new) {
     if (middle != card.list.begin() && by_key(*middle, *(middle - 1))) {
       std::inplace_merge(card.list.begin(), middle, card.list.end(), by_key);
     }
-    card.last = card.list.back()->key();
+    card.settle();
   }
 }
 
@@ -232,6 +242,12 @@ std::vector<Uuid> ReviewLog::card_ids() const {
   std::vector<Uuid> ids(cards_.ids().begin(), cards_.ids().end());
   std::sort(ids.begin(), ids.end());
   return ids;
+}
+
+ReviewLog::Recent ReviewLog::recent(const Uuid& card) const {
+  const std::uint32_t number = cards_.find(card);
+  if (number == UuidIndex::none) return {};
+  return by_card_[number].recent;
 }
 
 ReviewLog::Order ReviewLog::for_card(const Uuid& card) const {

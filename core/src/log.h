@@ -4,6 +4,7 @@
 // point to stay where they are for the life of the log.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -95,6 +96,14 @@ class ReviewLog {
   std::vector<Uuid> card_ids() const;
   // The card's events in log order; costs a lookup, not a walk of the log.
   Order for_card(const Uuid& card) const;
+  // The time and rating of the card's last answers in log order, at most two, oldest first; read
+  // without touching the events themselves, which a glance over thousands of cards would.
+  struct Recent {
+    std::size_t count = 0;
+    std::array<std::int64_t, 2> at_ms{};
+    std::array<Rating, 2> rating{};
+  };
+  Recent recent(const Uuid& card) const;
   std::size_t card_count() const { return cards_.size(); }
   // Cards with at least one event, in no particular order.
   std::span<const Uuid> cards() const { return cards_.ids(); }
@@ -141,6 +150,9 @@ class ReviewLog {
   struct CardEvents {
     std::vector<const ReviewEvent*> list;
     EventKey last;
+    Recent recent;
+    // Takes `last` and `recent` from the end of the list.
+    void settle();
   };
   UuidIndex cards_;                     // numbers the cards of by_card_
   std::vector<CardEvents> by_card_;

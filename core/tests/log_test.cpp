@@ -145,7 +145,8 @@ TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
 }
 
 // Batches merged into a log that already holds answers, in arrival orders from nearly sorted to
-// shuffled and with answers repeated, leave the same log as appending each answer in turn.
+// shuffled and with answers repeated, leave the same log as appending each answer in turn, and
+// each card's last answers are those at the end of its events.
 TEST(ReviewLog, MergedBatchesEqualAnswersAppendedOneByOne) {
   struct Arrival {
     const char* name;
@@ -156,7 +157,8 @@ TEST(ReviewLog, MergedBatchesEqualAnswersAppendedOneByOne) {
     std::mt19937 random(7);
     std::vector<ReviewEvent> answers;
     for (int i = 0; i < 3000; ++i) {
-      answers.push_back(answer(static_cast<int>(random() % 40), static_cast<std::int64_t>(random() % 5000)));
+      const auto rating = static_cast<Rating>(1 + random() % 4);
+      answers.push_back(answer(static_cast<int>(random() % 40), static_cast<std::int64_t>(random() % 5000), rating));
     }
     std::sort(answers.begin(), answers.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
     if (arrival.displaced == 0) {
@@ -183,6 +185,15 @@ TEST(ReviewLog, MergedBatchesEqualAnswersAppendedOneByOne) {
       const auto ours = merged.for_card(card), theirs = appended.for_card(card);
       ASSERT_TRUE(std::equal(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
                              [](const ReviewEvent* a, const ReviewEvent* b) { return *a == *b; }));
+      for (const ReviewLog* log : {&merged, &appended}) {
+        const ReviewLog::Recent recent = log->recent(card);
+        ASSERT_EQ(recent.count, std::min<std::size_t>(2, theirs.size()));
+        for (std::size_t i = 0; i < recent.count; ++i) {
+          const ReviewEvent* event = theirs[theirs.size() - recent.count + i];
+          EXPECT_EQ(recent.at_ms[i], event->at_ms);
+          EXPECT_EQ(recent.rating[i], event->rating);
+        }
+      }
     }
   }
 }
