@@ -54,11 +54,9 @@ StudyCache::DeckCards deckCards(std::vector<const Server::Card*>& cards) {
   });
   StudyCache::DeckCards entry;
   entry.study.reserve(cards.size());
-  entry.ids.reserve(cards.size());
   for (const Server::Card* card : cards) {
     if (card->added_ms && (!entry.latestAdded || *card->added_ms > *entry.latestAdded)) entry.latestAdded = card->added_ms;
     entry.study.push_back(Store::studyCard(*card));
-    entry.ids.push_back(entry.study.back().cardId);
   }
   return entry;
 }
@@ -293,7 +291,7 @@ QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
       const Server::Card* card;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(found->ids.size());
+    keyed.reserve(found->study.size());
     for (const Server::Card& card : cards_) {
       if (card.deck_id == deck.id) keyed.push_back({collator.sortKey(card.front ? *card.front : card.text.value_or(QString())), &card});
     }
@@ -309,7 +307,7 @@ QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
   return *found->listed;
 }
 
-int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).ids.size()); }
+int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).study.size()); }
 
 Store::Glance Store::glance(const Server::Deck& deck) const {
   StudyCache& d = derived();
@@ -317,7 +315,14 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
   Glance glance;
   if (const Engine* engine = open_->engine.get()) {
     auto found = d.glances.constFind(deck.id);
-    if (found == d.glances.constEnd()) found = d.glances.insert(deck.id, engine->deckGlance(entry.ids));
+    if (found == d.glances.constEnd()) {
+      // Made for the call rather than kept: a copy of every deck's ids would be memory the first
+      // read after opening has to fault in.
+      std::vector<std::string> ids;
+      ids.reserve(entry.study.size());
+      for (const StudyCard& card : entry.study) ids.push_back(card.cardId);
+      found = d.glances.insert(deck.id, engine->deckGlance(ids));
+    }
     if (found->mastery) glance.mastery = *found->mastery;
     glance.studiedMs = found->lastStudiedMs;
   }

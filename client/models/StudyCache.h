@@ -24,7 +24,6 @@ namespace tessalo {
 struct StudyCache {
   struct DeckCards {
     std::vector<StudyCard> study;  // oldest added first, then by id
-    std::vector<std::string> ids;  // as stored
     std::optional<qint64> latestAdded;
     std::optional<QList<Server::Card>> listed;  // the sorted list, made when first asked for
   };
