@@ -120,15 +120,12 @@ StudyCache& Store::derived() const {
           d.forget(deckID);
         }
       }
-      std::vector<std::pair<QString, std::vector<const Server::Card*>*>> decks;
-      decks.reserve(static_cast<std::size_t>(members.size()));
-      for (auto member = members.begin(); member != members.end(); ++member) decks.emplace_back(member.key(), &*member);
-      for (auto& [deckID, cards] : decks) {
-        StudyCache::DeckCards entry = deckCards(*cards);
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        StudyCache::DeckCards entry = deckCards(*member);
         // Only the decks whose study cards changed lose their queue and glance.
-        const auto before = d.byDeck.constFind(deckID);
-        if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(deckID);
-        d.byDeck.insert(deckID, std::move(entry));
+        const auto before = d.byDeck.constFind(member.key());
+        if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(member.key());
+        d.byDeck.insert(member.key(), std::move(entry));
       }
     }
     // The cards the store no longer shows are let go off the main thread: freeing 20,000 of them
