@@ -15,7 +15,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -128,9 +128,10 @@ StudyCache& Store::derived() const {
         d.byDeck.insert(member.key(), std::move(entry));
       }
     }
-    // The cards the store no longer shows are let go off the main thread: freeing 20,000 of them
-    // costs more than the rest of an edit's reads.
-    QThreadPool::globalInstance()->start([previous = std::exchange(d.cards, cards_)] {});
+    // The cards the store no longer shows are let go once the screens have read what they need:
+    // freeing 20,000 of them costs more than the rest of an edit's reads. (Freeing them on another
+    // thread was tried: it slowed the reads down more, contending for the allocator.)
+    QTimer::singleShot(0, [previous = std::exchange(d.cards, cards_)] {});
     d.cardsRevision = collection.cardsRevision();
   }
 
