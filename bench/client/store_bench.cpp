@@ -1,7 +1,8 @@
 // The deck list over a large collection kept on this computer: 50 decks, 20,000 cards and
 // 1,000,000 answers. Prints how long reading and writing the file take, how long the glances,
-// counts and queues of every deck take right after a change of the collection (everything worked
-// out afresh) and when read again unchanged, and what an answer costs the main thread.
+// counts and queues of every deck take right after opening (everything worked out afresh), when
+// read again unchanged and after an edit or an answer (only the deck it touched worked out again),
+// and what an answer costs the main thread.
 #include "collections.h"
 #include "models/Store.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,14 +104,23 @@ int main(int argc, char** argv) {
   Store store(services);
   std::printf("opened in %.0f ms (%u answers)  (before: 6163 ms)\n", timer.nsecsElapsed() / 1e6, store.reviewCount());
 
-  std::printf("glances, counts and queues of every deck (after an edit: with new cards waiting):\n");
-  std::printf("  first read after opening: %.1f ms  (before: 467.8 ms)\n", everyDeck(store));
-  std::printf("  read again unchanged:     %.3f ms\n", everyDeck(store));
-  std::printf("  new cards waiting too:    %.1f ms\n", everyDeck(store, true));
-  for (int round = 0; round < 3; ++round) {
-    // An edit: the card is saved unchanged, which marks its deck as changed.
-    store.saveCard(store.localCollection().cards[round]);
-    std::printf("  after an edit:            %.1f ms\n", everyDeck(store, true));
+  // "before": the figures of the build before the deck list worked out again only the decks an
+  // edit touched, on the same machine when quiet (load about 1).
+  std::printf("glances, counts and queues of every deck (after an edit or answer: with new cards waiting):\n");
+  std::printf("  first read after opening: %.1f ms  (before: 93.7 ms)\n", everyDeck(store));
+  std::printf("  read again unchanged:     %.3f ms  (before: 4.3 ms)\n", everyDeck(store));
+  std::printf("  new cards waiting too:    %.1f ms  (before: 29.5 ms)\n", everyDeck(store, true));
+  for (int round = 0; round < 2; ++round) {
+    Server::Card changed = store.localCollection().cards[round];
+    changed.front = changed.front.value_or(QString()) + QStringLiteral(" (changed)");
+    store.saveCard(changed);
+    std::printf("  after changing a card:    %.1f ms  (before: 22-25 ms)\n", everyDeck(store, true));
+    Server::Card added = store.localCollection().cards[round];
+    added.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    store.saveCard(added);
+    std::printf("  after adding a card:      %.1f ms  (before: 22-25 ms)\n", everyDeck(store, true));
+    store.answer(store.localCollection().cards[5000 + round].id, 3, 2.0);
+    std::printf("  after an answer:          %.1f ms\n", everyDeck(store, true));
   }
 
   std::printf("main-thread time of one answer:\n");

@@ -7,10 +7,12 @@
 namespace tessalo::core {
 namespace {
 
-// What building the log of 1,000,000 answers cost before the log kept its events in arrival
-// order with a sorted index (each answer was a node of two ordered maps), in CPU time on the
-// 8-core machine the figures are kept for.
-constexpr double million_before_ms = 2270;
+// What building the log of 1,000,000 answers cost before the log kept its cards' lists in one flat
+// table and merged a batch card by card (each card was a node of a hash map, and each answer was
+// added to its card's list one by one), in CPU time on the 8-core machine the figures are kept
+// for, when quiet. Before that (each answer a node of two ordered maps) either took 2270 ms.
+constexpr double append_before_ms = 366;
+constexpr double merge_before_ms = 221;
 
 void BM_AppendMillionEvents(benchmark::State& state) {
   auto events = simulated_events(1'000'000, 20'000);
@@ -20,7 +22,7 @@ void BM_AppendMillionEvents(benchmark::State& state) {
     benchmark::DoNotOptimize(log.len());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(events.size()));
-  state.counters["before_ms"] = million_before_ms;
+  state.counters["before_ms"] = append_before_ms;
 }
 BENCHMARK(BM_AppendMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -34,7 +36,7 @@ void BM_MergeMillionEvents(benchmark::State& state) {
     benchmark::DoNotOptimize(log.merge(events).added);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(events.size()));
-  state.counters["before_ms"] = million_before_ms;
+  state.counters["before_ms"] = merge_before_ms;
 }
 BENCHMARK(BM_MergeMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 

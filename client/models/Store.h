@@ -187,7 +187,8 @@ class Store : public QObject {
   // for queues) and kept until the next change, since screens ask for them on every redraw.
 
   // Study queues (of one deck, or of today's priority decks) and the state of one card.
-  std::vector<CardStatus> queue(const Server::Deck& deck) const;
+  // The queue stays in place until the collection next changes.
+  const std::vector<CardStatus>& queue(const Server::Deck& deck) const;
   int newWaiting(const Server::Deck& deck) const;
   QList<Server::Deck> priorityDecks() const;
   std::vector<CardStatus> priorityQueue(const QList<Server::Deck>& decks, bool limited) const;

@@ -15,14 +15,26 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace tessalo {
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+  // Ids are ASCII, and a deck's cards are converted on every edit of it.
+  std::string ascii(static_cast<std::size_t>(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    if (unit >= 0x80) return text.toStdString();
+    ascii[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+  }
+  return ascii;
+}
 
 std::optional<quint32> engineLimit(std::optional<qint64> limit) {
   if (!limit) return std::nullopt;
@@ -32,6 +44,21 @@ std::optional<quint32> engineLimit(std::optional<qint64> limit) {
 
 int newCount(const std::vector<CardStatus>& statuses) {
   return static_cast<int>(std::count_if(statuses.begin(), statuses.end(), [](const CardStatus& s) { return s.isNew; }));
+}
+
+// The deck's cards in study order, from the published cards given.
+StudyCache::DeckCards deckCards(std::vector<const Server::Card*>& cards) {
+  std::sort(cards.begin(), cards.end(), [](const Server::Card* a, const Server::Card* b) {
+    const qint64 at = a->added_ms.value_or(0), bt = b->added_ms.value_or(0);
+    return at != bt ? at < bt : a->id < b->id;
+  });
+  StudyCache::DeckCards entry;
+  entry.study.reserve(cards.size());
+  for (const Server::Card* card : cards) {
+    if (card->added_ms && (!entry.latestAdded || *card->added_ms > *entry.latestAdded)) entry.latestAdded = card->added_ms;
+    entry.study.push_back(Store::studyCard(*card));
+  }
+  return entry;
 }
 
 }  // namespace
@@ -54,34 +81,57 @@ StudyCache& Store::derived() const {
   StudyCache& d = collection.study();
 
   if (d.cardsRevision != collection.cardsRevision()) {
-    QHash<QString, StudyCache::DeckCards> byDeck;
-    for (const Server::Card& card : cards_) {
-      auto& entry = byDeck[card.deck_id];
-      entry.cards.append(card);
-      if (card.added_ms && (!entry.latestAdded || *card.added_ms > *entry.latestAdded)) entry.latestAdded = card.added_ms;
-    }
-    for (auto entry = byDeck.begin(); entry != byDeck.end(); ++entry) {
-      QList<const Server::Card*> order;
-      order.reserve(entry->cards.size());
-      for (const auto& card : entry->cards) order.append(&card);
-      std::sort(order.begin(), order.end(), [](const Server::Card* a, const Server::Card* b) {
-        const qint64 at = a->added_ms.value_or(0), bt = b->added_ms.value_or(0);
-        return at != bt ? at < bt : a->id < b->id;
-      });
-      entry->study.reserve(order.size());
-      entry->ids.reserve(order.size());
-      for (const Server::Card* card : order) {
-        entry->study.push_back(studyCard(*card));
-        entry->ids.push_back(utf8(card->id));
+    // Both maps are in id order, so one walk finds the decks whose cards were added, removed or
+    // changed; an edit then costs the decks it touched, not all of them. The first time, every
+    // deck is made.
+    const bool all = !d.cardsRevision;
+    std::vector<QString> touched;
+    const auto touch = [&touched](const QString& deckID) {
+      if (std::find(touched.begin(), touched.end(), deckID) == touched.end()) touched.push_back(deckID);
+    };
+    if (!all && !d.cards.isSharedWith(cards_)) {
+      auto was = d.cards.cbegin(), is = cards_.cbegin();
+      const auto wasEnd = d.cards.cend(), isEnd = cards_.cend();
+      while (was != wasEnd || is != isEnd) {
+        if (was != wasEnd && is != isEnd && was.key() == is.key()) {
+          if (!(*was == *is)) {
+            touch(was->deck_id);
+            touch(is->deck_id);
+          }
+          ++was;
+          ++is;
+        } else if (is == isEnd || (was != wasEnd && was.key() < is.key())) {
+          touch((was++)->deck_id);
+        } else {
+          touch((is++)->deck_id);
+        }
       }
-      // Only the decks whose cards changed lose their queue and glance.
-      const auto before = d.byDeck.constFind(entry.key());
-      if (before == d.byDeck.constEnd() || before->study != entry->study) d.forget(entry.key());
     }
-    for (auto before = d.byDeck.cbegin(); before != d.byDeck.cend(); ++before) {
-      if (!byDeck.contains(before.key())) d.forget(before.key());
+    if (all || !touched.empty()) {
+      QHash<QString, std::vector<const Server::Card*>> members;
+      for (const Server::Card& card : cards_) {
+        if (all || std::find(touched.begin(), touched.end(), card.deck_id) != touched.end()) {
+          members[card.deck_id].push_back(&card);
+        }
+      }
+      for (const QString& deckID : touched) {
+        if (!members.contains(deckID)) {
+          d.byDeck.remove(deckID);
+          d.forget(deckID);
+        }
+      }
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        StudyCache::DeckCards entry = deckCards(*member);
+        // Only the decks whose study cards changed lose their queue and glance.
+        const auto before = d.byDeck.constFind(member.key());
+        if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(member.key());
+        d.byDeck.insert(member.key(), std::move(entry));
+      }
     }
-    d.byDeck = std::move(byDeck);
+    // The cards the store no longer shows are let go once the screens have read what they need:
+    // freeing 20,000 of them costs more than the rest of an edit's reads. (Freeing them on another
+    // thread was tried: it slowed the reads down more, contending for the allocator.)
+    QTimer::singleShot(0, [previous = std::exchange(d.cards, cards_)] {});
     d.cardsRevision = collection.cardsRevision();
   }
 
@@ -114,9 +164,10 @@ std::optional<qint64> Store::deckLimit(const Server::Deck& given) const {
 
 // ---- study queues
 
-std::vector<CardStatus> Store::queue(const Server::Deck& deck) const {
+const std::vector<CardStatus>& Store::queue(const Server::Deck& deck) const {
+  static const std::vector<CardStatus> none;
   const Engine* engine = open_->engine.get();
-  if (!engine) return {};
+  if (!engine) return none;
   StudyCache& d = derived();
   const auto limit = engineLimit(deckLimit(deck));
   auto& queues = d.queues[deck.id];
@@ -131,11 +182,31 @@ int Store::newWaiting(const Server::Deck& deck) const {
   const Engine* engine = open_->engine.get();
   if (!engine) return 0;
   if (!deckLimit(deck)) return 0;
-  const auto limited = queue(deck);
+  const auto& limited = queue(deck);
   StudyCache& d = open_->study();
-  auto& queues = d.queues[deck.id];
-  if (!queues.unlimited) queues.unlimited = engine->queue(d.of(deck.id).study, services_.nowMs(), std::nullopt);
-  return newCount(*queues.unlimited) - newCount(limited);
+  auto& queues = d.queues.at(deck.id);
+  if (!queues.waiting) {
+    const std::vector<StudyCard>& study = d.of(deck.id).study;
+    // Without a limit every new card is queued, so the cards held back are the new cards among
+    // those the limited queue left out: only they are asked about. The engine names cards in
+    // lower-case hyphenated form; cards stored in another form are all asked about again.
+    const bool sameForm = std::all_of(study.begin(), study.end(), [](const StudyCard& card) {
+      return card.cardId.size() == 36 && std::none_of(card.cardId.begin(), card.cardId.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    });
+    if (sameForm) {
+      std::unordered_set<std::string_view> queued;
+      queued.reserve(limited.size());
+      for (const CardStatus& status : limited) queued.insert(status.cardId);
+      std::vector<StudyCard> left;
+      for (const StudyCard& card : study) {
+        if (!queued.contains(card.cardId)) left.push_back(card);
+      }
+      queues.waiting = newCount(engine->queue(left, services_.nowMs(), std::nullopt));
+    } else {
+      queues.waiting = newCount(engine->queue(study, services_.nowMs(), std::nullopt)) - newCount(limited);
+    }
+  }
+  return *queues.waiting;
 }
 
 QList<Server::Deck> Store::priorityDecks() const {
@@ -208,33 +279,33 @@ QList<Server::Card> Store::cardsIn(const Server::Deck& deck) const {
   StudyCache& d = derived();
   auto found = d.byDeck.find(deck.id);
   if (found == d.byDeck.end()) return {};
-  if (!found->sorted) {
+  if (!found->listed) {
     // The "C" locale collates by code point, which would put every capital first.
     QCollator collator(LocaleText::userLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Keyed {
       QCollatorSortKey key;
-      qint64 ordinal;
-      Server::Card card;
+      const Server::Card* card;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(found->cards.size());
-    for (const auto& card : found->cards) {
-      keyed.push_back({collator.sortKey(card.front ? *card.front : card.text.value_or(QString())), card.ordinal, card});
+    keyed.reserve(found->study.size());
+    for (const Server::Card& card : cards_) {
+      if (card.deck_id == deck.id) keyed.push_back({collator.sortKey(card.front ? *card.front : card.text.value_or(QString())), &card});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
       const int order = a.key.compare(b.key);
-      return order != 0 ? order < 0 : a.ordinal < b.ordinal;
+      return order != 0 ? order < 0 : a.card->ordinal < b.card->ordinal;
     });
-    found->cards.clear();
-    for (auto& entry : keyed) found->cards.append(std::move(entry.card));
-    found->sorted = true;
+    QList<Server::Card> listed;
+    listed.reserve(static_cast<qsizetype>(keyed.size()));
+    for (const Keyed& entry : keyed) listed.append(*entry.card);
+    found->listed = std::move(listed);
   }
-  return found->cards;
+  return *found->listed;
 }
 
-int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).ids.size()); }
+int Store::cardCount(const Server::Deck& deck) const { return static_cast<int>(derived().of(deck.id).study.size()); }
 
 Store::Glance Store::glance(const Server::Deck& deck) const {
   StudyCache& d = derived();
@@ -242,7 +313,14 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
   Glance glance;
   if (const Engine* engine = open_->engine.get()) {
     auto found = d.glances.constFind(deck.id);
-    if (found == d.glances.constEnd()) found = d.glances.insert(deck.id, engine->deckGlance(entry.ids));
+    if (found == d.glances.constEnd()) {
+      // Made for the call rather than kept: a copy of every deck's ids would be memory the first
+      // read after opening has to fault in.
+      std::vector<std::string> ids;
+      ids.reserve(entry.study.size());
+      for (const StudyCard& card : entry.study) ids.push_back(card.cardId);
+      found = d.glances.insert(deck.id, engine->deckGlance(ids));
+    }
     if (found->mastery) glance.mastery = *found->mastery;
     glance.studiedMs = found->lastStudiedMs;
   }

@@ -47,6 +47,24 @@ TEST_F(StudyTest, QueueOffersNewCardsUpToTheDailyLimitOldestFirst) {
   EXPECT_EQ(store->newWaiting(verbs()), 10);
 }
 
+TEST_F(StudyTest, NewCardsWaitingAreCountedWhateverFormTheCardIdsAreStoredIn) {
+  for (const bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "upper case" : "lower case");
+    LocalCollection collection;
+    collection.decks.append(verbs(12));
+    for (int n = 0; n < 20; ++n) {
+      Server::Card card = basic(n, kDeck, QStringLiteral("word %1").arg(n), 1000 + n);
+      if (upper) card.id = card.id.toUpper();
+      collection.cards.append(card);
+    }
+    collection.save(storage_);
+    auto store = makeStore();
+    ASSERT_TRUE(store->answer(cardID(0), 3, 1));
+    EXPECT_EQ(store->queue(verbs(12)).size(), 11u) << "one new card was introduced today";
+    EXPECT_EQ(store->newWaiting(verbs(12)), 8);
+  }
+}
+
 using tessalo::test::PrintTo;
 
 struct LimitRow {
@@ -121,6 +139,36 @@ TEST_F(StudyTest, EditsAndAnswersRefreshTheQueuesOfTheDecksTheyTouch) {
   EXPECT_EQ(store->queue(nouns).size(), 2u);
   store->deleteDeck(kOther);
   EXPECT_TRUE(store->queue(nouns).empty());
+}
+
+TEST_F(StudyTest, AnEditedCardShowsInTheListsCountsAndQueuesOfEveryDeckItLeftOrJoined) {
+  writeCollection(3);
+  auto store = makeStore();
+  const Server::Deck nouns{kOther, QStringLiteral("Nouns"), {}, {}, {}, {}, {}};
+  ASSERT_EQ(store->cardsIn(verbs()).size(), 3);
+  ASSERT_EQ(store->queue(nouns).size(), 0u);
+  ASSERT_EQ(store->cardCount(nouns), 0);
+
+  Server::Card edited = *store->card(cardID(0));
+  edited.front = QStringLiteral("zebra");
+  store->saveCard(edited);
+  EXPECT_EQ(store->cardsIn(verbs()).back().front, QStringLiteral("zebra"));
+
+  edited.deck_id = kOther;
+  store->saveCard(edited);
+  EXPECT_EQ(store->cardCount(verbs()), 2);
+  EXPECT_EQ(store->queue(verbs()).size(), 2u);
+  EXPECT_EQ(store->cardsIn(verbs()).size(), 2);
+  EXPECT_EQ(store->cardCount(nouns), 1);
+  EXPECT_EQ(store->queue(nouns).size(), 1u);
+  ASSERT_EQ(store->cardsIn(nouns).size(), 1);
+  EXPECT_EQ(store->cardsIn(nouns).front().front, QStringLiteral("zebra"));
+
+  store->deleteCard(cardID(0));
+  EXPECT_EQ(store->cardCount(nouns), 0);
+  EXPECT_TRUE(store->queue(nouns).empty());
+  EXPECT_TRUE(store->cardsIn(nouns).isEmpty());
+  EXPECT_EQ(store->queue(verbs()).size(), 2u);
 }
 
 TEST_F(StudyTest, CardsAreListedDigitsByValueCaseIgnoredThenByOrdinal) {

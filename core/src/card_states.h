@@ -9,12 +9,12 @@
 
 #include <memory>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "log.h"
 #include "queue.h"
 #include "schedule.h"
+#include "uuid_index.h"
 #include "work_pool.h"
 
 namespace tessalo::core {
@@ -43,9 +43,18 @@ class CardStates {
   WorkPool& pool();
 
  private:
-  std::unordered_map<Uuid, CardState> states_;
-  std::unordered_set<Uuid> waiting_;  // touched since last replayed
-  bool all_waiting_ = false;          // every card of the log and seeds is waiting
+  // The card's number, with room kept for its state.
+  std::uint32_t number_of(const Uuid& card);
+  // Marks the card stale; true when it was current (or new).
+  void mark(std::uint32_t number);
+
+  // Each card ever asked about or touched has a number; its state is kept under that number and
+  // is current when `current_` says so.
+  UuidIndex cards_;
+  std::vector<CardState> states_;
+  std::vector<bool> current_;
+  std::vector<std::uint32_t> waiting_;  // touched since last replayed; may repeat or be current
+  bool all_waiting_ = false;            // every card of the log and seeds is waiting
   std::unique_ptr<WorkPool> pool_;    // made at the first large refresh
 };
 

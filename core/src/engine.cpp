@@ -171,6 +171,11 @@ StateOf Engine::kept_states(const Inner& inner) const {
 }
 
 api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms) const {
+  return status_of(state, now_ms, scheduler_.preview(state, now_ms));
+}
+
+api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms,
+                                  const Previews& previews) const {
   api::CardStatus status;
   status.card_id = state.card.to_string();
   status.reviews = low_32_bits(state.reviews);
@@ -181,9 +186,7 @@ api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms) c
   status.is_new = state.reviews == 0;
   status.is_due = state.is_due(scheduler_.config(), now_ms);
   status.from_import = state.from_seed;
-  if (auto previews = scheduler_.preview(state, now_ms)) {
-    status.previews.emplace(previews->begin(), previews->end());
-  }
+  if (previews) status.previews.emplace(previews->begin(), previews->end());
   return status;
 }
 
@@ -214,7 +217,16 @@ std::vector<api::CardStatus> Engine::statuses(const std::vector<CardState>& stat
                                               std::int64_t now_ms) const {
   std::vector<api::CardStatus> result;
   result.reserve(states.size());
-  for (const CardState& state : states) result.push_back(status_of(state, now_ms));
+  // A card with no memory yet (every new card) previews the same whatever else it holds.
+  std::optional<Previews> unremembered;
+  for (const CardState& state : states) {
+    if (state.stability && state.difficulty) {
+      result.push_back(status_of(state, now_ms));
+      continue;
+    }
+    if (!unremembered) unremembered = scheduler_.preview(state, now_ms);
+    result.push_back(status_of(state, now_ms, *unremembered));
+  }
   return result;
 }
 

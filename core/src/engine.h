@@ -5,6 +5,7 @@
 // memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,7 +89,9 @@ class Engine {
 
   // Each card's state from the kept states, as a fresh replay would give it.
   StateOf kept_states(const Inner& inner) const;
+  using Previews = std::optional<std::array<std::uint32_t, 4>>;
   api::CardStatus status_of(const CardState& state, std::int64_t now_ms) const;
+  api::CardStatus status_of(const CardState& state, std::int64_t now_ms, const Previews& previews) const;
   std::vector<api::CardStatus> statuses(const std::vector<CardState>& states,
                                         std::int64_t now_ms) const;
 

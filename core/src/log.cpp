@@ -27,6 +27,26 @@ void insert_in_order(std::vector<const ReviewEvent*>& list, const ReviewEvent* e
   list.insert(std::upper_bound(list.begin(), list.end(), event, by_key), event);
 }
 
+// Sorts a range whose events are at most a few places from their own, as answers in arrival
+// order are; false, with the range left in some order, when it is further from sorted than that.
+template <class Iterator>
+bool nearly_sorted(Iterator first, Iterator last) {
+  std::size_t moves_left = 8 * static_cast<std::size_t>(last - first);
+  for (Iterator at = first; at != last; ++at) {
+    const ReviewEvent* event = *at;
+    Iterator to = at;
+    for (; to != first && by_key(event, *(to - 1)); --to) {
+      if (moves_left-- == 0) {
+        *to = event;
+        return false;
+      }
+      *to = *(to - 1);
+    }
+    *to = event;
+  }
+  return true;
+}
+
 }  // namespace
 
 ReviewLog::ReviewLog(const ReviewLog& other) {
@@ -43,22 +63,30 @@ ReviewLog& ReviewLog::operator=(const ReviewLog& other) {
   return *this;
 }
 
-ReviewEvent** ReviewLog::slot_of(const EventKey& key) {
+ReviewLog::Slot& ReviewLog::slot_of(const EventKey& key) {
+  const std::size_t hash = hash_of(key);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash_of(key) & mask;; at = (at + 1) & mask) {
-    ReviewEvent*& slot = slots_[at];
-    if (slot == nullptr || slot->key() == key) return &slot;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.number == 0 || (slot.tag == tag && stored_at(slot.number - 1)->key() == key)) return slot;
   }
+}
+
+void ReviewLog::place(Slot& slot, const EventKey& key, std::size_t number) {
+  slot.tag = static_cast<std::uint32_t>(hash_of(key) >> 32);
+  slot.number = static_cast<std::uint32_t>(number + 1);
 }
 
 void ReviewLog::make_room(std::size_t events) {
   if (2 * events <= slots_.size()) return;
   std::size_t size = std::max<std::size_t>(64, slots_.size());
   while (2 * events > size) size *= 2;
-  std::vector<ReviewEvent*> old = std::move(slots_);
-  slots_.assign(size, nullptr);
-  for (ReviewEvent* event : old) {
-    if (event != nullptr) *slot_of(event->key()) = event;
+  slots_.assign(size, Slot{});
+  // In arrival order, which reads the stored events front to back.
+  for (std::size_t number = 0; number < stored_; ++number) {
+    const EventKey key = stored_at(number)->key();
+    place(slot_of(key), key, number);
   }
 }
 
@@ -74,33 +102,86 @@ ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
   return place;
 }
 
-bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
-  make_room(order_.size() + 1);
-  ReviewEvent** slot = slot_of(event.key());
-  if (*slot != nullptr) {
-    **slot = event;
-    return false;
+const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
+  make_room(stored_ + 1);
+  const EventKey key = event.key();
+  Slot& slot = slot_of(key);
+  if (slot.number != 0) {
+    *stored_at(slot.number - 1) = event;
+    return nullptr;
   }
-  ReviewEvent* stored = store(event);
-  *slot = stored;
+  const ReviewEvent* stored = store(event);
+  place(slot, key, stored_ - 1);
   if (in_place) {
     insert_in_order(order_, stored);
   } else {
     order_.push_back(stored);
   }
-  CardEvents& card = by_card_[stored->card];
+  return stored;
+}
+
+bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
+  const ReviewEvent* stored = add_key(event, in_place);
+  if (stored == nullptr) return false;
+  const auto [number, added] = cards_.insert(stored->card);
+  if (added) by_card_.emplace_back();
+  CardEvents& card = by_card_[number];
   if (card.list.empty() || card.last < stored->key()) {
     card.list.push_back(stored);
-    card.last = stored->key();
   } else {
     insert_in_order(card.list, stored);
   }
+  card.settle();
   return true;
+}
+
+void ReviewLog::CardEvents::settle() {
+  last = list.back()->key();
+  recent.count = std::min<std::size_t>(list.size(), 2);
+  for (std::size_t i = 0; i < recent.count; ++i) {
+    const ReviewEvent* event = list[list.size() - recent.count + i];
+    recent.at_ms[i] = event->at_ms;
+    recent.rating[i] = event->rating;
+  }
+}
+
+void ReviewLog::add_to_cards(std::size_t first_new) {
+  const std::span<const ReviewEvent* const> added = Order(order_).subspan(first_new);
+  // Each card's list grows once, to its final size, before the events are placed.
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(added.size());
+  std::vector<std::uint32_t> counts(cards_.size());
+  for (const ReviewEvent* event : added) {
+    const auto [number, is_new] = cards_.insert(event->card);
+    if (is_new) counts.push_back(0);
+    ++counts[number];
+    numbers.push_back(number);
+  }
+  by_card_.resize(cards_.size());
+  std::vector<std::uint32_t> touched;
+  for (std::uint32_t number = 0; number < counts.size(); ++number) {
+    if (counts[number] == 0) continue;
+    touched.push_back(number);
+    std::vector<const ReviewEvent*>& list = by_card_[number].list;
+    list.reserve(list.size() + counts[number]);
+    // From here on, the count is where the card's new events begin.
+    counts[number] = static_cast<std::uint32_t>(list.size());
+  }
+  for (std::size_t i = 0; i < added.size(); ++i) by_card_[numbers[i]].list.push_back(added[i]);
+  for (std::uint32_t number : touched) {
+    CardEvents& card = by_card_[number];
+    auto middle = card.list.begin() + counts[number];
+    if (!std::is_sorted(middle, card.list.end(), by_key)) std::sort(middle, card.list.end(), by_key);
+    if (middle != card.list.begin() && by_key(*middle, *(middle - 1))) {
+      std::inplace_merge(card.list.begin(), middle, card.list.end(), by_key);
+    }
+    card.settle();
+  }
 }
 
 void ReviewLog::settle_order(std::size_t first_new) {
   auto middle = order_.begin() + static_cast<std::ptrdiff_t>(first_new);
-  if (!std::is_sorted(middle, order_.end(), by_key)) std::sort(middle, order_.end(), by_key);
+  if (!nearly_sorted(middle, order_.end())) std::sort(middle, order_.end(), by_key);
   if (middle == order_.begin() || middle == order_.end() || by_key(*(middle - 1), *middle)) return;
   std::inplace_merge(order_.begin(), middle, order_.end(), by_key);
 }
@@ -120,8 +201,9 @@ MergeCounts ReviewLog::merge(std::span<const ReviewEvent> events) {
   order_.reserve(order_.size() + events.size());
   make_room(order_.size() + events.size());
   for (const ReviewEvent& event : events) {
-    if (add(event, false)) ++counts.added;
+    if (add_key(event, false) != nullptr) ++counts.added;
   }
+  add_to_cards(counts.before);
   settle_order(counts.before);
   counts.skipped = events.size() - counts.added;
   counts.after = len();
@@ -157,17 +239,21 @@ std::uint64_t ReviewLog::fingerprint() const {
 }
 
 std::vector<Uuid> ReviewLog::card_ids() const {
-  std::vector<Uuid> ids;
-  ids.reserve(by_card_.size());
-  for (const auto& [card, events] : by_card_) ids.push_back(card);
+  std::vector<Uuid> ids(cards_.ids().begin(), cards_.ids().end());
   std::sort(ids.begin(), ids.end());
   return ids;
 }
 
+ReviewLog::Recent ReviewLog::recent(const Uuid& card) const {
+  const std::uint32_t number = cards_.find(card);
+  if (number == UuidIndex::none) return {};
+  return by_card_[number].recent;
+}
+
 ReviewLog::Order ReviewLog::for_card(const Uuid& card) const {
-  auto found = by_card_.find(card);
-  if (found == by_card_.end()) return {};
-  return found->second.list;
+  const std::uint32_t number = cards_.find(card);
+  if (number == UuidIndex::none) return {};
+  return by_card_[number].list;
 }
 
 }  // namespace tessalo::core

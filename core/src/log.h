@@ -4,15 +4,16 @@
 // point to stay where they are for the life of the log.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "event.h"
+#include "uuid_index.h"
 
 namespace tessalo::core {
 
@@ -95,18 +96,43 @@ class ReviewLog {
   std::vector<Uuid> card_ids() const;
   // The card's events in log order; costs a lookup, not a walk of the log.
   Order for_card(const Uuid& card) const;
-  std::size_t card_count() const { return by_card_.size(); }
+  // The time and rating of the card's last answers in log order, at most two, oldest first; read
+  // without touching the events themselves, which a glance over thousands of cards would.
+  struct Recent {
+    std::size_t count = 0;
+    std::array<std::int64_t, 2> at_ms{};
+    std::array<Rating, 2> rating{};
+  };
+  Recent recent(const Uuid& card) const;
+  std::size_t card_count() const { return cards_.size(); }
+  // Cards with at least one event, in no particular order.
+  std::span<const Uuid> cards() const { return cards_.ids(); }
 
  private:
+  // A slot of the key table: the event's number in arrival order plus one (0: empty), and bits
+  // of its key's hash that settle most probes without reading the event.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t number = 0;
+  };
+  ReviewEvent* stored_at(std::size_t number) const {
+    return chunks_[number / chunk_size].get() + number % chunk_size;
+  }
   // Where an event is stored, or the slot where it would go.
-  ReviewEvent** slot_of(const EventKey& key);
+  Slot& slot_of(const EventKey& key);
+  void place(Slot& slot, const EventKey& key, std::size_t number);
   ReviewEvent* store(const ReviewEvent& event);
   // Slots enough for this many events.
   void make_room(std::size_t events);
-  // Adds a new event to the indexes; with `in_place`, order_ keeps log order at once, otherwise
-  // the caller restores it with settle_order.
+  // Stores an event whose key is new and adds it to the key table and to order_, at its place or
+  // (with `in_place` false) at the end for settle_order to move; the stored event, or null when
+  // the key was known and the stored event was replaced.
+  const ReviewEvent* add_key(const ReviewEvent& event, bool in_place);
+  // Also adds it to its card's events.
   bool add(const ReviewEvent& event, bool in_place);
   void settle_order(std::size_t first_new);
+  // Adds the events order_ holds from `first_new` on (in arrival order) to their cards' lists.
+  void add_to_cards(std::size_t first_new);
 
   static constexpr std::size_t chunk_size = 1 << 14;
   // Chunks are left uninitialised until each event is copied in.
@@ -117,15 +143,19 @@ class ReviewLog {
   std::vector<std::unique_ptr<ReviewEvent, FreeChunk>> chunks_;
   std::size_t stored_ = 0;
   std::vector<const ReviewEvent*> order_;  // log order
-  // Open addressing by key: a null slot is empty. Kept at most half full.
-  std::vector<ReviewEvent*> slots_;
+  // Open addressing by key, kept at most half full.
+  std::vector<Slot> slots_;
   // Each card's events in log order, with the key of its last so that the common append (a later
   // answer) needs no look at a stored event.
   struct CardEvents {
     std::vector<const ReviewEvent*> list;
     EventKey last;
+    Recent recent;
+    // Takes `last` and `recent` from the end of the list.
+    void settle();
   };
-  std::unordered_map<Uuid, CardEvents> by_card_;
+  UuidIndex cards_;                     // numbers the cards of by_card_
+  std::vector<CardEvents> by_card_;
 };
 
 }  // namespace tessalo::core

@@ -60,11 +60,10 @@ std::optional<double> card_mastery(const ReviewLog& log, const SeedIntervals& se
   if (!card) return std::nullopt;
   // The log keeps each card's events by time (equal times by id), which is already the stable
   // time order the score reads. The score looks no further back than the last two answers.
-  auto events = log.for_card(*card);
-  events = events.last(std::min<std::size_t>(events.size(), 2));
+  const ReviewLog::Recent recent = log.recent(*card);
   std::array<AnswerPair, 2> answers;
-  for (std::size_t i = 0; i < events.size(); ++i) answers[i] = {events[i]->at_ms, events[i]->rating};
-  const std::span<const AnswerPair> read(answers.data(), events.size());
+  for (std::size_t i = 0; i < recent.count; ++i) answers[i] = {recent.at_ms[i], recent.rating[i]};
+  const std::span<const AnswerPair> read(answers.data(), recent.count);
   if (!read.empty()) {
     last_studied_ms = std::max(last_studied_ms.value_or(read.back().at_ms), read.back().at_ms);
   }
@@ -79,6 +78,7 @@ DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals
                        std::span<const std::string> card_ids) {
   DeckGlance glance;
   std::vector<double> scores;
+  scores.reserve(card_ids.size());
   for (const std::string& card_id : card_ids) {
     if (auto score = card_mastery(log, seed_intervals, card_id, glance.last_studied_ms)) {
       scores.push_back(*score);

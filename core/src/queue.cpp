@@ -1,9 +1,10 @@
 #include "queue.h"
 
+#include "uuid_index.h"
+
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <unordered_set>
 
 namespace tessalo::core {
 namespace {
@@ -34,7 +35,7 @@ std::vector<Queued> queue_entries(const Scheduler& scheduler, const ReviewLog& l
   std::vector<Queued> fresh;
   std::uint64_t introduced = 0;
   // A repeated card would otherwise count twice against the allowance.
-  std::unordered_set<Uuid> seen;
+  UuidIndex seen;
   seen.reserve(cards.size());
   for (const SessionCard& card : cards) {
     if (!seen.insert(card.card).second) continue;
@@ -57,16 +58,17 @@ std::vector<Queued> queue_entries(const Scheduler& scheduler, const ReviewLog& l
 
   std::vector<SessionCard> chosen;
   chosen.reserve(due.size());
-  std::unordered_map<Uuid, std::size_t> position;
+  // The cards are distinct, so each one's number is its place in `due`.
+  UuidIndex position;
   position.reserve(due.size());
-  for (std::size_t i = 0; i < due.size(); ++i) {
-    chosen.push_back(due[i].card);
-    position.emplace(due[i].card.card, i);
+  for (const Queued& entry : due) {
+    chosen.push_back(entry.card);
+    position.insert(entry.card.card);
   }
   std::vector<Queued> arranged;
   arranged.reserve(due.size());
   for (const SessionCard& card : session::arrange(chosen, today, 1)) {
-    arranged.push_back(std::move(due[position.at(card.card)]));
+    arranged.push_back(std::move(due[position.find(card.card)]));
   }
   return arranged;
 }

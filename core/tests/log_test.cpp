@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace tessalo::core {
 namespace {
 
@@ -138,6 +142,60 @@ TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
   EXPECT_EQ(copy.for_card(card_n(1)).front(), &copy.iter().begin()->second);
   ReviewLog moved = std::move(original);
   EXPECT_EQ(moved.for_card(card_n(1)).size(), 2u);
+}
+
+// Batches merged into a log that already holds answers, in arrival orders from nearly sorted to
+// shuffled and with answers repeated, leave the same log as appending each answer in turn, and
+// each card's last answers are those at the end of its events.
+TEST(ReviewLog, MergedBatchesEqualAnswersAppendedOneByOne) {
+  struct Arrival {
+    const char* name;
+    std::size_t displaced;  // how far an answer may arrive from its place; 0: anywhere
+  };
+  for (const Arrival arrival : {Arrival{"in order", 1}, Arrival{"a few places late", 8}, Arrival{"shuffled", 0}}) {
+    SCOPED_TRACE(arrival.name);
+    std::mt19937 random(7);
+    std::vector<ReviewEvent> answers;
+    for (int i = 0; i < 3000; ++i) {
+      const auto rating = static_cast<Rating>(1 + random() % 4);
+      answers.push_back(answer(static_cast<int>(random() % 40), static_cast<std::int64_t>(random() % 5000), rating));
+    }
+    std::sort(answers.begin(), answers.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
+    if (arrival.displaced == 0) {
+      std::shuffle(answers.begin(), answers.end(), random);
+    } else {
+      for (std::size_t i = 0; i + arrival.displaced < answers.size(); i += arrival.displaced) {
+        std::reverse(answers.begin() + static_cast<std::ptrdiff_t>(i),
+                     answers.begin() + static_cast<std::ptrdiff_t>(i + arrival.displaced));
+      }
+    }
+    ReviewLog appended;
+    for (const ReviewEvent& event : answers) appended.append(event);
+    ReviewLog merged;
+    for (std::size_t first = 0; first < answers.size(); first += 700) {
+      // Each batch repeats a few answers of the batch before.
+      const std::size_t from = first < 50 ? 0 : first - 50;
+      const std::size_t to = std::min(answers.size(), first + 700);
+      merged.merge(std::span(answers).subspan(from, to - from));
+    }
+    ASSERT_EQ(merged.len(), appended.len());
+    EXPECT_EQ(merged.fingerprint(), appended.fingerprint());
+    ASSERT_EQ(merged.card_ids(), appended.card_ids());
+    for (const Uuid& card : appended.card_ids()) {
+      const auto ours = merged.for_card(card), theirs = appended.for_card(card);
+      ASSERT_TRUE(std::equal(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                             [](const ReviewEvent* a, const ReviewEvent* b) { return *a == *b; }));
+      for (const ReviewLog* log : {&merged, &appended}) {
+        const ReviewLog::Recent recent = log->recent(card);
+        ASSERT_EQ(recent.count, std::min<std::size_t>(2, theirs.size()));
+        for (std::size_t i = 0; i < recent.count; ++i) {
+          const ReviewEvent* event = theirs[theirs.size() - recent.count + i];
+          EXPECT_EQ(recent.at_ms[i], event->at_ms);
+          EXPECT_EQ(recent.rating[i], event->rating);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
