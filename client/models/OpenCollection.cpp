@@ -25,11 +25,6 @@ std::vector<Seed> toEngine(const QList<Server::Seed>& seeds) {
 
 }  // namespace
 
-Review toEngine(const Server::Review& review) {
-  return Review{review.id.toStdString(), review.card_id.toStdString(), review.at_ms,
-                review.rating,           review.duration_ms,          review.device_id.toStdString()};
-}
-
 Server::Review fromEngine(const Review& review) {
   return Server::Review{QString::fromStdString(review.id), QString::fromStdString(review.cardId),
                         review.atMs,                       review.rating,

@@ -114,7 +114,6 @@ QCoro::Task<T> bound(std::shared_ptr<const OpenCollection> collection, QCoro::Ta
 }
 
 // Review records between the engine and the service's form.
-Review toEngine(const Server::Review& review);
 Server::Review fromEngine(const Review& review);
 // Merges the answers into the engine; answers the number it had not seen.
 std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& reviews);

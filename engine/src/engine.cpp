@@ -13,20 +13,11 @@ struct ReviewTexts {
   std::span<const ReviewText> items;
 };
 
-void write_field(wire::Writer& w, std::string_view text) {
-  wire::write_count(w, text.size());
-  w.raw(text);
-}
-template <class T>
-void write_field(wire::Writer& w, const T& value) {
-  wire::write(w, value);
-}
-
 #define TESSALO_WRITE_TEXT_FIELD_(kind, app, engine)                                               \
   static_assert(std::is_same_v<decltype(value.app),                                                \
                                std::conditional_t<std::is_same_v<kind, std::string>, std::string_view, kind>>, \
                 "member differs from the table: " #app);                                          \
-  write_field(w, value.app);
+  wire::write(w, value.app);
 void write(wire::Writer& w, const ReviewText& value) {
   using namespace wire::kinds;
   TESSALO_REVIEW(TESSALO_WRITE_TEXT_FIELD_)

@@ -197,10 +197,11 @@ inline void write_count(Writer& w, std::size_t count) {
   w.big_endian(static_cast<std::int32_t>(count));
 }
 
-inline void write(Writer& w, const std::string& v) {
+inline void write(Writer& w, std::string_view v) {
   write_count(w, v.size());
   w.raw(v);
 }
+inline void write(Writer& w, const std::string& v) { write(w, std::string_view(v)); }
 
 template <class T>
 void write(Writer& w, const std::optional<T>& v) {
