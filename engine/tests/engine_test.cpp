@@ -1,6 +1,11 @@
 // The Engine object driven through the C++ interface, the C boundary and the shared library.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "engine_error_of.h"
 #include "tessalo/engine.h"
 
@@ -82,6 +87,36 @@ TEST(EngineMerge, CountsOnlyNewEventsAndRecomputesIds) {
                          Review{"y", card_b, noon, 9, 0, device}}),
             1u);
   EXPECT_EQ(fixed.eventsSince(0).at(0).id, first.id);
+}
+
+// Enough answers that several threads write the argument, each its own slice; every slice edge
+// must meet the next exactly, whatever the lengths of the texts around it.
+TEST(EngineMerge, ManyBorrowedAnswersReadAsTheSameRecords) {
+  std::vector<Review> records;
+  for (int i = 0; i < 300'007; ++i) {
+    char card[37];
+    std::snprintf(card, sizeof card, "00000002-0000-4000-8000-%012x", i % 997);
+    const char* deviceId = i % 5 == 0 ? "not a device" : i % 7 == 0 ? "d\u00e9vice \u2014 \U0001F600" : device;
+    records.push_back(Review{std::string(i % 3, 'x'), i % 1009 == 0 ? "not a card" : card, noon + i * 1000,
+                             static_cast<std::uint8_t>(i % 11 == 0 ? 9 : 1 + i % 4), static_cast<std::uint32_t>(i),
+                             deviceId});
+  }
+  std::vector<ReviewText> texts;
+  for (const Review& r : records) texts.push_back({r.id, r.cardId, r.atMs, r.rating, r.durationMs, r.deviceId});
+  Engine owned = fresh_engine();
+  Engine borrowed = fresh_engine();
+  const std::uint32_t added = owned.merge(records);
+  EXPECT_GT(added, 250'000u);
+  EXPECT_EQ(borrowed.merge(std::span<const ReviewText>(texts)), added);
+  EXPECT_EQ(borrowed.fingerprint(), owned.fingerprint());
+  const std::vector<Review> mine = borrowed.eventsSince(0);
+  const std::vector<Review> theirs = owned.eventsSince(0);
+  ASSERT_EQ(mine.size(), theirs.size());
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    ASSERT_EQ(mine[i].id, theirs[i].id) << i;
+    ASSERT_EQ(mine[i].deviceId, theirs[i].deviceId) << i;
+    ASSERT_EQ(mine[i].durationMs, theirs[i].durationMs) << i;
+  }
 }
 
 TEST(EngineLog, EventsSinceIncludesTheBoundAndFingerprintChanges) {
