@@ -5,6 +5,8 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -35,7 +37,12 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
   // A collection being opened hands over a million answers, three texts each. Each thread encodes
   // its slice of them as UTF-8 into one block of its own, which the engine reads them from.
   constexpr qsizetype perThread = 1 << 16;
-  std::vector<ReviewText> texts(static_cast<std::size_t>(reviews.size()));
+  // Left unconstructed here: each thread makes its own slice's records, so the fresh pages of this
+  // block are first touched on many threads rather than zeroed on one.
+  static_assert(std::is_trivially_destructible_v<ReviewText>);
+  const std::unique_ptr<ReviewText[], void (*)(ReviewText*)> texts(
+      static_cast<ReviewText*>(::operator new(static_cast<std::size_t>(reviews.size()) * sizeof(ReviewText))),
+      [](ReviewText* block) { ::operator delete(block); });
   const qsizetype threads =
       std::clamp<qsizetype>(reviews.size() / perThread, 1, std::max(1u, std::thread::hardware_concurrency()));
   const qsizetype slice = (reviews.size() + threads - 1) / threads;
@@ -67,7 +74,7 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
     };
     for (qsizetype i = first; i < last; ++i) {
       const Server::Review& review = reviews[i];
-      ReviewText& text = texts[static_cast<std::size_t>(i)];
+      ReviewText& text = *new (&texts[static_cast<std::size_t>(i)]) ReviewText;
       text.id = encode(review.id);
       text.cardId = encodeShared(review.card_id);
       text.atMs = review.at_ms;
@@ -87,7 +94,7 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
     }
     fill(0);
   }
-  return engine.merge(std::span<const ReviewText>(texts));
+  return engine.merge(std::span<const ReviewText>(texts.get(), static_cast<std::size_t>(reviews.size())));
 }
 
 OpenCollection::OpenCollection(Kind kind, Storage storage) : kind(kind), storage(std::move(storage)) {}
