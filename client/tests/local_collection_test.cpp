@@ -454,4 +454,32 @@ TEST_F(LocalCollectionTest, EveryAnswerOfALargeCollectionReachesTheEngineOnce) {
 }
 
 }  // namespace
+// Opening hands every answer to the engine from several threads at once, each encoding its own
+// slice; what the engine keeps must not depend on where the slices fall or on texts shared
+// between answers.
+TEST(OpeningAnswers, ManyAnswersReachTheEngineAsTheyAreOneByOne) {
+  const QString sharedCard = QStringLiteral("00000002-0000-4000-8000-000000000001");
+  const QString device = QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+  QList<Server::Review> reviews;
+  std::vector<Review> records;
+  for (int i = 0; i < 200'003; ++i) {
+    Server::Review review;
+    review.id = QString(i % 4, QChar(u'\u00e9'));
+    review.card_id = i % 2 == 0 ? sharedCard : QStringLiteral("00000002-0000-4000-8000-%1").arg(i % 977, 12, 16, QChar(u'0'));
+    review.at_ms = kNow + i;
+    review.rating = 1 + i % 4;
+    review.duration_ms = i;
+    review.device_id = i % 3 == 0 ? QStringLiteral("d\u00e9vice \u2014 %1").arg(i) : device;
+    reviews.push_back(review);
+    records.push_back(Review{review.id.toStdString(), review.card_id.toStdString(), review.at_ms,
+                             static_cast<std::uint8_t>(review.rating), static_cast<std::uint32_t>(review.duration_ms),
+                             review.device_id.toStdString()});
+  }
+  const Engine borrowed(0.9f, 240, std::nullopt);
+  const Engine owned(0.9f, 240, std::nullopt);
+  EXPECT_EQ(mergeInto(borrowed, reviews), owned.merge(records));
+  EXPECT_EQ(borrowed.count(), 200'003u);
+  EXPECT_EQ(borrowed.fingerprint(), owned.fingerprint());
+}
+
 }  // namespace tessalo
