@@ -1,15 +1,14 @@
 #include "OpenCollection.h"
 
 #include "StudyCache.h"
+#include "support/Slices.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <type_traits>
-#include <memory>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 namespace tessalo {
@@ -36,15 +35,13 @@ Server::Review fromEngine(const Review& review) {
 std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& reviews) {
   // A collection being opened hands over a million answers, three texts each. Each thread encodes
   // its slice of them as UTF-8 into one block of its own, which the engine reads them from.
-  constexpr qsizetype perThread = 1 << 16;
   // Left unconstructed here: each thread makes its own slice's records, so the fresh pages of this
   // block are first touched on many threads rather than zeroed on one.
   static_assert(std::is_trivially_destructible_v<ReviewText>);
   const std::unique_ptr<ReviewText[], void (*)(ReviewText*)> texts(
       static_cast<ReviewText*>(::operator new(static_cast<std::size_t>(reviews.size()) * sizeof(ReviewText))),
       [](ReviewText* block) { ::operator delete(block); });
-  const qsizetype threads =
-      std::clamp<qsizetype>(reviews.size() / perThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+  const auto threads = static_cast<qsizetype>(sliceCount(static_cast<std::size_t>(reviews.size()), 1 << 16));
   const qsizetype slice = (reviews.size() + threads - 1) / threads;
   std::vector<std::unique_ptr<char[]>> blocks(static_cast<std::size_t>(threads));
   const auto fill = [&](qsizetype part) {
@@ -83,17 +80,7 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
       text.deviceId = encodeShared(review.device_id);
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (qsizetype part = 1; part < threads; ++part) {
-      try {
-        helpers.emplace_back(fill, part);
-      } catch (const std::system_error&) {
-        fill(part);  // the system would start no more threads
-      }
-    }
-    fill(0);
-  }
+  forEachSlice(static_cast<std::size_t>(threads), [&](std::size_t part) { fill(static_cast<qsizetype>(part)); });
   return engine.merge(std::span<const ReviewText>(texts.get(), static_cast<std::size_t>(reviews.size())));
 }
 
