@@ -16,11 +16,17 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <concepts>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace tessalo::json {
 namespace {
@@ -98,20 +104,45 @@ class SharedTexts {
  public:
   QString text(std::string_view view) {
     if (view.size() > longest) return tessalo::json::text(view);
+    if (lent_.data()) {
+      // A piece read from a copy that the next piece overwrites: keys must point into the
+      // document itself, and texts the parser unescaped into its own buffer are not kept.
+      if (view.data() < lent_.data() || view.data() + view.size() > lent_.data() + lent_.size()) {
+        return tessalo::json::text(view);
+      }
+      view = std::string_view(original_ + (view.data() - lent_.data()), view.size());
+    }
     if (const auto found = texts_.find(view); found != texts_.end()) return found->second;
     QString made = tessalo::json::text(view);
     if (texts_.size() < most) texts_.emplace(view, made);
     return made;
   }
 
+  // Texts are read from `copy`, whose bytes lie at `original` in the document.
+  void readFrom(std::string_view copy, const char* original) {
+    lent_ = copy;
+    original_ = original;
+  }
+
  private:
   static constexpr std::size_t longest = 64;
   static constexpr std::size_t most = 1 << 16;
   std::unordered_map<std::string_view, QString> texts_;
+  std::string_view lent_;
+  const char* original_ = nullptr;
 };
 
 // The table of the document being read on this thread.
 thread_local SharedTexts* sharedTexts = nullptr;
+
+// A document read with its big list left out, as `"key":[]`: the root's member `key` must be
+// found, and its value must start at `at`, or the left-out list was not the root's.
+struct Splice {
+  std::string_view key;
+  const char* at = nullptr;
+  bool found = false;
+};
+thread_local Splice* splice = nullptr;
 
 // The value as Qt's parser would hold it: integer literals that fit 64 bits as integers, other
 // numbers as doubles.
@@ -217,6 +248,10 @@ struct Fast<T> {
       od::field field = take(std::move(found));
       const std::string_view name = keyOf(field);
       od::value member = field.value();
+      if (splice && path.parent == nullptr && path.key == nullptr && path.index < 0 && name == splice->key) {
+        if (member.raw_json_token().data() != splice->at) throw GiveUp{};
+        splice->found = true;
+      }
       bool known = false;
       int index = 0;
       T::members(record, [&](const char* key, auto& into) {
@@ -253,26 +288,236 @@ struct Fast<T> {
   }
 };
 
-}  // namespace
-
+// The whole document in `data` (followed by padding) as one record; throws GiveUp or DecodeError.
 template <class T>
-std::optional<T> decodeFast(const QByteArray& bytes, bool padded) {
-  try {
+T decodeDocument(const char* data, std::size_t size) {
+  od::parser parser;
+  SharedTexts texts;
+  sharedTexts = &texts;
+  const auto forget = qScopeGuard([] { sharedTexts = nullptr; });
+  if (parser.allocate(size, maxDepth) != simdjson::SUCCESS) throw GiveUp{};
+  od::document document = take(parser.iterate(data, size, size + simdjson::SIMDJSON_PADDING));
+  T value = Fast<T>::decode(take(document.get_value()), Path{});
+  // Past the end of the root nothing may follow; a location there means something does.
+  if (document.current_location().error() == simdjson::SUCCESS) throw GiveUp{};
+  return value;
+}
+
+// The member that holds most of a large document, a list of records.
+template <class T>
+struct BigList;
+
+template <>
+struct BigList<LocalCollection> {
+  static constexpr std::string_view key = "reviews";
+  static auto& of(LocalCollection& collection) { return collection.reviews; }
+};
+
+template <>
+struct BigList<PairedCache> {
+  static constexpr std::string_view key = "events";
+  static auto& of(PairedCache& cache) { return cache.events; }
+};
+
+// Bytes kept with the padding the parser reads past them, reused from one piece to the next so
+// that few fresh pages are touched.
+class PaddedBuffer {
+ public:
+  char* reserve(std::size_t size) {
+    if (size > capacity_) {
+      capacity_ = size + size / 8;  // the next piece may be a little longer
+      bytes_ = std::make_unique_for_overwrite<char[]>(capacity_ + simdjson::SIMDJSON_PADDING);
+    }
+    std::memset(bytes_.get() + size, 0, simdjson::SIMDJSON_PADDING);
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
+};
+
+// The fewest bytes an element of the list can take and still be read (each required member
+// present, its key without escapes, its value at least one byte), with its separating comma.
+template <class Element>
+std::size_t leastElementBytes() {
+  Element element{};
+  std::size_t bytes = 1;  // the braces less the last member's comma, and the separator
+  Element::members(element, [&](const char* key, auto& into) {
+    if constexpr (!IsOptional<std::remove_cvref_t<decltype(into)>>::value) bytes += std::strlen(key) + 5;
+  });
+  return bytes;
+}
+
+// The start of the big list's value: the first `"key":[` whose quote is not escaped.
+std::optional<std::size_t> findListStart(std::string_view document, std::string_view key) {
+  const std::string pattern = '"' + std::string(key) + "\":[";
+  for (std::size_t at = document.find(pattern); at != std::string_view::npos; at = document.find(pattern, at + 1)) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && document[at - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at + pattern.size() - 1;
+  }
+  return std::nullopt;
+}
+
+// A large document read with its big list split into pieces read on several threads, or nothing
+// whenever that cannot be sure of reading it as decodeDocument reads it.
+// The rest of the document is read as one with the list left out (`"key":[]`), which proves the
+// list is the root's member and that all else is sound. The list's pieces end where an element
+// ends (`},{`) and each is read alone as a list; as the first starts where an element starts,
+// each one read whole proves that the next starts where an element starts too.
+template <class T>
+std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting& splitting) {
+  using List = std::remove_cvref_t<decltype(BigList<T>::of(std::declval<T&>()))>;
+  using Element = typename List::value_type;
+  const std::string_view document(data, size);
+  const std::optional<std::size_t> open = findListStart(document, BigList<T>::key);
+  if (!open) return std::nullopt;
+  const std::size_t first = *open + 1;
+  // Elements are records: the list ends at the first `]`, after the `}` of its last element.
+  const std::size_t close = document.find(']', first);
+  if (close == std::string_view::npos || close - first < static_cast<std::size_t>(splitting.least) ||
+      document[close - 1] != '}') {
+    return std::nullopt;
+  }
+  const std::size_t lastBrace = close - 1;
+  const auto pieceBytes = static_cast<std::size_t>(std::max<qsizetype>(splitting.piece, 1));
+  const std::size_t pieces = (close - first + pieceBytes - 1) / pieceBytes;
+
+  // Where the element that ends at the first `},{` at or after piece k's offset ends (its `}`),
+  // or the last element's end.
+  const auto boundary = [&](std::size_t k) {
+    if (k == 0) return first;  // not a `}`: piece 0 starts at the list's start
+    const std::size_t from = first + k * pieceBytes;
+    const std::size_t at = from < lastBrace ? document.substr(0, close).find("},{", from) : std::string_view::npos;
+    return at == std::string_view::npos ? lastBrace : at;
+  };
+
+  const std::size_t most = (close - first + 1) / leastElementBytes<Element>() + 1;
+  QArrayDataPointer<Element> built(QTypedArrayData<Element>::allocate(static_cast<qsizetype>(most)));
+  // Where each piece's elements go, known once the pieces before it are read; unknown or failed
+  // otherwise. Pieces are taken in order, so the one a piece waits for is always being read.
+  constexpr qsizetype unknown = -1;
+  constexpr qsizetype failed = -2;
+  std::vector<std::atomic<qsizetype>> placed(pieces + 1);
+  for (auto& at : placed) at.store(unknown, std::memory_order_relaxed);
+  placed[0].store(0, std::memory_order_relaxed);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> givenUp{false};
+
+  const auto read = [&] {
     od::parser parser;
+    PaddedBuffer buffer;
+    std::vector<Element> elements;
     SharedTexts texts;
     sharedTexts = &texts;
     const auto forget = qScopeGuard([] { sharedTexts = nullptr; });
-    static_assert(readPadding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    const Path listPath{nullptr, BigList<T>::key.data()};
+    // The piece's elements into `elements`; false when they cannot be read here.
+    const auto readPiece = [&](std::size_t piece) {
+      const std::size_t from = boundary(piece);
+      const std::size_t start = piece == 0 ? from : from + 2;
+      const std::size_t end = boundary(piece + 1) + 1;
+      // Past the list's end, or within an element longer than a piece: nothing to read.
+      if ((piece > 0 && from == lastBrace) || start >= end) return true;
+      const std::size_t length = end - start + 2;
+      char* copy = buffer.reserve(length);
+      copy[0] = '[';
+      std::memcpy(copy + 1, data + start, end - start);
+      copy[length - 1] = ']';
+      texts.readFrom(std::string_view(copy + 1, end - start), data + start);
+      // A piece's elements lie one level less deep than in the document.
+      if (length > parser.capacity() && parser.allocate(length + length / 8, maxDepth - 1) != simdjson::SUCCESS) {
+        return false;
+      }
+      od::document list = take(parser.iterate(copy, length, length + simdjson::SIMDJSON_PADDING));
+      qsizetype index = 0;
+      for (auto item : take(list.get_array())) {
+        elements.push_back(Fast<Element>::decode(take(std::move(item)), Path{&listPath, nullptr, index++}));
+      }
+      return list.current_location().error() != simdjson::SUCCESS;
+    };
+    for (std::size_t piece; (piece = next.fetch_add(1)) < pieces;) {
+      bool sound = false;
+      if (!givenUp.load(std::memory_order_relaxed)) {
+        try {
+          sound = readPiece(piece);
+        } catch (...) {
+          // Any fault, and any doubt, is left to the reading of the whole document.
+        }
+      }
+      placed[piece].wait(unknown, std::memory_order_acquire);
+      const qsizetype at = placed[piece].load(std::memory_order_acquire);
+      const auto count = static_cast<qsizetype>(elements.size());
+      if (!sound || at == failed || at + count > built.constAllocatedCapacity()) {
+        givenUp.store(true, std::memory_order_relaxed);
+        elements.clear();
+        placed[piece + 1].store(failed, std::memory_order_release);
+      } else {
+        std::uninitialized_move(elements.begin(), elements.end(), built.data() + at);
+        elements.clear();
+        placed[piece + 1].store(at + count, std::memory_order_release);
+      }
+      placed[piece + 1].notify_all();
+    }
+  };
+
+  std::optional<T> rest;
+  {
+    std::vector<std::jthread> helpers;
+    const auto threads = std::clamp<std::size_t>(pieces, 1, std::max(1u, std::thread::hardware_concurrency()));
+    for (std::size_t helper = 1; helper < threads; ++helper) {
+      try {
+        helpers.emplace_back(read);
+      } catch (const std::system_error&) {
+        break;  // the system would start no more threads: fewer read more pieces each
+      }
+    }
+    try {
+      // The document without its list: head, `[]`, and what follows the list.
+      const std::size_t restSize = first + 1 + (size - close - 1);
+      PaddedBuffer restBuffer;
+      char* restBytes = restBuffer.reserve(restSize);
+      std::memcpy(restBytes, data, first);
+      restBytes[first] = ']';
+      std::memcpy(restBytes + first + 1, data + close + 1, size - close - 1);
+      Splice found{BigList<T>::key, restBytes + first - 1};
+      splice = &found;
+      const auto forget = qScopeGuard([] { splice = nullptr; });
+      T decoded = decodeDocument<T>(restBytes, restSize);
+      if (found.found) rest.emplace(std::move(decoded));
+    } catch (...) {
+    }
+    if (!rest) givenUp.store(true, std::memory_order_relaxed);
+    read();
+  }
+  // Whatever was put in place is the list's, to be let go with it when reading failed.
+  qsizetype count = 0;
+  for (const auto& at : placed) {
+    const qsizetype value = at.load(std::memory_order_relaxed);
+    if (value < 0) break;
+    count = value;
+  }
+  built.size = count;
+  if (!rest || placed[pieces].load(std::memory_order_relaxed) < 0) return std::nullopt;
+  BigList<T>::of(*rest) = List(std::move(built));
+  return rest;
+}
+
+}  // namespace
+
+template <class T>
+std::optional<T> decodeFast(const QByteArray& bytes, bool padded, const Splitting& splitting) {
+  static_assert(readPadding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+  try {
     const auto size = static_cast<std::size_t>(bytes.size());
-    if (parser.allocate(size, maxDepth) != simdjson::SUCCESS) return std::nullopt;
     std::optional<simdjson::padded_string> copy;
     if (!padded) copy.emplace(bytes.constData(), size);
     const char* data = copy ? copy->data() : bytes.constData();
-    od::document document = take(parser.iterate(data, size, size + simdjson::SIMDJSON_PADDING));
-    T value = Fast<T>::decode(take(document.get_value()), Path{});
-    // Past the end of the root nothing may follow; a location there means something does.
-    if (document.current_location().error() == simdjson::SUCCESS) return std::nullopt;
-    return value;
+    if (bytes.size() >= splitting.least) {
+      if (std::optional<T> split = decodeSplit<T>(data, size, splitting)) return split;
+    }
+    return decodeDocument<T>(data, size);
   } catch (const GiveUp&) {
     return std::nullopt;
   } catch (const DecodeError&) {
@@ -280,7 +525,15 @@ std::optional<T> decodeFast(const QByteArray& bytes, bool padded) {
   }
 }
 
-template std::optional<LocalCollection> decodeFast<LocalCollection>(const QByteArray&, bool);
-template std::optional<PairedCache> decodeFast<PairedCache>(const QByteArray&, bool);
+template <class T>
+std::optional<T> decodeSplitOnly(const QByteArray& bytes, const Splitting& splitting) {
+  const simdjson::padded_string copy(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return decodeSplit<T>(copy.data(), copy.size(), splitting);
+}
+
+template std::optional<LocalCollection> decodeFast<LocalCollection>(const QByteArray&, bool, const Splitting&);
+template std::optional<PairedCache> decodeFast<PairedCache>(const QByteArray&, bool, const Splitting&);
+template std::optional<LocalCollection> decodeSplitOnly<LocalCollection>(const QByteArray&, const Splitting&);
+template std::optional<PairedCache> decodeSplitOnly<PairedCache>(const QByteArray&, const Splitting&);
 
 }  // namespace tessalo::json
