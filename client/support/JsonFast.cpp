@@ -16,10 +16,13 @@
 
 #include <QScopeGuard>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -360,6 +363,40 @@ std::optional<std::size_t> findListStart(std::string_view document, std::string_
   return std::nullopt;
 }
 
+// Fresh memory costs the most in faulting its pages in; in pages of 2 MB it costs a fraction.
+// Only the whole large pages within the range are asked for, and asking is no more than a hint.
+void preferLargePages(void* start, std::size_t bytes) {
+  constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+  const auto from = (reinterpret_cast<std::uintptr_t>(start) + large - 1) & ~(large - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(large - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// The first `byte` at or after `from`: as it may lie hundreds of megabytes on, each thread looks
+// through a part.
+std::size_t findOnThreads(std::string_view document, char byte, std::size_t from, std::size_t threads) {
+  if (from >= document.size()) return std::string_view::npos;
+  const std::size_t part = (document.size() - from) / threads + 1;
+  std::vector<std::size_t> found(threads, std::string_view::npos);
+  const auto look = [&](std::size_t which) {
+    const std::size_t start = from + which * part;
+    if (start < document.size()) found[which] = document.substr(0, start + part).find(byte, start);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t which = 1; which < threads; ++which) {
+      try {
+        helpers.emplace_back(look, which);
+      } catch (const std::system_error&) {
+        look(which);  // the system would start no more threads
+      }
+    }
+    look(0);
+  }
+  const auto at = std::find_if(found.begin(), found.end(), [](std::size_t at) { return at != std::string_view::npos; });
+  return at == found.end() ? std::string_view::npos : *at;
+}
+
 // A large document read with its big list split into pieces read on several threads, or nothing
 // whenever that cannot be sure of reading it as decodeDocument reads it.
 // The rest of the document is read as one with the list left out (`"key":[]`), which proves the
@@ -375,7 +412,8 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
   if (!open) return std::nullopt;
   const std::size_t first = *open + 1;
   // Elements are records: the list ends at the first `]`, after the `}` of its last element.
-  const std::size_t close = document.find(']', first);
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t close = findOnThreads(document, ']', first, threads);
   if (close == std::string_view::npos || close - first < static_cast<std::size_t>(splitting.least) ||
       document[close - 1] != '}') {
     return std::nullopt;
@@ -395,6 +433,7 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
 
   const std::size_t most = (close - first + 1) / leastElementBytes<Element>() + 1;
   QArrayDataPointer<Element> built(QTypedArrayData<Element>::allocate(static_cast<qsizetype>(most)));
+  preferLargePages(built.data(), static_cast<std::size_t>(built.constAllocatedCapacity()) * sizeof(Element));
   // Where each piece's elements go, known once the pieces before it are read; unknown or failed
   // otherwise. Pieces are taken in order, so the one a piece waits for is always being read.
   constexpr qsizetype unknown = -1;
@@ -465,8 +504,7 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
   std::optional<T> rest;
   {
     std::vector<std::jthread> helpers;
-    const auto threads = std::clamp<std::size_t>(pieces, 1, std::max(1u, std::thread::hardware_concurrency()));
-    for (std::size_t helper = 1; helper < threads; ++helper) {
+    for (std::size_t helper = 1; helper < std::min(pieces, threads); ++helper) {
       try {
         helpers.emplace_back(read);
       } catch (const std::system_error&) {
