@@ -345,7 +345,7 @@ class PaddedBuffer {
 template <class Element>
 std::size_t leastElementBytes() {
   Element element{};
-  std::size_t bytes = 1;  // the braces less the last member's comma, and the separator
+  std::size_t bytes = 2;  // the braces and the separator, less the comma after the last member
   Element::members(element, [&](const char* key, auto& into) {
     if constexpr (!IsOptional<std::remove_cvref_t<decltype(into)>>::value) bytes += std::strlen(key) + 5;
   });
@@ -355,7 +355,12 @@ std::size_t leastElementBytes() {
 // The start of the big list's value: the first `"key":[` whose quote is not escaped.
 std::optional<std::size_t> findListStart(std::string_view document, std::string_view key) {
   const std::string pattern = '"' + std::string(key) + "\":[";
-  for (std::size_t at = document.find(pattern); at != std::string_view::npos; at = document.find(pattern, at + 1)) {
+  // memmem, as finding each quote of the megabytes before the list one by one is slow.
+  const auto find = [&](std::size_t from) -> std::size_t {
+    const void* found = memmem(document.data() + from, document.size() - from, pattern.data(), pattern.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - document.data()) : std::string_view::npos;
+  };
+  for (std::size_t at = find(0); at != std::string_view::npos; at = find(at + 1)) {
     std::size_t backslashes = 0;
     while (backslashes < at && document[at - backslashes - 1] == '\\') ++backslashes;
     if (backslashes % 2 == 0) return at + pattern.size() - 1;
