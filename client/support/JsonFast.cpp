@@ -377,29 +377,16 @@ void preferLargePages(void* start, std::size_t bytes) {
   if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// The first `byte` at or after `from`: as it may lie hundreds of megabytes on, each thread looks
-// through a part.
-std::size_t findOnThreads(std::string_view document, char byte, std::size_t from, std::size_t threads) {
-  if (from >= document.size()) return std::string_view::npos;
-  const std::size_t part = (document.size() - from) / threads + 1;
-  std::vector<std::size_t> found(threads, std::string_view::npos);
-  const auto look = [&](std::size_t which) {
-    const std::size_t start = from + which * part;
-    if (start < document.size()) found[which] = document.substr(0, start + part).find(byte, start);
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t which = 1; which < threads; ++which) {
-      try {
-        helpers.emplace_back(look, which);
-      } catch (const std::system_error&) {
-        look(which);  // the system would start no more threads
-      }
-    }
-    look(0);
+// The likely end of the list (its `]`, after the `}` of its last element): the last such `]` of
+// the document, as the list is mostly written last. Only a guess, checked once the list is read.
+std::size_t guessListEnd(const char* data, std::size_t first, std::size_t size) {
+  for (std::size_t before = size; before > first;) {
+    const void* found = memrchr(data + first, ']', before - first);
+    if (!found) break;
+    before = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (data[before - 1] == '}') return before;
   }
-  const auto at = std::find_if(found.begin(), found.end(), [](std::size_t at) { return at != std::string_view::npos; });
-  return at == found.end() ? std::string_view::npos : *at;
+  return std::string_view::npos;
 }
 
 // A large document read with its big list split into pieces read on several threads, or nothing
@@ -407,47 +394,42 @@ std::size_t findOnThreads(std::string_view document, char byte, std::size_t from
 // The rest of the document is read as one with the list left out (`"key":[]`), which proves the
 // list is the root's member and that all else is sound. The list's pieces end where an element
 // ends (`},{`) and each is read alone as a list; as the first starts where an element starts,
-// each one read whole proves that the next starts where an element starts too.
+// each one read whole proves that the next starts where an element starts too. Elements are
+// records, so the list ends at its first `]`, which the piece holding it finds.
 template <class T>
 std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting& splitting) {
   using List = std::remove_cvref_t<decltype(BigList<T>::of(std::declval<T&>()))>;
   using Element = typename List::value_type;
+  constexpr std::size_t none = std::string_view::npos;
   const std::string_view document(data, size);
   const std::optional<std::size_t> open = findListStart(document, BigList<T>::key);
-  if (!open) return std::nullopt;
+  if (!open || size - *open - 1 < static_cast<std::size_t>(splitting.least)) return std::nullopt;
   const std::size_t first = *open + 1;
-  // Elements are records: the list ends at the first `]`, after the `}` of its last element.
-  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t close = findOnThreads(document, ']', first, threads);
-  if (close == std::string_view::npos || close - first < static_cast<std::size_t>(splitting.least) ||
-      document[close - 1] != '}') {
-    return std::nullopt;
-  }
-  const std::size_t lastBrace = close - 1;
   const auto pieceBytes = static_cast<std::size_t>(std::max<qsizetype>(splitting.piece, 1));
-  const std::size_t pieces = (close - first + pieceBytes - 1) / pieceBytes;
+  const std::size_t pieces = (size - first + pieceBytes - 1) / pieceBytes;
 
-  // Where the element that ends at the first `},{` at or after piece k's offset ends (its `}`),
-  // or the last element's end.
+  // The `}` of the first `},{` at or after piece k's offset, where piece k starts (piece 0 starts
+  // at the list's start).
   const auto boundary = [&](std::size_t k) {
-    if (k == 0) return first;  // not a `}`: piece 0 starts at the list's start
     const std::size_t from = first + k * pieceBytes;
-    const std::size_t at = from < lastBrace ? document.substr(0, close).find("},{", from) : std::string_view::npos;
-    return at == std::string_view::npos ? lastBrace : at;
+    return from < size ? document.find("},{", from) : none;
   };
 
-  const std::size_t most = (close - first + 1) / leastElementBytes<Element>() + 1;
+  const std::size_t most = (size - first + 1) / leastElementBytes<Element>() + 1;
   QArrayDataPointer<Element> built(QTypedArrayData<Element>::allocate(static_cast<qsizetype>(most)));
   preferLargePages(built.data(), static_cast<std::size_t>(built.constAllocatedCapacity()) * sizeof(Element));
-  // Where each piece's elements go, known once the pieces before it are read; unknown or failed
-  // otherwise. Pieces are taken in order, so the one a piece waits for is always being read.
+  // Where each piece's elements go, known once the pieces before it are read. Pieces are taken
+  // in order, so the one a piece waits for is always being read.
   constexpr qsizetype unknown = -1;
   constexpr qsizetype failed = -2;
+  constexpr qsizetype ended = -3;  // the list ended in an earlier piece
   std::vector<std::atomic<qsizetype>> placed(pieces + 1);
   for (auto& at : placed) at.store(unknown, std::memory_order_relaxed);
   placed[0].store(0, std::memory_order_relaxed);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> givenUp{false};
+  std::atomic<qsizetype> constructed{0};
+  std::size_t close = none;  // set by the piece that holds the list's end
 
   const auto read = [&] {
     od::parser parser;
@@ -457,35 +439,48 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
     sharedTexts = &texts;
     const auto forget = qScopeGuard([] { sharedTexts = nullptr; });
     const Path listPath{nullptr, BigList<T>::key.data()};
-    // The piece's elements into `elements`; false when they cannot be read here.
-    const auto readPiece = [&](std::size_t piece) {
-      const std::size_t from = boundary(piece);
+    // The piece's elements into `elements`, and where the list ends when it ends in this piece;
+    // nothing when they cannot be read here.
+    const auto readPiece = [&](std::size_t piece) -> std::optional<std::size_t> {
+      const std::size_t from = piece == 0 ? first : boundary(piece);
+      if (from == none) return std::nullopt;  // past the list's end
       const std::size_t start = piece == 0 ? from : from + 2;
-      const std::size_t end = boundary(piece + 1) + 1;
-      // Past the list's end, or within an element longer than a piece: nothing to read.
-      if ((piece > 0 && from == lastBrace) || start >= end) return true;
-      const std::size_t length = end - start + 2;
-      char* copy = buffer.reserve(length);
-      copy[0] = '[';
-      std::memcpy(copy + 1, data + start, end - start);
-      copy[length - 1] = ']';
-      texts.readFrom(std::string_view(copy + 1, end - start), data + start);
-      // A piece's elements lie one level less deep than in the document.
-      if (length > parser.capacity() && parser.allocate(length + length / 8, maxDepth - 1) != simdjson::SUCCESS) {
-        return false;
+      const std::size_t following = boundary(piece + 1);
+      const std::size_t stop = following == none ? size : following + 1;
+      if (stop <= start) return none;  // within an element longer than a piece: nothing to read
+      std::size_t length = stop - start;
+      char* copy = buffer.reserve(length + 2);
+      std::memcpy(copy + 1, data + start, length);
+      std::size_t ends = none;
+      if (const void* bracket = std::memchr(copy + 1, ']', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(bracket) - (copy + 1));
+        ends = start + length;
+        if (length == 0 || copy[length] != '}') return std::nullopt;
+        std::memset(copy + length + 2, 0, simdjson::SIMDJSON_PADDING);
+      } else if (following == none) {
+        return std::nullopt;  // the list has no end
       }
-      od::document list = take(parser.iterate(copy, length, length + simdjson::SIMDJSON_PADDING));
+      copy[0] = '[';
+      copy[length + 1] = ']';
+      texts.readFrom(std::string_view(copy + 1, length), data + start);
+      // A piece's elements lie one level less deep than in the document.
+      if (length + 2 > parser.capacity() &&
+          parser.allocate(length + 2 + length / 8, maxDepth - 1) != simdjson::SUCCESS) {
+        return std::nullopt;
+      }
+      od::document list = take(parser.iterate(copy, length + 2, length + 2 + simdjson::SIMDJSON_PADDING));
       qsizetype index = 0;
       for (auto item : take(list.get_array())) {
         elements.push_back(Fast<Element>::decode(take(std::move(item)), Path{&listPath, nullptr, index++}));
       }
-      return list.current_location().error() != simdjson::SUCCESS;
+      if (list.current_location().error() == simdjson::SUCCESS) return std::nullopt;
+      return ends;
     };
     for (std::size_t piece; (piece = next.fetch_add(1)) < pieces;) {
-      bool sound = false;
+      std::optional<std::size_t> outcome;
       if (!givenUp.load(std::memory_order_relaxed)) {
         try {
-          sound = readPiece(piece);
+          outcome = readPiece(piece);
         } catch (...) {
           // Any fault, and any doubt, is left to the reading of the whole document.
         }
@@ -493,22 +488,51 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
       placed[piece].wait(unknown, std::memory_order_acquire);
       const qsizetype at = placed[piece].load(std::memory_order_acquire);
       const auto count = static_cast<qsizetype>(elements.size());
-      if (!sound || at == failed || at + count > built.constAllocatedCapacity()) {
+      qsizetype after = ended;
+      if (at == ended) {
+        // Read in vain: it lies past the list.
+      } else if (!outcome || at == failed || at + count > built.constAllocatedCapacity()) {
         givenUp.store(true, std::memory_order_relaxed);
-        elements.clear();
-        placed[piece + 1].store(failed, std::memory_order_release);
+        after = failed;
       } else {
         std::uninitialized_move(elements.begin(), elements.end(), built.data() + at);
-        elements.clear();
-        placed[piece + 1].store(at + count, std::memory_order_release);
+        constructed.store(at + count, std::memory_order_relaxed);
+        if (*outcome == none) {
+          after = at + count;
+        } else {
+          close = *outcome;
+        }
       }
+      elements.clear();
+      placed[piece + 1].store(after, std::memory_order_release);
       placed[piece + 1].notify_all();
     }
   };
 
+  // The document without its list: head, `[]`, and what follows the list.
+  const auto readRest = [&](std::size_t end) -> std::optional<T> {
+    try {
+      const std::size_t restSize = first + 1 + (size - end - 1);
+      PaddedBuffer restBuffer;
+      char* restBytes = restBuffer.reserve(restSize);
+      std::memcpy(restBytes, data, first);
+      restBytes[first] = ']';
+      std::memcpy(restBytes + first + 1, data + end + 1, size - end - 1);
+      Splice found{BigList<T>::key, restBytes + first - 1};
+      splice = &found;
+      const auto forget = qScopeGuard([] { splice = nullptr; });
+      T decoded = decodeDocument<T>(restBytes, restSize);
+      if (found.found) return decoded;
+    } catch (...) {
+    }
+    return std::nullopt;
+  };
+
   std::optional<T> rest;
+  const std::size_t guess = guessListEnd(data, first, size);
   {
     std::vector<std::jthread> helpers;
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     for (std::size_t helper = 1; helper < std::min(pieces, threads); ++helper) {
       try {
         helpers.emplace_back(read);
@@ -516,33 +540,14 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
         break;  // the system would start no more threads: fewer read more pieces each
       }
     }
-    try {
-      // The document without its list: head, `[]`, and what follows the list.
-      const std::size_t restSize = first + 1 + (size - close - 1);
-      PaddedBuffer restBuffer;
-      char* restBytes = restBuffer.reserve(restSize);
-      std::memcpy(restBytes, data, first);
-      restBytes[first] = ']';
-      std::memcpy(restBytes + first + 1, data + close + 1, size - close - 1);
-      Splice found{BigList<T>::key, restBytes + first - 1};
-      splice = &found;
-      const auto forget = qScopeGuard([] { splice = nullptr; });
-      T decoded = decodeDocument<T>(restBytes, restSize);
-      if (found.found) rest.emplace(std::move(decoded));
-    } catch (...) {
-    }
-    if (!rest) givenUp.store(true, std::memory_order_relaxed);
+    if (guess != none) rest = readRest(guess);
     read();
   }
   // Whatever was put in place is the list's, to be let go with it when reading failed.
-  qsizetype count = 0;
-  for (const auto& at : placed) {
-    const qsizetype value = at.load(std::memory_order_relaxed);
-    if (value < 0) break;
-    count = value;
-  }
-  built.size = count;
-  if (!rest || placed[pieces].load(std::memory_order_relaxed) < 0) return std::nullopt;
+  built.size = constructed.load(std::memory_order_relaxed);
+  if (placed[pieces].load(std::memory_order_relaxed) != ended) return std::nullopt;
+  if (close != guess) rest = readRest(close);
+  if (!rest) return std::nullopt;
   BigList<T>::of(*rest) = List(std::move(built));
   return rest;
 }
