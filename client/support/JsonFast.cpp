@@ -2,7 +2,9 @@
 // demand, in one pass and in order, so that no tree of a file of hundreds of megabytes is built;
 // each record is filled from the fields met, and each leaf value the records do not read
 // themselves is handed to the Qt-based reading's own codec as the QJsonValue Qt's parser would
-// have made of it, so both give the same values.
+// have made of it, so both give the same values. In a large document the list that fills most of
+// it (a collection's answers) is read in pieces on several threads, proven to read as the one
+// pass would (decodeSplit).
 // Whatever could make the two differ (a key given twice, a negative zero, nesting deeper than
 // Qt allows, a number Qt keeps otherwise) and every fault give up here, so that the Qt-based
 // reading decides and words the fault exactly as before.
