@@ -24,6 +24,7 @@
 #include <ctime>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace tessalo;
@@ -123,13 +124,20 @@ int main(int argc, char** argv) {
               fixtures::largeCards, fixtures::largeAnswers);
 
   // "before": wall time of the same step before the file was read into a buffer the fast reader
-  // takes without copying it, on the shared 8-core machine at a load of about 50.
+  // takes without copying it, on the shared 8-core machine at a load of about 50; for decoding,
+  // before the answers were read on several threads.
   const QString path = LocalCollection::fileURL(storage);
   const MappedFile file(path);
   printBeside("reading the collection file", median([&] { return spent([&] { (void)MappedFile(path); }); }),
               "1512 ms");
   printBeside("decoding it", median([&] { return spent([&] { (void)json::decode<LocalCollection>(file); }); }),
-              "5992 ms");
+              "1118 ms at a load of 3");
+  // The same reader with its answers read on one thread, as it was before they were shared out.
+  const json::Splitting oneThread{std::numeric_limits<qsizetype>::max(), 1};
+  printBeside("decoding it on one thread", median([&] {
+                return spent([&] { (void)json::decodeFast<LocalCollection>(file.bytes(), true, oneThread); });
+              }),
+              "1118 ms at a load of 3");
   const LocalCollection decoded = json::decode<LocalCollection>(file);
   printBeside("building the engine from its answers", median([&] {
                 LocalCollection copy = decoded;

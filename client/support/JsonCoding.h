@@ -177,12 +177,24 @@ inline constexpr bool readFast<LocalCollection> = true;
 template <>
 inline constexpr bool readFast<PairedCache> = true;
 
+// How the fast reader shares out a document's big list of records (a collection's answers)
+// among threads: only in documents of `least` bytes or more, in pieces of about `piece` bytes.
+struct Splitting {
+  qsizetype least = qsizetype{4} << 20;
+  qsizetype piece = qsizetype{1} << 20;
+};
+
 // The document read by the fast reader with the same checks and the same result as below, or
 // nothing whenever it cannot be sure of both (any fault included), so that the reading below
 // then gives today's verdict and message.
 // `padded`: readPadding bytes past the end may be read, so the bytes need no copy.
 template <class T>
-std::optional<T> decodeFast(const QByteArray& bytes, bool padded = false);
+std::optional<T> decodeFast(const QByteArray& bytes, bool padded = false, const Splitting& splitting = {});
+
+// The fast reader's reading with the big list split, or nothing whenever that is unsure and the
+// reading of the document as one decides; for tests.
+template <class T>
+std::optional<T> decodeSplitOnly(const QByteArray& bytes, const Splitting& splitting);
 
 // The whole document as one record; throws DecodeError. `padded` as for decodeFast.
 template <class T>

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace tessalo {
@@ -68,10 +69,19 @@ std::string outcome(Read read) {
   }
 }
 
+// Pieces small enough that a document of a few answers is split among threads.
+constexpr json::Splitting tinyPieces{0, 64};
+
 template <class T>
 void expectReadAsQtReads(const QByteArray& bytes) {
   const std::string qt = outcome<T>([&] { return json::Codec<T>::decode(json::parseDocument(bytes), json::Path{}); });
   EXPECT_EQ(outcome<T>([&] { return json::decode<T>(bytes); }), qt) << bytes.left(400).toStdString();
+  EXPECT_EQ(outcome<T>([&] {
+              std::optional<T> fast = json::decodeFast<T>(bytes, false, tinyPieces);
+              return fast ? std::move(*fast) : json::Codec<T>::decode(json::parseDocument(bytes), json::Path{});
+            }),
+            qt)
+      << "in pieces: " << bytes.left(400).toStdString();
 }
 
 TEST(FastReading, WellFormedFilesTakeTheFastPathAndReadTheSame) {
@@ -175,14 +185,127 @@ TEST_P(FastReadingEdits, ReadsAsQtReads) {
 INSTANTIATE_TEST_SUITE_P(Documents, FastReadingEdits, ::testing::ValuesIn(edits),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Random damage: a byte changed, dropped or doubled, or a piece of JSON syntax put in anywhere.
+// A collection with enough answers to be read in many pieces.
+LocalCollection manyAnswers() {
+  LocalCollection many = collection();
+  for (int i = 3; i <= 40; ++i) {
+    many.reviews.append({QStringLiteral("r%1").arg(i), i % 2 ? QStringLiteral("c1") : QStringLiteral("c2"),
+                         1'765'000'000'000 + i, static_cast<quint8>(1 + i % 4), static_cast<quint32>(1000 * i),
+                         many.deviceID});
+  }
+  return many;
+}
+
+struct SplitCase {
+  const char* name;
+  QByteArray (*document)();
+  bool mustSplit;  // read in pieces rather than left to the reading as one
+};
+
+QByteArray replacedIn(QByteArray bytes, const QByteArray& find, const QByteArray& replace, bool last = false) {
+  const qsizetype at = last ? bytes.lastIndexOf(find) : bytes.indexOf(find);
+  if (at < 0) ADD_FAILURE() << "the document has no " << find.toStdString();
+  return bytes.replace(at, find.size(), replace);
+}
+
+QByteArray manyAnswersDocument() { return json::encode(manyAnswers()); }
+
+// The answers moved to the front of the document, so that the rest follows the list.
+QByteArray answersFirst() {
+  QByteArray bytes = manyAnswersDocument();
+  const qsizetype start = bytes.indexOf("\"reviews\":[");
+  const qsizetype end = bytes.indexOf("]", start) + 1;
+  const QByteArray list = bytes.mid(start, end - start);
+  bytes.remove(start - 1, end - start + 1);  // with the comma before it
+  return bytes.insert(1, list + ",");
+}
+
+// Documents where reading the answers in pieces could part from reading the document as one.
+const SplitCase splitCases[] = {
+    {"WellFormed", manyAnswersDocument, true},
+    {"AnswersBeforeTheRest", answersFirst, true},
+    {"SpacesBetweenAnswers", [] { return manyAnswersDocument().replace("},{\"at_ms\"", "} ,\n {\"at_ms\""); }, true},
+    {"AnAnswerLongerThanAPiece",
+     [] { return replacedIn(manyAnswersDocument(), "\"rating\":2", "\"note\":\"" + QByteArray(500, 'x') + "\",\"rating\":2"); },
+     true},
+    {"ListKeyInsideAnEarlierText",
+     [] { return replacedIn(manyAnswersDocument(), "ancien", R"(ancien\"reviews\":[{},{)"); }, true},
+    {"EscapedBackslashAndQuoteBeforeListKeyInAnEarlierText",
+     [] { return replacedIn(manyAnswersDocument(), "ancien", R"(ancien\\\"reviews\":[)"); }, true},
+    {"SeparatorInsideALateText",
+     [] { return replacedIn(manyAnswersDocument(), "\"rating\":3", R"("note":"},{\"},{\\","rating":3)", true); }, false},
+    {"ListKeyInsideALateText",
+     [] { return replacedIn(manyAnswersDocument(), "\"rating\":3", R"("note":"\"reviews\":[","rating":3)", true); }, false},
+    {"BracketInsideALateText",
+     [] { return replacedIn(manyAnswersDocument(), "\"rating\":3", R"("note":"}]","rating":3)", true); }, false},
+    {"NestedListKeyEarlier",
+     [] { return replacedIn(manyAnswersDocument(), "\"decks\":", R"("extra":{"reviews":[{"at_ms":1,"card_id":"c1","device_id":"d","duration_ms":1,"id":"x","rating":1}]},"decks":)"); }, false},
+    {"ListKeyGivenTwice", [] { return replacedIn(manyAnswersDocument(), "\"decks\":", R"("reviews":[],"decks":)"); }, false},
+    {"ListKeyGivenAgainAfter", [] { return manyAnswersDocument().chopped(1) + R"(,"reviews":[]})"; }, false},
+    {"KeyTwiceInALateAnswer",
+     [] { return replacedIn(manyAnswersDocument(), "\"rating\":3", "\"rating\":3,\"rating\":3", true); }, false},
+    {"DamagedLateAnswer", [] { return replacedIn(manyAnswersDocument(), "\"rating\":3", "\"rating\":\"3\"", true); }, false},
+    {"UnclosedTextInALateAnswer",
+     [] { return replacedIn(manyAnswersDocument(), "\"rating\":3", "\"rating\":3,\"note\":\"", true); }, false},
+    {"LateAnswerCutShort", [] { return replacedIn(manyAnswersDocument(), ",\"rating\":3}", "}", true); }, false},
+    {"NoAnswers",
+     [] {
+       LocalCollection none = collection();
+       none.reviews.clear();
+       return json::encode(none);
+     },
+     false},
+    {"TrailingGarbage", [] { return manyAnswersDocument() + "]"; }, false},
+    {"GarbageAfterTheList", [] { return replacedIn(manyAnswersDocument(), "}]}", "}]]}", true); }, false},
+};
+
+void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
+
+class SplitReading : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitReading, ReadsAsTheDocumentReadAsOneAndAsQtReads) {
+  const QByteArray bytes = GetParam().document();
+  const std::optional<LocalCollection> whole =
+      json::decodeFast<LocalCollection>(bytes, false, json::Splitting{std::numeric_limits<qsizetype>::max(), 1});
+  const std::optional<LocalCollection> split = json::decodeSplitOnly<LocalCollection>(bytes, tinyPieces);
+  if (GetParam().mustSplit) {
+    EXPECT_TRUE(split);
+  }
+  if (split) {
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(split->reviews.size(), whole->reviews.size());
+    EXPECT_EQ(json::encode(*split), json::encode(*whole));
+  }
+  expectReadAsQtReads<LocalCollection>(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, SplitReading, ::testing::ValuesIn(splitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In the signed-in cache the big list is followed by the rest of the document.
+TEST(SplitReading, TheCachesEventsAreReadInPieces) {
+  PairedCache many = cache();
+  many.events = manyAnswers().reviews;
+  const QByteArray bytes = json::encode(many);
+  const std::optional<PairedCache> split = json::decodeSplitOnly<PairedCache>(bytes, tinyPieces);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(json::encode(*split), bytes);
+  EXPECT_EQ(split->pending, many.pending);
+  expectReadAsQtReads<PairedCache>(replacedIn(bytes, "\"rating\":3", "\"rating\":-3", true));
+}
+
+// Random damage: a byte changed, dropped or doubled, or a piece of JSON syntax put in anywhere;
+// each document read whole and in pieces.
 TEST(FastReading, DamagedDocumentsReadAsQtReadsThem) {
   const char* pieces[] = {"-0", "1.0", "1e2", "null", "\"\"", ",", ":", "{", "}", "[", "]", "\\", "\\u", "\"",
                           "\xC3", "\xF0\x9F", "\x7F", "\t", "true", "9223372036854775807"};
   std::mt19937_64 random(20261212);
-  const QByteArray documents[] = {json::encode(collection()), json::encode(cache())};
-  for (int round = 0; round < 4000; ++round) {
-    const int which = round % 2;
+  PairedCache manyEvents = cache();
+  manyEvents.events = manyAnswers().reviews.mid(0, 8);
+  const QByteArray documents[] = {json::encode(collection()), json::encode(cache()), json::encode(manyAnswers()),
+                                  json::encode(manyEvents)};
+  for (int round = 0; round < 8000; ++round) {
+    const int which = round % 4;
     QByteArray bytes = documents[which];
     for (int count = 1 + static_cast<int>(random() % 3); count > 0; --count) {
       const qsizetype at = static_cast<qsizetype>(random() % static_cast<std::uint64_t>(bytes.size()));
@@ -193,7 +316,7 @@ TEST(FastReading, DamagedDocumentsReadAsQtReadsThem) {
         default: bytes.insert(at, pieces[random() % std::size(pieces)]); break;
       }
     }
-    if (which == 0) {
+    if (which % 2 == 0) {
       expectReadAsQtReads<LocalCollection>(bytes);
     } else {
       expectReadAsQtReads<PairedCache>(bytes);
