@@ -32,6 +32,9 @@ struct Uuid {
 
   // The lower-case hyphenated text, 36 characters.
   std::string to_string() const;
+  static constexpr std::size_t text_size = 36;
+  // Writes that text to out[0, text_size), for callers that keep it off the heap.
+  void write_text(char* out) const;
 
   friend auto operator<=>(const Uuid&, const Uuid&) = default;
   friend bool operator==(const Uuid&, const Uuid&) = default;
