@@ -1,10 +1,7 @@
 #include "event.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace tessalo::core {
 
@@ -13,36 +10,9 @@ std::optional<Rating> rating_from_byte(std::int64_t value) {
   return static_cast<Rating>(value);
 }
 
-namespace {
-
-// A room as large as a collection's answers lies in pages of 2 MB where the system allows: each
-// fresh page costs a fault, and small pages make hundreds of thousands of them.
-constexpr std::size_t large_page = std::size_t{2} << 20;
-
-void* allocate_room(std::size_t bytes) {
-  if (bytes < 4 * large_page) return ::operator new(bytes);
-  void* memory = std::aligned_alloc(large_page, (bytes + large_page - 1) / large_page * large_page);
-  if (memory == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: without it the room works the same
-#endif
-  return memory;
-}
-
-}  // namespace
-
 EventRoom::EventRoom(std::size_t capacity)
-    : events_(static_cast<ReviewEvent*>(allocate_room(capacity * sizeof(ReviewEvent))), Free{capacity * sizeof(ReviewEvent)}),
-      capacity_(capacity) {
+    : block_(capacity * sizeof(ReviewEvent), LargeBlock::Fill::unwritten), capacity_(capacity) {
   static_assert(std::is_trivially_copyable_v<ReviewEvent> && std::is_trivially_destructible_v<ReviewEvent>);
-}
-
-void EventRoom::Free::operator()(ReviewEvent* events) const {
-  if (bytes < 4 * large_page) {
-    ::operator delete(events);
-  } else {
-    std::free(events);
-  }
 }
 
 const Uuid& review_event_namespace() {

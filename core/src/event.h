@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "large_block.h"
 #include "uuid.h"
 
 namespace tessalo::core {
@@ -47,15 +48,11 @@ struct ReviewEvent {
 class EventRoom {
  public:
   explicit EventRoom(std::size_t capacity);
-  ReviewEvent* data() const { return events_.get(); }
+  ReviewEvent* data() const { return static_cast<ReviewEvent*>(block_.data()); }
   std::size_t capacity() const { return capacity_; }
 
  private:
-  struct Free {
-    std::size_t bytes = 0;
-    void operator()(ReviewEvent* events) const;
-  };
-  std::unique_ptr<ReviewEvent, Free> events_;
+  LargeBlock block_;
   std::size_t capacity_ = 0;
 };
 

@@ -106,7 +106,8 @@ ReviewLog& ReviewLog::operator=(ReviewLog&& other) noexcept {
   chunks_ = std::move(other.chunks_);
   stored_ = std::exchange(other.stored_, 0);
   order_ = std::move(other.order_);
-  slots_ = std::move(other.slots_);
+  slot_block_ = std::move(other.slot_block_);
+  slots_ = std::exchange(other.slots_, nullptr);
   slot_count_ = std::exchange(other.slot_count_, 0);
   cards_ = std::move(other.cards_);
   by_card_ = std::move(other.by_card_);
@@ -137,15 +138,12 @@ void ReviewLog::place(Slot& slot, const EventKey& key, std::size_t number) {
   slot.number = static_cast<std::uint32_t>(number + 1);
 }
 
-void ReviewLog::FreeSlots::operator()(Slot* slots) const { std::free(slots); }
-
 void ReviewLog::make_room(std::size_t events) {
   if (2 * events <= slot_count_) return;
   std::size_t size = std::max<std::size_t>(64, slot_count_);
   while (2 * events > size) size *= 2;
-  std::unique_ptr<Slot[], FreeSlots> slots(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
-  if (!slots) throw std::bad_alloc();
-  slots_ = std::move(slots);
+  slot_block_ = LargeBlock(size * sizeof(Slot), LargeBlock::Fill::zeroed);
+  slots_ = static_cast<Slot*>(slot_block_.data());
   slot_count_ = size;
   // In arrival order, which reads the stored events front to back.
   for (std::size_t number = 0; number < stored_; ++number) {
@@ -155,7 +153,12 @@ void ReviewLog::make_room(std::size_t events) {
 }
 
 void ReviewLog::add_chunks(std::size_t events) {
-  while (chunks_.size() * chunk_size < events) chunks_.push_back(rooms_.emplace_back(chunk_size).data());
+  // Rooms double, so that a growing log comes to large rooms, which page in cheaply.
+  while (chunks_.size() * chunk_size < events) {
+    const std::size_t count = std::max<std::size_t>(1, chunks_.size());
+    const EventRoom& room = rooms_.emplace_back(count * chunk_size);
+    for (std::size_t chunk = 0; chunk < count; ++chunk) chunks_.push_back(room.data() + chunk * chunk_size);
+  }
 }
 
 ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
@@ -191,11 +194,27 @@ bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
   CardEvents& card = by_card_[number];
   if (card.list.empty() || card.last < stored->key()) {
     card.list.push_back(stored);
+    card.settle_after_last();
   } else {
     insert_in_order(card.list, stored);
+    card.settle();
   }
-  card.settle();
   return true;
+}
+
+// What settle() would give, without reading the card's earlier events again: they lie anywhere
+// in the log, and reading them is most of what an append costs.
+void ReviewLog::CardEvents::settle_after_last() {
+  const ReviewEvent* event = list.back();
+  last = event->key();
+  if (recent.count == 2) {
+    recent.at_ms[0] = recent.at_ms[1];
+    recent.rating[0] = recent.rating[1];
+  } else {
+    ++recent.count;
+  }
+  recent.at_ms[recent.count - 1] = event->at_ms;
+  recent.rating[recent.count - 1] = event->rating;
 }
 
 void ReviewLog::CardEvents::settle() {

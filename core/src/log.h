@@ -185,10 +185,8 @@ class ReviewLog {
   std::vector<const ReviewEvent*, UnwrittenAllocator<const ReviewEvent*>> order_;  // log order
   // Open addressing by key, kept at most half full; zeroed memory that pages in where it is
   // first written, which a parallel merge spreads over threads.
-  struct FreeSlots {
-    void operator()(Slot* slots) const;
-  };
-  std::unique_ptr<Slot[], FreeSlots> slots_;
+  LargeBlock slot_block_;
+  Slot* slots_ = nullptr;
   std::size_t slot_count_ = 0;
   // Each card's events in log order, with the key of its last so that the common append (a later
   // answer) needs no look at a stored event.
@@ -198,6 +196,8 @@ class ReviewLog {
     Recent recent;
     // Takes `last` and `recent` from the end of the list.
     void settle();
+    // The same when the list only gained an event at its end since last settled.
+    void settle_after_last();
   };
   UuidIndex cards_;                     // numbers the cards of by_card_
   std::vector<CardEvents> by_card_;
