@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "in_place.h"
+#include "large_block.h"
 
 namespace tessalo::core {
 namespace {
@@ -63,22 +64,61 @@ void merge_runs(Iterator first, Iterator middle, Iterator last) {
   std::inplace_merge(from, middle, to, by_key);
 }
 
-// Sorts a range, nearly sorted as answers in arrival order are or not, across the pool: each part
-// sorted on its own, then neighbouring parts merged in rounds.
+// What sorting by key needs of an event, beside it, so that a sort reads no events but for ties.
+struct SortKey {
+  std::int64_t at_ms;
+  std::uint64_t id_head;  // the id's first bytes, the first most significant
+  const ReviewEvent* event;
+};
+
+SortKey sort_key(const ReviewEvent* event) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | event->id.bytes[i];
+  return {event->at_ms, head, event};
+}
+
+bool sort_key_before(const SortKey& a, const SortKey& b) {
+  if (a.at_ms != b.at_ms) return a.at_ms < b.at_ms;
+  if (a.id_head != b.id_head) return a.id_head < b.id_head;
+  return by_key(a.event, b.event);
+}
+
+// Sorts a range across the pool: each part on its own, then, unless every part was nearly sorted
+// (answers in arrival order are), the parts merged in rounds as sort keys, which keeps the
+// events out of the comparisons.
 template <class Iterator>
 void sort_in_parts(Iterator first, Iterator last, WorkPool* pool, std::size_t parts) {
   const auto size = static_cast<std::size_t>(last - first);
   const std::size_t per_part = parts_of(size, parts);
-  auto at = [&](std::size_t part) { return first + static_cast<std::ptrdiff_t>(std::min(size, part * per_part)); };
+  auto at = [&](std::size_t part) { return std::min(size, part * per_part); };
+  auto it = [&](std::size_t index) { return first + static_cast<std::ptrdiff_t>(index); };
+  std::atomic<bool> all_nearly_sorted = true;
   run_in_place(pool, parts, [&](std::size_t part) {
-    if (!nearly_sorted(at(part), at(part + 1))) std::sort(at(part), at(part + 1), by_key);
+    if (!nearly_sorted(it(at(part)), it(at(part + 1)))) all_nearly_sorted = false;
+  });
+  if (all_nearly_sorted) {
+    for (std::size_t part = 1; part < parts; ++part) merge_runs(first, it(at(part)), it(at(part + 1)));
+    return;
+  }
+  LargeBlock from_block(size * sizeof(SortKey), LargeBlock::Fill::unwritten);
+  LargeBlock to_block(size * sizeof(SortKey), LargeBlock::Fill::unwritten);
+  auto* from = static_cast<SortKey*>(from_block.data());
+  auto* to = static_cast<SortKey*>(to_block.data());
+  run_in_place(pool, parts, [&](std::size_t part) {
+    for (std::size_t i = at(part); i < at(part + 1); ++i) from[i] = sort_key(*it(i));
+    std::sort(from + at(part), from + at(part + 1), sort_key_before);
   });
   for (std::size_t width = 1; width < parts; width *= 2) {
     run_in_place(pool, parts_of(parts, 2 * width), [&](std::size_t pair) {
-      const std::size_t left = 2 * width * pair;
-      merge_runs(at(left), at(left + width), at(left + 2 * width));
+      const std::size_t left = at(2 * width * pair), middle = at(2 * width * pair + width),
+                        right = at(2 * width * (pair + 1));
+      std::merge(from + left, from + middle, from + middle, from + right, to + left, sort_key_before);
     });
+    std::swap(from, to);
   }
+  run_in_place(pool, parts, [&](std::size_t part) {
+    for (std::size_t i = at(part); i < at(part + 1); ++i) *it(i) = from[i].event;
+  });
 }
 
 }  // namespace
@@ -227,13 +267,44 @@ void ReviewLog::CardEvents::settle() {
   }
 }
 
+// New cards are numbered in the order they first appear, as adding each event in turn would:
+// each part lists the cards it meets that are new to the log, and those lists are numbered part
+// after part.
+std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> ReviewLog::card_numbers(
+    std::span<const ReviewEvent* const> events, WorkPool* pool, std::size_t parts) {
+  std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> numbers(events.size());
+  const std::size_t per_part = parts_of(events.size(), parts);
+  auto range_of = [&](std::size_t part) {
+    return std::pair(std::min(events.size(), part * per_part), std::min(events.size(), (part + 1) * per_part));
+  };
+  std::vector<UuidIndex> new_in(parts);
+  run_in_place(pool, parts, [&](std::size_t part) {
+    const auto [first, last] = range_of(part);
+    for (std::size_t i = first; i < last; ++i) {
+      numbers[i] = cards_.find(events[i]->card);
+      if (numbers[i] == UuidIndex::none) new_in[part].insert(events[i]->card);
+    }
+  });
+  bool any_new = false;
+  for (const UuidIndex& cards : new_in) {
+    for (const Uuid& card : cards.ids()) any_new |= cards_.insert(card).second;
+  }
+  if (!any_new) return numbers;
+  run_in_place(pool, parts, [&](std::size_t part) {
+    const auto [first, last] = range_of(part);
+    for (std::size_t i = first; i < last; ++i) {
+      if (numbers[i] == UuidIndex::none) numbers[i] = cards_.find(events[i]->card);
+    }
+  });
+  return numbers;
+}
+
 void ReviewLog::add_to_cards(std::size_t first_new, WorkPool* pool) {
   const std::span<const ReviewEvent* const> added = Order(order_).subspan(first_new);
-  std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> numbers(added.size());
-  for (std::size_t i = 0; i < added.size(); ++i) numbers[i] = cards_.insert(added[i]->card).first;
+  const std::size_t tasks = pool != nullptr && added.size() >= parallel_from ? pool->threads() : 1;
+  const std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> numbers = card_numbers(added, pool, tasks);
   by_card_.resize(cards_.size());
   // Each task owns the cards whose number leaves its own remainder, so no two touch one list.
-  const std::size_t tasks = pool != nullptr && added.size() >= parallel_from ? pool->threads() : 1;
   run_in_place(pool, tasks, [&](std::size_t task) {
     auto mine = [&](std::uint32_t number) { return number % tasks == task; };
     // Each card's list grows once, to its final size, before the events are placed.

@@ -175,6 +175,9 @@ class ReviewLog {
   void settle_order(std::size_t first_new, WorkPool* pool);
   // Adds the events order_ holds from `first_new` on (in arrival order) to their cards' lists.
   void add_to_cards(std::size_t first_new, WorkPool* pool);
+  // The card numbers of these events, numbering the cards new to the log.
+  std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> card_numbers(
+      std::span<const ReviewEvent* const> events, WorkPool* pool, std::size_t parts);
 
   static constexpr std::size_t chunk_size = 1 << 14;
   // Events in arrival order, in chunks that never move, so pointers into them stay valid. A
