@@ -63,7 +63,8 @@ std::string front_to_back_failure(const Bytes& bytes) {
 
 TEST(MergeEntry, AnswersThatDoNotReadAsOneAreLeftOutOfEveryPart) {
   std::vector<Review> given, readable;
-  for (int i = 0; i < 30'000; ++i) {
+  // More than one part of the reading, and a batch large enough for the log to spread too.
+  for (int i = 0; i < 40'000; ++i) {
     Review review{"", card_id(i), start_ms + 60'000 * i, 3, 5000, device};
     if (i % 97 == 5) review.cardId = "not a card";
     if (i % 101 == 7) review.rating = 9;
