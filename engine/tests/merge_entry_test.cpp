@@ -34,7 +34,7 @@ constexpr std::size_t device_text_at = 4 + 40 + 13 + 4;
 std::vector<core::api::Review> answers(int count) {
   std::vector<core::api::Review> list;
   for (int i = 0; i < count; ++i) {
-    list.push_back({"", card_id(i), start_ms + 60'000 * i, 3, 5000, device});
+    list.push_back({"", card_id(i), start_ms + std::int64_t{60'000} * i, 3, 5000, device});
   }
   return list;
 }
@@ -65,7 +65,7 @@ TEST(MergeEntry, AnswersThatDoNotReadAsOneAreLeftOutOfEveryPart) {
   std::vector<Review> given, readable;
   // More than one part of the reading, and a batch large enough for the log to spread too.
   for (int i = 0; i < 40'000; ++i) {
-    Review review{"", card_id(i), start_ms + 60'000 * i, 3, 5000, device};
+    Review review{"", card_id(i), start_ms + std::int64_t{60'000} * i, 3, 5000, device};
     if (i % 97 == 5) review.cardId = "not a card";
     if (i % 101 == 7) review.rating = 9;
     given.push_back(review);
