@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -27,15 +28,16 @@ void run_in_place(WorkPool* pool, std::size_t parts, const Part& part) {
   auto claimed = std::make_unique<std::atomic<bool>[]>(parts);
   std::mutex failure_mutex;
   std::exception_ptr failure;
-  pool->run<bool>(parts, [&](std::size_t i, std::size_t) {
-    if (claimed[i].exchange(true)) return false;
+  // Results as bytes: the bits of a std::vector<bool> share words, which tasks would race on.
+  pool->run<std::uint8_t>(parts, [&](std::size_t i, std::size_t) -> std::uint8_t {
+    if (claimed[i].exchange(true)) return 0;
     try {
       part(i);
     } catch (...) {
       std::lock_guard lock(failure_mutex);
       if (!failure) failure = std::current_exception();
     }
-    return true;
+    return 1;
   });
   pool->settle();
   if (failure) std::rethrow_exception(failure);
