@@ -273,6 +273,10 @@ void ReviewLog::CardEvents::settle() {
 std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> ReviewLog::card_numbers(
     std::span<const ReviewEvent* const> events, WorkPool* pool, std::size_t parts) {
   std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> numbers(events.size());
+  if (parts == 1) {
+    for (std::size_t i = 0; i < events.size(); ++i) numbers[i] = cards_.insert(events[i]->card).first;
+    return numbers;
+  }
   const std::size_t per_part = parts_of(events.size(), parts);
   auto range_of = [&](std::size_t part) {
     return std::pair(std::min(events.size(), part * per_part), std::min(events.size(), (part + 1) * per_part));
