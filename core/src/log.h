@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "event.h"
+#include "large_block.h"
 #include "uuid_index.h"
 
 namespace tessalo::core {
