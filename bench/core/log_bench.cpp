@@ -7,12 +7,13 @@
 namespace tessalo::core {
 namespace {
 
-// What building the log of 1,000,000 answers cost before the log kept its cards' lists in one flat
-// table and merged a batch card by card (each card was a node of a hash map, and each answer was
-// added to its card's list one by one), in CPU time on the 8-core machine the figures are kept
-// for, when quiet. Before that (each answer a node of two ordered maps) either took 2270 ms.
-constexpr double append_before_ms = 366;
-constexpr double merge_before_ms = 221;
+// What building the log of 1,000,000 answers cost before a card's last answers were kept without
+// rereading its earlier ones, ids compared as two halves and large tables paged in large pages, in
+// wall time on the shared 8-core machine the figures are kept for, when fairly quiet. (Before the
+// log kept its cards' lists in one flat table: 366 and 221 ms; before that, with each answer a
+// node of two ordered maps, 2270 ms either way.)
+constexpr double append_before_ms = 460;
+constexpr double merge_before_ms = 99;
 
 void BM_AppendMillionEvents(benchmark::State& state) {
   auto events = simulated_events(1'000'000, 20'000);

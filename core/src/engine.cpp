@@ -1,10 +1,14 @@
 #include "engine.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <variant>
 
 #include "event.h"
 #include "fsrs/error.h"
+#include "in_place.h"
 #include "optimize.h"
 
 namespace tessalo::core {
@@ -30,40 +34,62 @@ std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards)
 
 Uuid device_or_nil(std::string_view device_id) { return Uuid::parse(device_id).value_or(Uuid::nil()); }
 
-// The events of the records that read as answers, in record order.
+// Records already in memory, in parts of a fixed size.
 template <class Record>
-void read_events(std::span<const Record> records, std::vector<ReviewEvent>& events) {
-  events.reserve(events.size() + records.size());
-  for (const Record& record : records) {
-    auto card = Uuid::parse(record.card_id);
-    auto rating = rating_from_byte(record.rating);
-    if (!card || !rating) continue;
-    events.push_back(ReviewEvent::make(*card, record.at_ms, *rating, record.duration_ms,
-                                       device_or_nil(record.device_id)));
+class RecordParts final : public ReviewParts {
+ public:
+  explicit RecordParts(std::span<const Record> records) : records_(records) {}
+  std::size_t size() const override { return records_.size(); }
+  std::size_t parts() const override { return parts_of(records_.size(), per_part); }
+  std::size_t first_of(std::size_t part) const override { return std::min(records_.size(), part * per_part); }
+  bool read(std::size_t part, const std::function<void(const api::ReviewText&)>& take) const override {
+    for (const Record& record : records_.subspan(first_of(part), first_of(part + 1) - first_of(part))) {
+      take(api::ReviewText{record.id, record.card_id, record.at_ms, record.rating, record.duration_ms,
+                           record.device_id});
+    }
+    return true;
   }
-}
 
-// Each event id is a SHA-1 digest: a collection being opened spreads them over the work pool.
-template <class Record>
-std::vector<ReviewEvent> readable_events(std::span<const Record> records, CardStates& states) {
-  constexpr std::size_t per_task = 8192;
-  std::vector<ReviewEvent> events;
-  if (records.size() < 2 * per_task) {
-    read_events(records, events);
-    return events;
-  }
-  const std::size_t tasks = (records.size() + per_task - 1) / per_task;
-  auto parts = states.pool().run<std::vector<ReviewEvent>>(tasks, [&](std::size_t task, std::size_t) {
-    const std::size_t first = task * per_task;
-    std::vector<ReviewEvent> part;
-    read_events(records.subspan(first, std::min(per_task, records.size() - first)), part);
-    return part;
+ private:
+  static constexpr std::size_t per_part = 8192;
+  std::span<const Record> records_;
+};
+
+// The events of the answers that read as such, in answer order. Each event id is a SHA-1 digest:
+// a collection being opened reads its parts across the pool, each into its own place in one room.
+struct ReadableEvents {
+  EventRoom room;
+  std::size_t size = 0;
+  std::span<const ReviewEvent> events() const { return {room.data(), size}; }
+};
+
+std::optional<ReadableEvents> readable_events(const ReviewParts& answers, WorkPool* pool) {
+  ReadableEvents readable{ReviewLog::room_for(answers.size())};
+  std::vector<std::size_t> read(answers.parts());
+  std::atomic<bool> refused = false;
+  run_in_place(pool, answers.parts(), [&](std::size_t part) {
+    ReviewEvent* const first = readable.room.data() + answers.first_of(part);
+    ReviewEvent* at = first;
+    const bool checked = answers.read(part, [&](const api::ReviewText& answer) {
+      auto card = Uuid::parse(answer.card_id);
+      auto rating = rating_from_byte(answer.rating);
+      if (!card || !rating) return;
+      new (at++) ReviewEvent(ReviewEvent::make(*card, answer.at_ms, *rating, answer.duration_ms,
+                                                device_or_nil(answer.device_id)));
+    });
+    if (!checked) refused = true;
+    read[part] = static_cast<std::size_t>(at - first);
   });
-  // A task repeated after run() returned may still read the records.
-  states.pool().settle();
-  events.reserve(records.size());
-  for (const auto& part : parts) events.insert(events.end(), part.begin(), part.end());
-  return events;
+  if (refused) return std::nullopt;
+  // Answers that do not read as one leave gaps, closed only when there are any.
+  for (std::size_t part = 0; part < read.size(); ++part) {
+    ReviewEvent* const first = readable.room.data() + answers.first_of(part);
+    if (first != readable.room.data() + readable.size) {
+      std::memmove(static_cast<void*>(readable.room.data() + readable.size), first, read[part] * sizeof(ReviewEvent));
+    }
+    readable.size += read[part];
+  }
+  return readable;
 }
 
 }  // namespace
@@ -112,16 +138,21 @@ std::uint32_t Engine::count() const {
 }
 
 std::uint32_t Engine::merge(const std::vector<api::Review>& events) {
-  return merge_records(std::span<const api::Review>(events));
+  return *merge(RecordParts<api::Review>(events));
 }
 
-std::uint32_t Engine::merge(std::span<const api::ReviewText> events) { return merge_records(events); }
+std::uint32_t Engine::merge(std::span<const api::ReviewText> events) {
+  return *merge(RecordParts<api::ReviewText>(events));
+}
 
-template <class Record>
-std::uint32_t Engine::merge_records(std::span<const Record> events) {
+std::optional<std::uint32_t> Engine::merge(const ReviewParts& events) {
   auto locked = inner_.lock();
-  const std::vector<ReviewEvent> batch = readable_events(events, locked->states);
-  const MergeCounts counts = locked->log.merge(batch);
+  WorkPool* pool = events.parts() > 1 ? &locked->states.pool() : nullptr;
+  std::optional<ReadableEvents> readable = readable_events(events, pool);
+  if (!readable) return std::nullopt;
+  // Still where they are when the log takes the room over.
+  const std::span<const ReviewEvent> batch = readable->events();
+  const MergeCounts counts = locked->log.merge(readable->room, readable->size, pool);
   if (counts.added > 0) locked->states.touch(batch);
   return low_32_bits(counts.added);
 }

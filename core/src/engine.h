@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -42,6 +43,22 @@ struct EngineError {
   friend bool operator==(const EngineError&, const EngineError&) = default;
 };
 
+// Answers still in the form they arrived in, read part by part; parts may be read on several
+// threads at once and in any order.
+class ReviewParts {
+ public:
+  virtual std::size_t size() const = 0;
+  virtual std::size_t parts() const = 0;
+  // The index of the part's first answer; first_of(parts()) is size().
+  virtual std::size_t first_of(std::size_t part) const = 0;
+  // Hands the part's answers to `take` in order; false when one of them fails a check that
+  // every answer must pass before any is merged.
+  virtual bool read(std::size_t part, const std::function<void(const api::ReviewText&)>& take) const = 0;
+
+ protected:
+  ~ReviewParts() = default;
+};
+
 class Engine {
  public:
   static Expected<std::unique_ptr<Engine>, EngineError> create(
@@ -54,6 +71,8 @@ class Engine {
   std::uint32_t count() const;
   std::uint32_t merge(const std::vector<api::Review>& events);
   std::uint32_t merge(std::span<const api::ReviewText> events);
+  // Nothing, and nothing merged, when a part refused its answers.
+  std::optional<std::uint32_t> merge(const ReviewParts& events);
   std::vector<api::Review> events_since(std::int64_t since_ms) const;
   std::optional<std::int64_t> latest_at_ms() const;
   std::string fingerprint() const;
@@ -74,8 +93,6 @@ class Engine {
   api::Fit fit() const;
 
  private:
-  template <class Record>
-  std::uint32_t merge_records(std::span<const Record> events);
 
   struct Inner {
     CardSeeds seeds;

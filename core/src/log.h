@@ -1,7 +1,8 @@
 // ReviewLog: the append-only, ordered record of every answer of one collection, keyed and
 // ordered by (at_ms, id). Not synchronised: its owner serialises access. Views returned by
 // for_card(), in_order() and iter() stay valid until the next append or merge; the events they
-// point to stay where they are for the life of the log.
+// point to stay where they are for the life of the log. A large merge may spread its work over a
+// work pool it is given.
 #pragma once
 
 #include <array>
@@ -10,12 +11,36 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "event.h"
+#include "large_block.h"
 #include "uuid_index.h"
 
 namespace tessalo::core {
+
+class WorkPool;
+
+// Leaves what it makes unwritten, for threads to fill in place.
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnwrittenAllocator<U>;
+  };
+  UnwrittenAllocator() = default;
+  template <class U>
+  UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct MergeCounts {
   std::uint64_t before = 0;
@@ -67,8 +92,8 @@ class ReviewLog {
   ReviewLog() = default;
   ReviewLog(const ReviewLog& other);
   ReviewLog& operator=(const ReviewLog& other);
-  ReviewLog(ReviewLog&&) noexcept = default;
-  ReviewLog& operator=(ReviewLog&&) noexcept = default;
+  ReviewLog(ReviewLog&& other) noexcept;
+  ReviewLog& operator=(ReviewLog&& other) noexcept;
 
   std::size_t len() const { return order_.size(); }
   bool is_empty() const { return order_.empty(); }
@@ -84,8 +109,14 @@ class ReviewLog {
   bool append(const ReviewEvent& event);
   MergeCounts merge(const ReviewLog& other);
   // The same as appending each event in turn; what a batch costs no longer depends on where in
-  // the log its events fall.
-  MergeCounts merge(std::span<const ReviewEvent> events);
+  // the log its events fall. A batch of parallel_from events or more is spread over `pool`.
+  MergeCounts merge(std::span<const ReviewEvent> events, WorkPool* pool = nullptr);
+  // Room for a batch that the log can take over rather than copy.
+  static EventRoom room_for(std::size_t events);
+  // The same as merging the first `size` events in the room; the log may take the room over,
+  // which keeps its events where they are.
+  MergeCounts merge(EventRoom& room, std::size_t size, WorkPool* pool);
+  static constexpr std::size_t parallel_from = std::size_t{1} << 15;
 
   // A detached copy of the events at or after `at_ms`.
   ReviewLog since(std::int64_t at_ms) const;
@@ -111,17 +142,29 @@ class ReviewLog {
  private:
   // A slot of the key table: the event's number in arrival order plus one (0: empty), and bits
   // of its key's hash that settle most probes without reading the event.
-  struct Slot {
+  // Aligned as a whole so that a parallel merge can claim one atomically.
+  struct alignas(8) Slot {
     std::uint32_t tag = 0;
     std::uint32_t number = 0;
   };
   ReviewEvent* stored_at(std::size_t number) const {
-    return chunks_[number / chunk_size].get() + number % chunk_size;
+    return chunks_[number / chunk_size] + number % chunk_size;
   }
   // Where an event is stored, or the slot where it would go.
   Slot& slot_of(const EventKey& key);
+  // The same, reading the key of the event numbered n + 1 as key_at(n + 1).
+  template <class KeyAt>
+  Slot& find_slot(const EventKey& key, const KeyAt& key_at);
   void place(Slot& slot, const EventKey& key, std::size_t number);
   ReviewEvent* store(const ReviewEvent& event);
+  // Chunks enough to store this many events in all.
+  void add_chunks(std::size_t events);
+  // What merge's add_key loop does, across the pool, with the new events' order left to
+  // settle_order as there; how many were new. The key table must have room for them.
+  // Takes over `room` (holding the events) rather than copy them when it can.
+  std::size_t store_batch(std::span<const ReviewEvent> events, EventRoom* room, WorkPool& pool);
+  MergeCounts merge(std::span<const ReviewEvent> events, EventRoom* room, WorkPool* pool);
+  static constexpr std::size_t batch_part = 8192;
   // Slots enough for this many events.
   void make_room(std::size_t events);
   // Stores an event whose key is new and adds it to the key table and to order_, at its place or
@@ -130,21 +173,26 @@ class ReviewLog {
   const ReviewEvent* add_key(const ReviewEvent& event, bool in_place);
   // Also adds it to its card's events.
   bool add(const ReviewEvent& event, bool in_place);
-  void settle_order(std::size_t first_new);
+  // With a pool (null: on this thread), a large batch spreads its work over it.
+  void settle_order(std::size_t first_new, WorkPool* pool);
   // Adds the events order_ holds from `first_new` on (in arrival order) to their cards' lists.
-  void add_to_cards(std::size_t first_new);
+  void add_to_cards(std::size_t first_new, WorkPool* pool);
+  // The card numbers of these events, numbering the cards new to the log.
+  std::vector<std::uint32_t, UnwrittenAllocator<std::uint32_t>> card_numbers(
+      std::span<const ReviewEvent* const> events, WorkPool* pool, std::size_t parts);
 
   static constexpr std::size_t chunk_size = 1 << 14;
-  // Chunks are left uninitialised until each event is copied in.
-  struct FreeChunk {
-    void operator()(ReviewEvent* chunk) const;
-  };
-  // Events in arrival order, in chunks that never move, so pointers into them stay valid.
-  std::vector<std::unique_ptr<ReviewEvent, FreeChunk>> chunks_;
+  // Events in arrival order, in chunks that never move, so pointers into them stay valid. A
+  // room a merge took over holds many chunks.
+  std::vector<EventRoom> rooms_;
+  std::vector<ReviewEvent*> chunks_;
   std::size_t stored_ = 0;
-  std::vector<const ReviewEvent*> order_;  // log order
-  // Open addressing by key, kept at most half full.
-  std::vector<Slot> slots_;
+  std::vector<const ReviewEvent*, UnwrittenAllocator<const ReviewEvent*>> order_;  // log order
+  // Open addressing by key, kept at most half full; zeroed memory that pages in where it is
+  // first written, which a parallel merge spreads over threads.
+  LargeBlock slot_block_;
+  Slot* slots_ = nullptr;
+  std::size_t slot_count_ = 0;
   // Each card's events in log order, with the key of its last so that the common append (a later
   // answer) needs no look at a stored event.
   struct CardEvents {
@@ -153,6 +201,8 @@ class ReviewLog {
     Recent recent;
     // Takes `last` and `recent` from the end of the list.
     void settle();
+    // The same when the list only gained an event at its end since last settled.
+    void settle_after_last();
   };
   UuidIndex cards_;                     // numbers the cards of by_card_
   std::vector<CardEvents> by_card_;

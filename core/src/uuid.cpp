@@ -84,15 +84,18 @@ Uuid Uuid::name_based_v5(const Uuid& namespace_id, std::string_view name) {
   return id;
 }
 
-std::string Uuid::to_string() const {
+void Uuid::write_text(char* out) const {
   static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(36);
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(digits[bytes[i] >> 4]);
-    text.push_back(digits[bytes[i] & 0x0F]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = '-';
+    *out++ = digits[bytes[i] >> 4];
+    *out++ = digits[bytes[i] & 0x0F];
   }
+}
+
+std::string Uuid::to_string() const {
+  std::string text(text_size, '\0');
+  write_text(text.data());
   return text;
 }
 

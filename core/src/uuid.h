@@ -32,9 +32,28 @@ struct Uuid {
 
   // The lower-case hyphenated text, 36 characters.
   std::string to_string() const;
+  static constexpr std::size_t text_size = 36;
+  // Writes that text to out[0, text_size), for callers that keep it off the heap.
+  void write_text(char* out) const;
 
-  friend auto operator<=>(const Uuid&, const Uuid&) = default;
-  friend bool operator==(const Uuid&, const Uuid&) = default;
+  // As two big-endian halves rather than byte by byte: the log compares ids by the million.
+  friend std::strong_ordering operator<=>(const Uuid& a, const Uuid& b) {
+    const std::uint64_t a_high = a.half(0), b_high = b.half(0);
+    if (a_high != b_high) return a_high <=> b_high;
+    return a.half(8) <=> b.half(8);
+  }
+  friend bool operator==(const Uuid& a, const Uuid& b) {
+    return a.half(0) == b.half(0) && a.half(8) == b.half(8);
+  }
+
+ private:
+  std::uint64_t half(std::size_t first) const {
+    std::uint64_t value = 0;
+    for (std::size_t i = first; i < first + 8; ++i) value = value << 8 | bytes[i];
+    return value;
+  }
+
+ public:
 };
 
 // A namespace constant written as its hyphenated text; the caller supplies a valid literal.

@@ -1,5 +1,7 @@
 #include "log.h"
 
+#include "work_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +146,30 @@ TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
   EXPECT_EQ(moved.for_card(card_n(1)).size(), 2u);
 }
 
+// The same answers, in the same order in the log and in each card's events, with the same values
+// (the last duration given for each), and each card's last answers those at the end of its events.
+void expect_same_log(const ReviewLog& merged, const ReviewLog& appended) {
+  ASSERT_EQ(merged.len(), appended.len());
+  EXPECT_EQ(merged.fingerprint(), appended.fingerprint());
+  ASSERT_TRUE(std::equal(merged.in_order().begin(), merged.in_order().end(), appended.in_order().begin(),
+                         [](const ReviewEvent* a, const ReviewEvent* b) { return *a == *b; }));
+  ASSERT_EQ(merged.card_ids(), appended.card_ids());
+  for (const Uuid& card : appended.card_ids()) {
+    const auto ours = merged.for_card(card), theirs = appended.for_card(card);
+    ASSERT_TRUE(std::equal(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                           [](const ReviewEvent* a, const ReviewEvent* b) { return *a == *b; }));
+    for (const ReviewLog* log : {&merged, &appended}) {
+      const ReviewLog::Recent recent = log->recent(card);
+      ASSERT_EQ(recent.count, std::min<std::size_t>(2, theirs.size()));
+      for (std::size_t i = 0; i < recent.count; ++i) {
+        const ReviewEvent* event = theirs[theirs.size() - recent.count + i];
+        EXPECT_EQ(recent.at_ms[i], event->at_ms);
+        EXPECT_EQ(recent.rating[i], event->rating);
+      }
+    }
+  }
+}
+
 // Batches merged into a log that already holds answers, in arrival orders from nearly sorted to
 // shuffled and with answers repeated, leave the same log as appending each answer in turn, and
 // each card's last answers are those at the end of its events.
@@ -178,23 +204,74 @@ TEST(ReviewLog, MergedBatchesEqualAnswersAppendedOneByOne) {
       const std::size_t to = std::min(answers.size(), first + 700);
       merged.merge(std::span(answers).subspan(from, to - from));
     }
-    ASSERT_EQ(merged.len(), appended.len());
-    EXPECT_EQ(merged.fingerprint(), appended.fingerprint());
-    ASSERT_EQ(merged.card_ids(), appended.card_ids());
-    for (const Uuid& card : appended.card_ids()) {
-      const auto ours = merged.for_card(card), theirs = appended.for_card(card);
-      ASSERT_TRUE(std::equal(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
-                             [](const ReviewEvent* a, const ReviewEvent* b) { return *a == *b; }));
-      for (const ReviewLog* log : {&merged, &appended}) {
-        const ReviewLog::Recent recent = log->recent(card);
-        ASSERT_EQ(recent.count, std::min<std::size_t>(2, theirs.size()));
-        for (std::size_t i = 0; i < recent.count; ++i) {
-          const ReviewEvent* event = theirs[theirs.size() - recent.count + i];
-          EXPECT_EQ(recent.at_ms[i], event->at_ms);
-          EXPECT_EQ(recent.rating[i], event->rating);
-        }
+    expect_same_log(merged, appended);
+  }
+}
+
+// A batch large enough to be spread over a work pool, holding answers repeated within it and
+// answers the log holds already (each repeat with another duration, so the last must win), leaves
+// the same log as appending each answer in turn: into an empty log, after exactly one chunk of
+// stored answers, and in the middle of one; with the batch's room taken over or copied.
+TEST(ReviewLog, LargeBatchesOnAPoolEqualAnswersAppendedOneByOne) {
+  struct Case {
+    const char* name;
+    std::size_t displaced;  // how far an answer may arrive from its place; 0: anywhere
+    std::size_t before;     // answers appended before the batch
+    bool repeats;
+    bool room;              // merged from a room the log may take over
+  };
+  const Case cases[] = {
+      {"into an empty log, in order, room taken over", 1, 0, false, true},
+      {"into an empty log, shuffled, copied", 0, 0, false, false},
+      {"after one chunk, a few places late, room taken over", 8, 16384, false, true},
+      {"into an empty log, with repeats", 8, 0, true, true},
+      {"mid-chunk, shuffled, with repeats", 0, 5000, true, true},
+      {"mid-chunk, in order, copied", 1, 5000, false, false},
+  };
+  WorkPool pool(4);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::mt19937 random(11);
+    std::vector<ReviewEvent> answers;
+    for (std::int64_t at = 0; answers.size() < row.before + 2 * ReviewLog::parallel_from; at += 1 + random() % 3) {
+      answers.push_back(answer(static_cast<int>(random() % 250), at, static_cast<Rating>(1 + random() % 4)));
+    }
+    if (row.displaced == 0) {
+      std::shuffle(answers.begin() + static_cast<std::ptrdiff_t>(row.before), answers.end(), random);
+    } else {
+      for (std::size_t i = row.before; i + row.displaced < answers.size(); i += row.displaced) {
+        std::reverse(answers.begin() + static_cast<std::ptrdiff_t>(i),
+                     answers.begin() + static_cast<std::ptrdiff_t>(i + row.displaced));
       }
     }
+    if (row.repeats) {
+      // Answers from anywhere before, stored or in the batch, arrive again with another duration.
+      for (int i = 0; i < 3000; ++i) {
+        const std::size_t at = row.before + random() % (answers.size() - row.before);
+        ReviewEvent again = answers[random() % at];
+        again.duration_ms += 1 + static_cast<std::uint32_t>(i);
+        answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(at), again);
+      }
+    }
+    ReviewLog appended;
+    for (const ReviewEvent& event : answers) appended.append(event);
+    ReviewLog merged;
+    for (std::size_t i = 0; i < row.before; ++i) merged.append(answers[i]);
+    const std::span<const ReviewEvent> batch = std::span(answers).subspan(row.before);
+    MergeCounts counts;
+    if (row.room) {
+      EventRoom room = ReviewLog::room_for(batch.size());
+      std::copy(batch.begin(), batch.end(), room.data());
+      counts = merged.merge(room, batch.size(), &pool);
+    } else {
+      counts = merged.merge(batch, &pool);
+    }
+    EXPECT_EQ(counts.added, appended.len() - row.before);
+    EXPECT_EQ(counts.skipped, batch.size() - counts.added);
+    expect_same_log(merged, appended);
+    // The key table still finds every stored answer.
+    for (const ReviewEvent& event : answers) EXPECT_FALSE(merged.append(event));
+    EXPECT_EQ(merged.len(), appended.len());
   }
 }
 

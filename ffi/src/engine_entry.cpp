@@ -10,6 +10,7 @@
 
 using namespace tessalo::ffi;
 using tessalo::core::Engine;
+namespace wire = tessalo::wire;
 namespace api = tessalo::core::api;
 
 namespace {
@@ -17,6 +18,65 @@ namespace {
 struct EngineCall : TakenReference {
   explicit EngineCall(uint64_t handle) : TakenReference(handle, ObjectKind::engine) {}
   Engine* operator->() const { return &as<Engine>(); }
+};
+
+// A merge's answers read where they lie in the argument buffer, part by part on the engine's
+// threads. One pass first finds where every part begins, checking the layout as lifting would;
+// the texts are checked as each part is read.
+class EncodedReviews final : public tessalo::core::ReviewParts {
+ public:
+  EncodedReviews(const ArgumentBuffer& buffer, const char* name) : buffer_(buffer), name_(name) {
+    try {
+      find_parts();
+    } catch (const LiftError&) {
+      fail();
+    }
+  }
+
+  std::size_t size() const override { return size_; }
+  std::size_t parts() const override { return starts_.size() - 1; }
+  std::size_t first_of(std::size_t part) const override { return std::min(size_, part * per_part); }
+  bool read(std::size_t part, const std::function<void(const api::ReviewText&)>& take) const override {
+    wire::Reader<ArgumentPolicy> r(buffer_.bytes().subspan(starts_[part], starts_[part + 1] - starts_[part]));
+    try {
+      for (std::size_t i = first_of(part); i < first_of(part + 1); ++i) {
+        api::ReviewText answer;
+        api::read(r, answer);
+        take(answer);
+      }
+    } catch (const LiftError&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Fails the call as lifting the whole argument at once would: with the first fault in the
+  // buffer, be it in its layout or in a text.
+  [[noreturn]] void fail() const {
+    (void)lift<std::vector<api::ReviewText>>(buffer_, name_);
+    argument_failed(name_, "the answers could not be read");
+  }
+
+ private:
+  static constexpr std::size_t per_part = 8192;
+
+  void find_parts() {
+    const std::span<const std::uint8_t> bytes = buffer_.bytes();
+    wire::Reader<ArgumentPolicy> r(bytes);
+    size_ = r.count();
+    starts_.reserve(size_ / per_part + 2);
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (i % per_part == 0) starts_.push_back(bytes.size() - r.remaining());
+      api::skip_review(r);
+    }
+    starts_.push_back(bytes.size() - r.remaining());
+    r.finish();
+  }
+
+  const ArgumentBuffer& buffer_;
+  const char* name_;
+  std::size_t size_ = 0;
+  std::vector<std::size_t> starts_;  // where each part begins, then where the last one ends
 };
 
 }  // namespace
@@ -104,8 +164,10 @@ uint32_t tessalo_apple_fn_method_engine_merge(uint64_t handle, ByteBuffer events
   return serve<uint32_t>(status, [&] {
     ArgumentBuffer events_arg(events);
     EngineCall engine(handle);
-    const auto events = lift<std::vector<api::ReviewText>>(events_arg, "events");
-    return engine->merge(std::span<const api::ReviewText>(events));
+    const EncodedReviews answers(events_arg, "events");
+    const std::optional<uint32_t> added = engine->merge(answers);
+    if (!added) answers.fail();
+    return *added;
   });
 }
 

@@ -62,4 +62,20 @@ void read(::tessalo::wire::Reader<P>& r, ReviewText& value) {
 }
 #undef TESSALO_FFI_READ_VIEW_
 
+// Steps over one encoded answer, checking its layout as reading it would but not its texts.
+template <class Kind, class P>
+void skip_field(::tessalo::wire::Reader<P>& r) {
+  if constexpr (std::is_same_v<Kind, std::string>) {
+    r.take(r.count());
+  } else {
+    r.take(sizeof(Kind));
+  }
+}
+#define TESSALO_FFI_SKIP_(kind, app, engine) skip_field<kind>(r);
+template <class P>
+void skip_review(::tessalo::wire::Reader<P>& r) {
+  TESSALO_REVIEW(TESSALO_FFI_SKIP_)
+}
+#undef TESSALO_FFI_SKIP_
+
 }  // namespace tessalo::core::api
