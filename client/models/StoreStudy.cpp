@@ -125,7 +125,8 @@ StudyCache& Store::derived() const {
         // Only the decks whose study cards changed lose their queue and glance.
         const auto before = d.byDeck.constFind(member.key());
         if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(member.key());
-        d.byDeck.insert(member.key(), std::move(entry));
+        // QHash::insert would copy every card of the deck.
+        d.byDeck[member.key()] = std::move(entry);
       }
     }
     // The cards the store no longer shows are let go once the screens have read what they need:
@@ -313,14 +314,7 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
   Glance glance;
   if (const Engine* engine = open_->engine.get()) {
     auto found = d.glances.constFind(deck.id);
-    if (found == d.glances.constEnd()) {
-      // Made for the call rather than kept: a copy of every deck's ids would be memory the first
-      // read after opening has to fault in.
-      std::vector<std::string> ids;
-      ids.reserve(entry.study.size());
-      for (const StudyCard& card : entry.study) ids.push_back(card.cardId);
-      found = d.glances.insert(deck.id, engine->deckGlance(ids));
-    }
+    if (found == d.glances.constEnd()) found = d.glances.insert(deck.id, engine->glanceOf(entry.study));
     if (found->mastery) glance.mastery = *found->mastery;
     glance.studiedMs = found->lastStudiedMs;
   }

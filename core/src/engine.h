@@ -44,6 +44,23 @@ struct EngineError {
 
 class Engine {
  public:
+  // A CardStatus whose id is not yet text, so that a queue of thousands of cards is written where
+  // it goes without a string per card.
+  struct Status {
+    Uuid card_id;
+    std::uint32_t reviews = 0;
+    std::uint32_t lapses = 0;
+    std::optional<std::int64_t> due_day;
+    std::optional<std::uint32_t> interval_days;
+    std::optional<float> stability;
+    bool is_new = false;
+    bool is_due = false;
+    bool from_import = false;
+    std::optional<std::array<std::uint32_t, 4>> previews;
+
+    api::CardStatus record() const;
+  };
+
   static Expected<std::unique_ptr<Engine>, EngineError> create(
       float desired_retention, std::int64_t day_start_offset_min,
       const std::optional<std::vector<float>>& parameters);
@@ -61,6 +78,9 @@ class Engine {
 
   std::vector<api::CardStatus> queue(const std::vector<api::StudyCard>& cards, std::int64_t now_ms,
                                      std::optional<std::uint32_t> new_limit) const;
+  // The same queue from borrowed texts, its ids left as the engine keeps them.
+  std::vector<Status> queue(std::span<const api::StudyCardText> cards, std::int64_t now_ms,
+                            std::optional<std::uint32_t> new_limit) const;
   std::vector<api::CardStatus> queue_groups(const std::vector<api::PriorityGroup>& groups,
                                             std::int64_t now_ms) const;
   Expected<api::CardStatus, EngineError> status(std::string_view card_id,
@@ -71,6 +91,7 @@ class Engine {
                                 const std::vector<api::SessionAnswer>& answers,
                                 std::int64_t started_ms) const;
   api::DeckGlance deck_glance(const std::vector<std::string>& card_ids) const;
+  api::DeckGlance deck_glance(std::span<const std::string_view> card_ids) const;
   api::Fit fit() const;
 
  private:
@@ -90,10 +111,9 @@ class Engine {
   // Each card's state from the kept states, as a fresh replay would give it.
   StateOf kept_states(const Inner& inner) const;
   using Previews = std::optional<std::array<std::uint32_t, 4>>;
-  api::CardStatus status_of(const CardState& state, std::int64_t now_ms) const;
-  api::CardStatus status_of(const CardState& state, std::int64_t now_ms, const Previews& previews) const;
-  std::vector<api::CardStatus> statuses(const std::vector<CardState>& states,
-                                        std::int64_t now_ms) const;
+  Status status_of(const CardState& state, std::int64_t now_ms) const;
+  Status status_of(const CardState& state, std::int64_t now_ms, const Previews& previews) const;
+  std::vector<Status> statuses(const std::vector<CardState>& states, std::int64_t now_ms) const;
 
   const Scheduler scheduler_;
   Guarded<Inner> inner_;

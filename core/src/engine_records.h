@@ -47,6 +47,12 @@ struct StudyCard {
   friend bool operator==(const StudyCard&, const StudyCard&) = default;
 };
 
+// A StudyCard whose texts stay where they arrived: a deck's queue hands over thousands of cards.
+struct StudyCardText {
+  std::string_view card_id;
+  std::optional<std::string_view> note_id;
+};
+
 struct PriorityGroup {
   std::uint32_t tier = 0;
   std::optional<std::uint32_t> new_limit;

@@ -22,6 +22,15 @@ std::uint32_t days_between(std::int64_t from_day, std::int64_t to_day) {
   return static_cast<std::uint32_t>(difference);
 }
 
+// A card's events lie where they arrived among all the others, so each would be a wait on
+// memory: asking this many ahead lets them arrive while earlier ones are replayed.
+constexpr std::size_t prefetch_distance = 16;
+
+void prefetch(const ReviewEvent* event) {
+  __builtin_prefetch(&event->at_ms);
+  __builtin_prefetch(&event->rating);
+}
+
 // Where a replay stands between two events.
 struct Replay {
   std::optional<fsrs::MemoryState> memory;
@@ -56,7 +65,7 @@ std::uint32_t whole_day_interval(float model_interval) {
 Expected<Scheduler, fsrs::ErrorKind> Scheduler::create(SchedulerConfig config) {
   std::span<const float> parameters;
   if (config.parameters) parameters = *config.parameters;
-  auto model = fsrs::Model::create(parameters);
+  auto model = fsrs::Model::create(parameters, config.desired_retention);
   if (!model) return Unexpected(model.error());
   return Scheduler(std::move(config), std::move(*model));
 }
@@ -80,7 +89,11 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
     replay.lapses = seed->lapses;
   }
 
-  for (const ReviewEvent* event : log.for_card(card)) {
+  const ReviewLog::Order events = log.for_card(card);
+  for (std::size_t i = 0; i < std::min(events.size(), prefetch_distance); ++i) prefetch(events[i]);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i + prefetch_distance < events.size()) prefetch(events[i + prefetch_distance]);
+    const ReviewEvent* event = events[i];
     if (bound && *bound < event->key()) break;
     // Answers up to the seed's last review are already part of the imported history.
     if (seed && event->at_ms <= seed->last_reviewed_ms) continue;

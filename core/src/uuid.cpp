@@ -85,13 +85,18 @@ Uuid Uuid::name_based_v5(const Uuid& namespace_id, std::string_view name) {
 }
 
 std::string Uuid::to_string() const {
+  const std::array<char, 36> text = hyphenated();
+  return std::string(text.data(), text.size());
+}
+
+std::array<char, 36> Uuid::hyphenated() const {
   static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(36);
+  std::array<char, 36> text{};
+  std::size_t at = 0;
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(digits[bytes[i] >> 4]);
-    text.push_back(digits[bytes[i] & 0x0F]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+    text[at++] = digits[bytes[i] >> 4];
+    text[at++] = digits[bytes[i] & 0x0F];
   }
   return text;
 }

@@ -32,6 +32,8 @@ struct Uuid {
 
   // The lower-case hyphenated text, 36 characters.
   std::string to_string() const;
+  // The same text without a string to hold it, for writing many ids where they go.
+  std::array<char, 36> hyphenated() const;
 
   friend auto operator<=>(const Uuid&, const Uuid&) = default;
   friend bool operator==(const Uuid&, const Uuid&) = default;

@@ -68,9 +68,14 @@ const ItemState* NextStates::for_rating(int rating) const {
 }
 
 Expected<Model, ErrorKind> Model::create(std::span<const float> parameters) {
+  constexpr float usual_retention = 0.9f;
+  return create(parameters, usual_retention);
+}
+
+Expected<Model, ErrorKind> Model::create(std::span<const float> parameters, float usual_retention) {
   auto checked = checked_parameters(parameters);
   if (!checked) return Unexpected(checked.error());
-  return Model(*checked);
+  return Model(*checked, usual_retention);
 }
 
 Expected<NextStates, ErrorKind> Model::next_states(std::optional<MemoryState> current,
