@@ -36,7 +36,7 @@ struct Replay {
   std::optional<fsrs::MemoryState> memory;
   std::int64_t last_review_ms = 0;
   std::int64_t last_day = 0;
-  std::uint32_t interval = 0;
+  float model_interval = 0;  // rounded once, for the last answer: no earlier one is read
   std::uint64_t reviews = 0;
   std::uint64_t lapses = 0;
 };
@@ -44,6 +44,17 @@ struct Replay {
 }  // namespace
 
 std::int64_t SchedulerConfig::day_index(std::int64_t at_ms) const {
+  // Every time of this millennium and every offset a day can have fit 64 bits with room to spare;
+  // the division there is the same, and many times cheaper.
+  constexpr std::int64_t plain_bound = std::int64_t{1} << 60;
+  constexpr std::int64_t offset_bound = std::int64_t{1} << 40;
+  if (at_ms > -plain_bound && at_ms < plain_bound && day_start_offset_min > -offset_bound &&
+      day_start_offset_min < offset_bound) {
+    const std::int64_t shifted = at_ms - day_start_offset_min * ms_per_minute;
+    std::int64_t day = shifted / ms_per_day;
+    if (shifted % ms_per_day != 0 && shifted < 0) --day;
+    return day;
+  }
   // In 128 bits the shift by the offset cannot overflow, and the quotient always fits in 64.
   __int128 shifted = static_cast<__int128>(at_ms) -
                      static_cast<__int128>(day_start_offset_min) * ms_per_minute;
@@ -83,8 +94,7 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
     replay.memory = fsrs::MemoryState{seed->stability, seed->difficulty};
     replay.last_review_ms = seed->last_reviewed_ms;
     replay.last_day = config_.day_index(seed->last_reviewed_ms);
-    replay.interval =
-        whole_day_interval(model_.next_interval(seed->stability, config_.desired_retention));
+    replay.model_interval = model_.next_interval(seed->stability, config_.desired_retention);
     replay.reviews = seed->reps;
     replay.lapses = seed->lapses;
   }
@@ -107,7 +117,7 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
     if (!outcome) continue;
     if (event->rating == Rating::Again && replay.memory) ++replay.lapses;
     replay.memory = outcome->memory;
-    replay.interval = whole_day_interval(outcome->interval);
+    replay.model_interval = outcome->interval;
     replay.last_review_ms = event->at_ms;
     replay.last_day = day;
   }
@@ -119,10 +129,11 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
   state.from_seed = seed.has_value();
   if (replay.memory) {
     state.last_review_ms = replay.last_review_ms;
-    state.due_day = saturating_add(replay.last_day, replay.interval);
+    const std::uint32_t interval = whole_day_interval(replay.model_interval);
+    state.due_day = saturating_add(replay.last_day, interval);
     state.stability = replay.memory->stability;
     state.difficulty = replay.memory->difficulty;
-    state.interval_days = replay.interval;
+    state.interval_days = interval;
   }
   return state;
 }
