@@ -33,10 +33,19 @@ std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards)
   return session_cards(std::span<const api::StudyCard>(cards));
 }
 
+api::CardStatus record_of(const Engine::Status& status) {
+  api::CardStatus record{status.card_id.to_string(), status.reviews,  status.lapses,
+                         status.due_day,              status.interval_days, status.stability,
+                         status.is_new,               status.is_due,   status.from_import,
+                         std::nullopt};
+  if (status.previews) record.previews.emplace(status.previews->begin(), status.previews->end());
+  return record;
+}
+
 std::vector<api::CardStatus> records_of(const std::vector<Engine::Status>& statuses) {
   std::vector<api::CardStatus> records;
   records.reserve(statuses.size());
-  for (const Engine::Status& status : statuses) records.push_back(status.record());
+  for (const Engine::Status& status : statuses) records.push_back(record_of(status));
   return records;
 }
 
@@ -182,13 +191,6 @@ StateOf Engine::kept_states(const Inner& inner) const {
   };
 }
 
-api::CardStatus Engine::Status::record() const {
-  api::CardStatus record{card_id.to_string(), reviews, lapses, due_day, interval_days, stability,
-                         is_new, is_due, from_import, std::nullopt};
-  if (previews) record.previews.emplace(previews->begin(), previews->end());
-  return record;
-}
-
 Engine::Status Engine::status_of(const CardState& state, std::int64_t now_ms) const {
   return status_of(state, now_ms, scheduler_.preview(state, now_ms));
 }
@@ -268,7 +270,7 @@ Expected<api::CardStatus, EngineError> Engine::status(std::string_view card_id,
   if (!card) return Unexpected(EngineError::bad_id(std::string(card_id)));
   auto locked = inner_.lock();
   auto& inner = *locked;
-  return status_of(inner.states.get(scheduler_, inner.log, inner.seeds, *card), now_ms).record();
+  return record_of(status_of(inner.states.get(scheduler_, inner.log, inner.seeds, *card), now_ms));
 }
 
 std::vector<std::optional<std::uint32_t>> Engine::intervals_after(

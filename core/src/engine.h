@@ -44,22 +44,8 @@ struct EngineError {
 
 class Engine {
  public:
-  // A CardStatus whose id is not yet text, so that a queue of thousands of cards is written where
-  // it goes without a string per card.
-  struct Status {
-    Uuid card_id;
-    std::uint32_t reviews = 0;
-    std::uint32_t lapses = 0;
-    std::optional<std::int64_t> due_day;
-    std::optional<std::uint32_t> interval_days;
-    std::optional<float> stability;
-    bool is_new = false;
-    bool is_due = false;
-    bool from_import = false;
-    std::optional<std::array<std::uint32_t, 4>> previews;
-
-    api::CardStatus record() const;
-  };
+  // A status with the card's id not yet text.
+  using Status = api::CardStatusOf<Uuid, std::array<std::uint32_t, 4>>;
 
   static Expected<std::unique_ptr<Engine>, EngineError> create(
       float desired_retention, std::int64_t day_start_offset_min,
