@@ -220,5 +220,36 @@ TEST(KeptWeights, GiveThePlainFormulasResultsBitForBit) {
   }
 }
 
+// A preview works out what the ratings share once; each outcome must still be next_state's to the
+// bit, and a state the model refuses must be refused the same way.
+TEST(ModelNextStates, AreEachRatingsNextStateBitForBit) {
+  const Model model = *Model::create({}, 0.9f);
+  const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::optional<MemoryState> states[] = {std::nullopt, MemoryState{0.5f, 9.5f}, MemoryState{12.0f, 5.0f},
+                                               MemoryState{36500.0f, 1.0f}, MemoryState{0.0f, 0.0f},
+                                               MemoryState{inf, 5.0f}};
+  for (const std::optional<MemoryState>& state : states) {
+    for (std::uint32_t elapsed : {0u, 1u, 30u, 4000000000u}) {
+      for (float retention : {0.9f, 0.7f}) {
+        SCOPED_TRACE(testing::Message() << "state " << (state ? state->stability : -1.0f) << ", elapsed " << elapsed
+                                        << ", retention " << retention);
+        const auto all = model.next_states(state, retention, elapsed);
+        bool every_one = true;
+        for (int rating = 1; rating <= 4; ++rating) {
+          const auto one = model.next_state(state, retention, elapsed, rating);
+          every_one = every_one && one.has_value();
+          if (!one || !all) continue;
+          const ItemState& got = *all->for_rating(rating);
+          EXPECT_TRUE(same(got.memory.stability, one->memory.stability) && same(got.memory.difficulty, one->memory.difficulty) &&
+                      same(got.interval, one->interval))
+              << rating;
+        }
+        EXPECT_EQ(all.has_value(), every_one);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessalo::core::fsrs

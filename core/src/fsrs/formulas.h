@@ -6,7 +6,9 @@
 // (KeptWeights), found in place of these by argument-dependent lookup.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "fsrs/weights.h"
 
@@ -129,17 +131,33 @@ T recall_growth_scale(const W& w) {
   return exp(w.recall_scale());
 }
 
+// The growth of a successful recall at retrievability r before the rating's bonus, which is all
+// that Hard, Good and Easy do not share.
+template <class W, class T = typename W::Scalar>
+T recall_growth(const W& w, const T& stability, const T& difficulty, const T& r) {
+  using std::exp;
+  using std::pow;
+  return recall_growth_scale(w) * (T(11.0f) - difficulty) *
+         pow(stability, -w.recall_stability_exponent()) *
+         (exp((T(1.0f) - r) * w.recall_retrievability_gain()) - T(1.0f));
+}
+
+template <class W, class T = typename W::Scalar>
+T recall_bonus(const W& w, int rating) {
+  return rating == 2 ? w.hard_penalty() : rating == 4 ? w.easy_bonus() : T(1.0f);
+}
+
+// Rating 2 to 4 after a recall with the growth recall_growth gave.
+template <class W, class T = typename W::Scalar>
+T stability_after_growth(const W& w, const T& stability, const T& growth, int rating) {
+  return stability * (growth * recall_bonus(w, rating) + T(1.0f));
+}
+
 // Rating 2 to 4 at retrievability r (recall succeeded).
 template <class W, class T = typename W::Scalar>
 T stability_after_success(const W& w, const T& stability, const T& difficulty, const T& r,
                           int rating) {
-  using std::exp;
-  using std::pow;
-  T bonus = rating == 2 ? w.hard_penalty() : rating == 4 ? w.easy_bonus() : T(1.0f);
-  T growth = recall_growth_scale(w) * (T(11.0f) - difficulty) *
-             pow(stability, -w.recall_stability_exponent()) *
-             (exp((T(1.0f) - r) * w.recall_retrievability_gain()) - T(1.0f)) * bonus;
-  return stability * (growth + T(1.0f));
+  return stability_after_growth(w, stability, recall_growth(w, stability, difficulty, r), rating);
 }
 
 // What a lapse's stability is divided by at most: the same-day formula's factor for Again.
@@ -204,6 +222,25 @@ Memory<T> next_memory(const W& w, const Memory<T>& memory, const T& elapsed_days
   T difficulty = clamp_difficulty(memory.difficulty);
   return {next_stability(w, stability, difficulty, elapsed_days, rating),
           difficulty_after(w, difficulty, rating)};
+}
+
+// next_memory for each rating, Again to Easy, working out once what the ratings share.
+template <class W, class T = typename W::Scalar>
+std::array<Memory<T>, 4> next_memories(const W& w, const Memory<T>& memory, const T& elapsed_days) {
+  T stability = clamp_stability(memory.stability);
+  T difficulty = clamp_difficulty(memory.difficulty);
+  std::array<Memory<T>, 4> next;
+  const bool same_day = !(T(0.0f) < elapsed_days);
+  const T r = same_day ? T(0.0f) : retrievability(w, elapsed_days, stability);
+  const T growth = same_day ? T(0.0f) : recall_growth(w, stability, difficulty, r);
+  for (int rating = 1; rating <= 4; ++rating) {
+    T next_stability = same_day       ? stability_short_term(w, stability, rating)
+                       : rating == 1  ? stability_after_failure(w, stability, difficulty, r)
+                                      : stability_after_growth(w, stability, growth, rating);
+    next[static_cast<std::size_t>(rating - 1)] = {clamp_stability(next_stability),
+                                                  difficulty_after(w, difficulty, rating)};
+  }
+  return next;
 }
 
 }  // namespace tessalo::core::fsrs

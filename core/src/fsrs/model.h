@@ -68,6 +68,8 @@ class Model {
 
  private:
   Model(const Parameters& w, float usual_retention) : w_(w, usual_retention) {}
+  // The outcome of the memory state an answer leads to; InvalidInput when it is not finite.
+  Expected<ItemState, ErrorKind> item_state(const Memory<float>& next, float desired_retention) const;
   KeptWeights w_;
 };
 
