@@ -104,10 +104,12 @@ int main(int argc, char** argv) {
   Store store(services);
   std::printf("opened in %.0f ms (%u answers)  (before: 6163 ms)\n", timer.nsecsElapsed() / 1e6, store.reviewCount());
 
-  // "before": the figures of the build before the deck list worked out again only the decks an
-  // edit touched, on the same machine when quiet (load about 1).
+  // "before": the first read in the build before card states were replayed with their answers
+  // fetched ahead and queues and glances crossed to the engine without a string per card (load
+  // about 6; about 84 ms at load 40); the reads after an edit in the build before the deck list
+  // worked out again only the decks an edit touched, when quiet (load about 1).
   std::printf("glances, counts and queues of every deck (after an edit or answer: with new cards waiting):\n");
-  std::printf("  first read after opening: %.1f ms  (before: 93.7 ms)\n", everyDeck(store));
+  std::printf("  first read after opening: %.1f ms  (before: 59 ms)\n", everyDeck(store));
   std::printf("  read again unchanged:     %.3f ms  (before: 4.3 ms)\n", everyDeck(store));
   std::printf("  new cards waiting too:    %.1f ms  (before: 29.5 ms)\n", everyDeck(store, true));
   for (int round = 0; round < 2; ++round) {

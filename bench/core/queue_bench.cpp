@@ -69,9 +69,16 @@ void time_queue(benchmark::State& state, const Collection& c, const Scheduler& s
   state.counters["queued"] = static_cast<double>(queued);
 }
 
+// "before" in the benchmarks of replaying: the build before a replay fetched a card's answers
+// ahead and worked out the model's parameter-only quantities once, on the 8-core machine the
+// figures are kept for (load about 14; the first derivation's on a quiet one).
+constexpr double replay_before_ms = 145;
+constexpr double first_derivation_before_ms = 44;
+
 void BM_QueueOfLargeDeck(benchmark::State& state) {
   Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
   time_queue(state, collection(), scheduler, CardSeeds{});
+  state.counters["before_ms"] = replay_before_ms;
 }
 BENCHMARK(BM_QueueOfLargeDeck)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +100,7 @@ void BM_QueueOfLargeDeckFromKeptStates(benchmark::State& state) {
 BENCHMARK(BM_QueueOfLargeDeckFromKeptStates)->Unit(benchmark::kMillisecond);
 
 // Replaying every card of the log at once, across the work pool, as the first read after opening
-// does. Before, nothing was kept: each read replayed its cards again (the queue figure above).
+// does.
 void BM_FirstDerivationOfAllCards(benchmark::State& state) {
   const Collection& c = collection();
   Scheduler scheduler = *Scheduler::create(SchedulerConfig{std::nullopt, 240, 0.9f});
@@ -111,7 +118,7 @@ void BM_FirstDerivationOfAllCards(benchmark::State& state) {
   }
   state.counters["cards"] = static_cast<double>(cards.size());
   state.counters["log_events"] = static_cast<double>(c.log.len());
-  state.counters["before_ms"] = queue_before_ms;
+  state.counters["before_ms"] = first_derivation_before_ms;
 }
 BENCHMARK(BM_FirstDerivationOfAllCards)->Unit(benchmark::kMillisecond)->UseRealTime();
 

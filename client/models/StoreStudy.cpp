@@ -25,16 +25,22 @@
 namespace tessalo {
 namespace {
 
-std::string utf8(const QString& text) {
-  // Ids are ASCII, and a deck's cards are converted on every edit of it.
+// Ids are ASCII, and a deck's cards are converted on every edit of it (and all of them when a
+// collection is opened), so an id is converted, and lowered, without a QString in between.
+template <bool lower>
+std::string asciiOr(const QString& text) {
   std::string ascii(static_cast<std::size_t>(text.size()), '\0');
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i].unicode();
-    if (unit >= 0x80) return text.toStdString();
+    char16_t unit = text[i].unicode();
+    if (unit >= 0x80) return lower ? text.toLower().toStdString() : text.toStdString();
+    if (lower && unit >= u'A' && unit <= u'Z') unit += u'a' - u'A';
     ascii[static_cast<std::size_t>(i)] = static_cast<char>(unit);
   }
   return ascii;
 }
+
+std::string utf8(const QString& text) { return asciiOr<false>(text); }
+std::string lowerUtf8(const QString& text) { return asciiOr<true>(text); }
 
 std::optional<quint32> engineLimit(std::optional<qint64> limit) {
   if (!limit) return std::nullopt;
@@ -69,7 +75,7 @@ StudyCard Store::studyCard(const Server::Card& card) {
   StudyCard study;
   study.cardId = utf8(card.id);
   if (card.note_id && !card.note_id->isEmpty()) {
-    study.noteId = utf8(card.note_id->toLower());
+    study.noteId = lowerUtf8(*card.note_id);
   } else if (card.note_type == QLatin1String("cloze")) {
     study.noteId = utf8(QStringLiteral("cloze|") + card.deck_id.toLower() + u'|' + card.text.value_or(QString()));
   }
@@ -125,7 +131,8 @@ StudyCache& Store::derived() const {
         // Only the decks whose study cards changed lose their queue and glance.
         const auto before = d.byDeck.constFind(member.key());
         if (before == d.byDeck.constEnd() || before->study != entry.study) d.forget(member.key());
-        d.byDeck.insert(member.key(), std::move(entry));
+        // QHash::insert would copy every card of the deck.
+        d.byDeck[member.key()] = std::move(entry);
       }
     }
     // The cards the store no longer shows are let go once the screens have read what they need:
@@ -313,14 +320,7 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
   Glance glance;
   if (const Engine* engine = open_->engine.get()) {
     auto found = d.glances.constFind(deck.id);
-    if (found == d.glances.constEnd()) {
-      // Made for the call rather than kept: a copy of every deck's ids would be memory the first
-      // read after opening has to fault in.
-      std::vector<std::string> ids;
-      ids.reserve(entry.study.size());
-      for (const StudyCard& card : entry.study) ids.push_back(card.cardId);
-      found = d.glances.insert(deck.id, engine->deckGlance(ids));
-    }
+    if (found == d.glances.constEnd()) found = d.glances.insert(deck.id, engine->glanceOf(entry.study));
     if (found->mastery) glance.mastery = *found->mastery;
     glance.studiedMs = found->lastStudiedMs;
   }

@@ -21,15 +21,36 @@ api::Review review_record(const ReviewEvent& event) {
           static_cast<std::uint8_t>(event.rating), event.duration_ms, event.device.to_string()};
 }
 
-std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards) {
+template <class Card>
+std::vector<SessionCard> session_cards(std::span<const Card> cards) {
   std::vector<SessionCard> parsed;
   parsed.reserve(cards.size());
-  for (const api::StudyCard& card : cards) {
+  for (const Card& card : cards) {
     std::optional<std::string_view> note;
     if (card.note_id) note = *card.note_id;
     if (auto session_card = SessionCard::parse(card.card_id, note)) parsed.push_back(*session_card);
   }
   return parsed;
+}
+
+std::vector<SessionCard> session_cards(const std::vector<api::StudyCard>& cards) {
+  return session_cards(std::span<const api::StudyCard>(cards));
+}
+
+api::CardStatus record_of(const Engine::Status& status) {
+  api::CardStatus record{status.card_id.to_string(), status.reviews,  status.lapses,
+                         status.due_day,              status.interval_days, status.stability,
+                         status.is_new,               status.is_due,   status.from_import,
+                         std::nullopt};
+  if (status.previews) record.previews.emplace(status.previews->begin(), status.previews->end());
+  return record;
+}
+
+std::vector<api::CardStatus> records_of(const std::vector<Engine::Status>& statuses) {
+  std::vector<api::CardStatus> records;
+  records.reserve(statuses.size());
+  for (const Engine::Status& status : statuses) records.push_back(record_of(status));
+  return records;
 }
 
 Uuid device_or_nil(std::string_view device_id) { return Uuid::parse(device_id).value_or(Uuid::nil()); }
@@ -201,14 +222,14 @@ StateOf Engine::kept_states(const Inner& inner) const {
   };
 }
 
-api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms) const {
+Engine::Status Engine::status_of(const CardState& state, std::int64_t now_ms) const {
   return status_of(state, now_ms, scheduler_.preview(state, now_ms));
 }
 
-api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms,
-                                  const Previews& previews) const {
-  api::CardStatus status;
-  status.card_id = state.card.to_string();
+Engine::Status Engine::status_of(const CardState& state, std::int64_t now_ms,
+                                 const Previews& previews) const {
+  Status status;
+  status.card_id = state.card;
   status.reviews = low_32_bits(state.reviews);
   status.lapses = low_32_bits(state.lapses);
   status.due_day = state.due_day;
@@ -217,13 +238,26 @@ api::CardStatus Engine::status_of(const CardState& state, std::int64_t now_ms,
   status.is_new = state.reviews == 0;
   status.is_due = state.is_due(scheduler_.config(), now_ms);
   status.from_import = state.from_seed;
-  if (previews) status.previews.emplace(previews->begin(), previews->end());
+  status.previews = previews;
   return status;
 }
 
 std::vector<api::CardStatus> Engine::queue(const std::vector<api::StudyCard>& cards,
                                            std::int64_t now_ms,
                                            std::optional<std::uint32_t> new_limit) const {
+  std::vector<api::StudyCardText> texts;
+  texts.reserve(cards.size());
+  for (const api::StudyCard& card : cards) {
+    api::StudyCardText& text = texts.emplace_back();
+    text.card_id = card.card_id;
+    if (card.note_id) text.note_id = *card.note_id;
+  }
+  return records_of(queue(std::span<const api::StudyCardText>(texts), now_ms, new_limit));
+}
+
+std::vector<Engine::Status> Engine::queue(std::span<const api::StudyCardText> cards,
+                                          std::int64_t now_ms,
+                                          std::optional<std::uint32_t> new_limit) const {
   std::vector<SessionCard> parsed = session_cards(cards);
   auto locked = inner_.lock();
   auto& inner = *locked;
@@ -240,13 +274,13 @@ std::vector<api::CardStatus> Engine::queue_groups(const std::vector<api::Priorit
   }
   auto locked = inner_.lock();
   auto& inner = *locked;
-  return statuses(core::queue_groups(scheduler_, inner.log, kept_states(inner), parsed, now_ms),
-                  now_ms);
+  return records_of(statuses(
+      core::queue_groups(scheduler_, inner.log, kept_states(inner), parsed, now_ms), now_ms));
 }
 
-std::vector<api::CardStatus> Engine::statuses(const std::vector<CardState>& states,
-                                              std::int64_t now_ms) const {
-  std::vector<api::CardStatus> result;
+std::vector<Engine::Status> Engine::statuses(const std::vector<CardState>& states,
+                                             std::int64_t now_ms) const {
+  std::vector<Status> result;
   result.reserve(states.size());
   // A card with no memory yet (every new card) previews the same whatever else it holds.
   std::optional<Previews> unremembered;
@@ -267,7 +301,7 @@ Expected<api::CardStatus, EngineError> Engine::status(std::string_view card_id,
   if (!card) return Unexpected(EngineError::bad_id(std::string(card_id)));
   auto locked = inner_.lock();
   auto& inner = *locked;
-  return status_of(inner.states.get(scheduler_, inner.log, inner.seeds, *card), now_ms);
+  return record_of(status_of(inner.states.get(scheduler_, inner.log, inner.seeds, *card), now_ms));
 }
 
 std::vector<std::optional<std::uint32_t>> Engine::intervals_after(
@@ -307,6 +341,13 @@ api::SessionStep Engine::session_next(const std::vector<api::StudyCard>& first,
 }
 
 api::DeckGlance Engine::deck_glance(const std::vector<std::string>& card_ids) const {
+  auto locked = inner_.lock();
+  DeckGlance glance = mastery::deck_glance(locked->log, locked->seed_intervals,
+                                           std::span<const std::string>(card_ids));
+  return {glance.mastery, glance.last_studied_ms};
+}
+
+api::DeckGlance Engine::deck_glance(std::span<const std::string_view> card_ids) const {
   auto locked = inner_.lock();
   DeckGlance glance = mastery::deck_glance(locked->log, locked->seed_intervals, card_ids);
   return {glance.mastery, glance.last_studied_ms};

@@ -61,6 +61,9 @@ class ReviewParts {
 
 class Engine {
  public:
+  // A status with the card's id not yet text.
+  using Status = api::CardStatusOf<Uuid, std::array<std::uint32_t, 4>>;
+
   static Expected<std::unique_ptr<Engine>, EngineError> create(
       float desired_retention, std::int64_t day_start_offset_min,
       const std::optional<std::vector<float>>& parameters);
@@ -80,6 +83,9 @@ class Engine {
 
   std::vector<api::CardStatus> queue(const std::vector<api::StudyCard>& cards, std::int64_t now_ms,
                                      std::optional<std::uint32_t> new_limit) const;
+  // The same queue from borrowed texts, its ids left as the engine keeps them.
+  std::vector<Status> queue(std::span<const api::StudyCardText> cards, std::int64_t now_ms,
+                            std::optional<std::uint32_t> new_limit) const;
   std::vector<api::CardStatus> queue_groups(const std::vector<api::PriorityGroup>& groups,
                                             std::int64_t now_ms) const;
   Expected<api::CardStatus, EngineError> status(std::string_view card_id,
@@ -90,6 +96,7 @@ class Engine {
                                 const std::vector<api::SessionAnswer>& answers,
                                 std::int64_t started_ms) const;
   api::DeckGlance deck_glance(const std::vector<std::string>& card_ids) const;
+  api::DeckGlance deck_glance(std::span<const std::string_view> card_ids) const;
   api::Fit fit() const;
 
  private:
@@ -107,10 +114,9 @@ class Engine {
   // Each card's state from the kept states, as a fresh replay would give it.
   StateOf kept_states(const Inner& inner) const;
   using Previews = std::optional<std::array<std::uint32_t, 4>>;
-  api::CardStatus status_of(const CardState& state, std::int64_t now_ms) const;
-  api::CardStatus status_of(const CardState& state, std::int64_t now_ms, const Previews& previews) const;
-  std::vector<api::CardStatus> statuses(const std::vector<CardState>& states,
-                                        std::int64_t now_ms) const;
+  Status status_of(const CardState& state, std::int64_t now_ms) const;
+  Status status_of(const CardState& state, std::int64_t now_ms, const Previews& previews) const;
+  std::vector<Status> statuses(const std::vector<CardState>& states, std::int64_t now_ms) const;
 
   const Scheduler scheduler_;
   Guarded<Inner> inner_;

@@ -47,6 +47,12 @@ struct StudyCard {
   friend bool operator==(const StudyCard&, const StudyCard&) = default;
 };
 
+// A StudyCard whose texts stay where they arrived: a deck's queue hands over thousands of cards.
+struct StudyCardText {
+  std::string_view card_id;
+  std::optional<std::string_view> note_id;
+};
+
 struct PriorityGroup {
   std::uint32_t tier = 0;
   std::optional<std::uint32_t> new_limit;
@@ -67,8 +73,11 @@ struct SessionAnswer {
   friend bool operator==(const SessionAnswer&, const SessionAnswer&) = default;
 };
 
-struct CardStatus {
-  std::string card_id;
+// A card's status. The engine makes it with its own id and previews first (Engine::Status), so
+// that a queue of thousands is written where it goes without a string per card.
+template <class Id, class Previews>
+struct CardStatusOf {
+  Id card_id;
   std::uint32_t reviews = 0;
   std::uint32_t lapses = 0;
   std::optional<std::int64_t> due_day;
@@ -77,9 +86,10 @@ struct CardStatus {
   bool is_new = false;
   bool is_due = false;
   bool from_import = false;
-  std::optional<std::vector<std::uint32_t>> previews;
-  friend bool operator==(const CardStatus&, const CardStatus&) = default;
+  std::optional<Previews> previews;
+  friend bool operator==(const CardStatusOf&, const CardStatusOf&) = default;
 };
+using CardStatus = CardStatusOf<std::string, std::vector<std::uint32_t>>;
 
 struct SessionStep {
   bool done = false;

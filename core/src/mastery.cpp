@@ -74,18 +74,33 @@ std::optional<double> card_mastery(const ReviewLog& log, const SeedIntervals& se
   return card_score(read, seed_interval);
 }
 
-DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals,
-                       std::span<const std::string> card_ids) {
+namespace {
+
+template <class Text>
+DeckGlance glance_of(const ReviewLog& log, const SeedIntervals& seed_intervals,
+                     std::span<const Text> card_ids) {
   DeckGlance glance;
   std::vector<double> scores;
   scores.reserve(card_ids.size());
-  for (const std::string& card_id : card_ids) {
+  for (std::string_view card_id : card_ids) {
     if (auto score = card_mastery(log, seed_intervals, card_id, glance.last_studied_ms)) {
       scores.push_back(*score);
     }
   }
   glance.mastery = deck_score(scores);
   return glance;
+}
+
+}  // namespace
+
+DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals,
+                       std::span<const std::string> card_ids) {
+  return glance_of(log, seed_intervals, card_ids);
+}
+
+DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals,
+                       std::span<const std::string_view> card_ids) {
+  return glance_of(log, seed_intervals, card_ids);
 }
 
 }  // namespace tessalo::core::mastery

@@ -47,6 +47,8 @@ std::optional<double> card_mastery(const ReviewLog& log, const SeedIntervals& se
 // A deck's mastery and last study time over the given card ids (a repeated id weighs twice).
 DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals,
                        std::span<const std::string> card_ids);
+DeckGlance deck_glance(const ReviewLog& log, const SeedIntervals& seed_intervals,
+                       std::span<const std::string_view> card_ids);
 
 }  // namespace mastery
 }  // namespace tessalo::core

@@ -22,12 +22,21 @@ std::uint32_t days_between(std::int64_t from_day, std::int64_t to_day) {
   return static_cast<std::uint32_t>(difference);
 }
 
+// A card's events lie where they arrived among all the others, so each would be a wait on
+// memory: asking this many ahead lets them arrive while earlier ones are replayed.
+constexpr std::size_t prefetch_distance = 16;
+
+void prefetch(const ReviewEvent* event) {
+  __builtin_prefetch(&event->at_ms);
+  __builtin_prefetch(&event->rating);
+}
+
 // Where a replay stands between two events.
 struct Replay {
   std::optional<fsrs::MemoryState> memory;
   std::int64_t last_review_ms = 0;
   std::int64_t last_day = 0;
-  std::uint32_t interval = 0;
+  float model_interval = 0;  // rounded once, for the last answer: no earlier one is read
   std::uint64_t reviews = 0;
   std::uint64_t lapses = 0;
 };
@@ -35,6 +44,17 @@ struct Replay {
 }  // namespace
 
 std::int64_t SchedulerConfig::day_index(std::int64_t at_ms) const {
+  // Every time of this millennium and every offset a day can have fit 64 bits with room to spare;
+  // the division there is the same, and many times cheaper.
+  constexpr std::int64_t plain_bound = std::int64_t{1} << 60;
+  constexpr std::int64_t offset_bound = std::int64_t{1} << 40;
+  if (at_ms > -plain_bound && at_ms < plain_bound && day_start_offset_min > -offset_bound &&
+      day_start_offset_min < offset_bound) {
+    const std::int64_t shifted = at_ms - day_start_offset_min * ms_per_minute;
+    std::int64_t day = shifted / ms_per_day;
+    if (shifted % ms_per_day != 0 && shifted < 0) --day;
+    return day;
+  }
   // In 128 bits the shift by the offset cannot overflow, and the quotient always fits in 64.
   __int128 shifted = static_cast<__int128>(at_ms) -
                      static_cast<__int128>(day_start_offset_min) * ms_per_minute;
@@ -56,7 +76,7 @@ std::uint32_t whole_day_interval(float model_interval) {
 Expected<Scheduler, fsrs::ErrorKind> Scheduler::create(SchedulerConfig config) {
   std::span<const float> parameters;
   if (config.parameters) parameters = *config.parameters;
-  auto model = fsrs::Model::create(parameters);
+  auto model = fsrs::Model::create(parameters, config.desired_retention);
   if (!model) return Unexpected(model.error());
   return Scheduler(std::move(config), std::move(*model));
 }
@@ -74,13 +94,16 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
     replay.memory = fsrs::MemoryState{seed->stability, seed->difficulty};
     replay.last_review_ms = seed->last_reviewed_ms;
     replay.last_day = config_.day_index(seed->last_reviewed_ms);
-    replay.interval =
-        whole_day_interval(model_.next_interval(seed->stability, config_.desired_retention));
+    replay.model_interval = model_.next_interval(seed->stability, config_.desired_retention);
     replay.reviews = seed->reps;
     replay.lapses = seed->lapses;
   }
 
-  for (const ReviewEvent* event : log.for_card(card)) {
+  const ReviewLog::Order events = log.for_card(card);
+  for (std::size_t i = 0; i < std::min(events.size(), prefetch_distance); ++i) prefetch(events[i]);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i + prefetch_distance < events.size()) prefetch(events[i + prefetch_distance]);
+    const ReviewEvent* event = events[i];
     if (bound && *bound < event->key()) break;
     // Answers up to the seed's last review are already part of the imported history.
     if (seed && event->at_ms <= seed->last_reviewed_ms) continue;
@@ -94,7 +117,7 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
     if (!outcome) continue;
     if (event->rating == Rating::Again && replay.memory) ++replay.lapses;
     replay.memory = outcome->memory;
-    replay.interval = whole_day_interval(outcome->interval);
+    replay.model_interval = outcome->interval;
     replay.last_review_ms = event->at_ms;
     replay.last_day = day;
   }
@@ -106,10 +129,11 @@ CardState Scheduler::derive_through(const Uuid& card, const ReviewLog& log,
   state.from_seed = seed.has_value();
   if (replay.memory) {
     state.last_review_ms = replay.last_review_ms;
-    state.due_day = saturating_add(replay.last_day, replay.interval);
+    const std::uint32_t interval = whole_day_interval(replay.model_interval);
+    state.due_day = saturating_add(replay.last_day, interval);
     state.stability = replay.memory->stability;
     state.difficulty = replay.memory->difficulty;
-    state.interval_days = replay.interval;
+    state.interval_days = interval;
   }
   return state;
 }

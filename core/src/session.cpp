@@ -6,9 +6,9 @@
 #include <limits>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 
 #include "unicode.h"
+#include "uuid_index.h"
 
 namespace tessalo::core {
 namespace {
@@ -100,14 +100,15 @@ class SiblingSpreader {
  public:
   explicit SiblingSpreader(const std::vector<SessionCard>& shuffled) : positions_(shuffled.size()) {
     // Each group's positions lie together in one list, ascending.
-    std::unordered_map<Uuid, std::size_t> group_of;
+    // Groups are numbered in the order they first occur, which is also their place in members_.
+    UuidIndex group_of;
     group_of.reserve(shuffled.size());
     std::vector<std::size_t> group_at(shuffled.size());
     for (std::size_t position = 0; position < shuffled.size(); ++position) {
-      auto [entry, added] = group_of.try_emplace(shuffled[position].group, members_.size());
+      const auto [group, added] = group_of.insert(shuffled[position].group);
       if (added) members_.emplace_back();
-      group_at[position] = entry->second;
-      ++members_[entry->second].end;
+      group_at[position] = group;
+      ++members_[group].end;
     }
     std::size_t start = 0;
     for (Members& m : members_) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -182,6 +184,69 @@ TEST(Formulas, DoublePrecisionAgreesWithTheFloatModel) {
       const ItemState& expected = *next.for_rating(rating);
       EXPECT_NEAR(m.stability, expected.memory.stability, 1e-5 * expected.memory.stability);
       EXPECT_NEAR(m.difficulty, expected.memory.difficulty, 1e-5 * expected.memory.difficulty);
+    }
+  }
+}
+
+
+// Kept weights answer from what they worked out once; every result must be the plain formulas'
+// to the bit, for the retention they keep, another one and NaN.
+TEST(KeptWeights, GiveThePlainFormulasResultsBitForBit) {
+  const Parameters& w = default_parameters();
+  const KeptWeights kept(w, 0.9f);
+  const Weights<float>& plain = kept.plain();
+  const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+  for (float retention : {0.9f, 0.85f, std::numeric_limits<float>::quiet_NaN()}) {
+    for (float stability : {0.0f, 0.01f, 2.5f, 40.0f, 36500.0f}) {
+      SCOPED_TRACE(testing::Message() << "retention " << retention << ", stability " << stability);
+      EXPECT_TRUE(same(interval_for_retention(kept, stability, retention),
+                       interval_for_retention(plain, stability, retention)));
+    }
+  }
+  for (int rating = 0; rating <= 5; ++rating) {
+    EXPECT_TRUE(same(init_difficulty(kept, rating), init_difficulty(plain, rating))) << rating;
+    if (rating < 1 || rating > 4) continue;
+    const Memory<float> first = initial_memory(kept, rating), expected_first = initial_memory(plain, rating);
+    EXPECT_TRUE(same(first.stability, expected_first.stability) && same(first.difficulty, expected_first.difficulty));
+    for (float elapsed : {0.0f, 1.0f, 7.0f, 400.0f}) {
+      for (const Memory<float> memory : {Memory<float>{0.5f, 9.5f}, Memory<float>{12.0f, 5.0f}, Memory<float>{900.0f, 1.0f}}) {
+        const Memory<float> got = next_memory(kept, memory, elapsed, rating);
+        const Memory<float> expected = next_memory(plain, memory, elapsed, rating);
+        SCOPED_TRACE(testing::Message() << "rating " << rating << ", elapsed " << elapsed << ", s " << memory.stability);
+        EXPECT_TRUE(same(got.stability, expected.stability));
+        EXPECT_TRUE(same(got.difficulty, expected.difficulty));
+      }
+    }
+  }
+}
+
+// A preview works out what the ratings share once; each outcome must still be next_state's to the
+// bit, and a state the model refuses must be refused the same way.
+TEST(ModelNextStates, AreEachRatingsNextStateBitForBit) {
+  const Model model = *Model::create({}, 0.9f);
+  const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::optional<MemoryState> states[] = {std::nullopt, MemoryState{0.5f, 9.5f}, MemoryState{12.0f, 5.0f},
+                                               MemoryState{36500.0f, 1.0f}, MemoryState{0.0f, 0.0f},
+                                               MemoryState{inf, 5.0f}};
+  for (const std::optional<MemoryState>& state : states) {
+    for (std::uint32_t elapsed : {0u, 1u, 30u, 4000000000u}) {
+      for (float retention : {0.9f, 0.7f}) {
+        SCOPED_TRACE(testing::Message() << "state " << (state ? state->stability : -1.0f) << ", elapsed " << elapsed
+                                        << ", retention " << retention);
+        const auto all = model.next_states(state, retention, elapsed);
+        bool every_one = true;
+        for (int rating = 1; rating <= 4; ++rating) {
+          const auto one = model.next_state(state, retention, elapsed, rating);
+          every_one = every_one && one.has_value();
+          if (!one || !all) continue;
+          const ItemState& got = *all->for_rating(rating);
+          EXPECT_TRUE(same(got.memory.stability, one->memory.stability) && same(got.memory.difficulty, one->memory.difficulty) &&
+                      same(got.interval, one->interval))
+              << rating;
+        }
+        EXPECT_EQ(all.has_value(), every_one);
+      }
     }
   }
 }

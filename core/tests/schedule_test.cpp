@@ -50,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"EpochSmallestOffset", i64_min, 0, 6405119470038038}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Times and offsets on either side of the range worked out in 64 bits.
+INSTANTIATE_TEST_SUITE_P(
+    RangeEdges, DayIndex,
+    ::testing::Values(DayCase{"LastTimeOfTheCommonRange", 0, 1152921504606846975, 13343998895},
+                      DayCase{"FirstTimeBeyondIt", 0, 1152921504606846976, 13343998895},
+                      DayCase{"EarliestCommonTimeLargestCommonOffset", 1099511627775, -1152921504606846975, -14107548638},
+                      DayCase{"LatestCommonTimeSmallestCommonOffset", -1099511627775, 1152921504606846975, 14107548637},
+                      DayCase{"FirstOffsetBeyondTheCommonRange", 1099511627776, 0, -763549742},
+                      DayCase{"NegativeWholeDayOfACommonOffset", -120, -266400000, -3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct IntervalCase {
   const char* name;
   float model_interval;

@@ -107,6 +107,16 @@ ByteBuffer lowerAnswers(std::span<const ReviewText> items) {
   return buffer;
 }
 
+// The ids of borrowed cards written as the list of strings they stand for.
+struct CardIds {
+  std::span<const StudyCard> cards;
+};
+
+void write(wire::Writer& w, const CardIds& ids) {
+  wire::write_count(w, ids.cards.size());
+  for (const StudyCard& card : ids.cards) wire::write(w, card.cardId);
+}
+
 }  // namespace
 
 EngineHandle& EngineHandle::operator=(EngineHandle&& other) noexcept {
@@ -160,6 +170,14 @@ std::uint32_t Engine::count() const {
 DeckGlance Engine::deckGlance(const std::vector<std::string>& cardIds) const {
   return infallible(oversize, [&] {
     ByteBuffer ids = lower(cardIds);
+    std::uint64_t self = cloneHandle();
+    return lift<DeckGlance>(call(cannot_fail, tessalo_apple_fn_method_engine_deck_glance, self, ids));
+  });
+}
+
+DeckGlance Engine::glanceOf(std::span<const StudyCard> cards) const {
+  return infallible(oversize, [&] {
+    ByteBuffer ids = lower(CardIds{cards});
     std::uint64_t self = cloneHandle();
     return lift<DeckGlance>(call(cannot_fail, tessalo_apple_fn_method_engine_deck_glance, self, ids));
   });

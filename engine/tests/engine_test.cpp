@@ -1,6 +1,7 @@
 // The Engine object driven through the C++ interface, the C boundary and the shared library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -174,6 +175,32 @@ TEST(EngineQueue, DropsUnreadableCardsAndHonoursTheNewLimit) {
   EXPECT_TRUE(engine.queue(cards, noon, 0u).empty());
 }
 
+// A queue's statuses are written for the boundary apart from a single card's status; both must
+// carry the same values, previews included, for cards new, seeded, answered and named in capitals.
+TEST(EngineQueue, StatusesAcrossTheBoundaryMatchEachCardsOwnStatus) {
+  Engine engine = fresh_engine();
+  const std::string card_c = "2e3d4c5b-6a7f-4b8c-9d0e-1f2a3b4c5d6e";
+  const std::string card_d = "3f4e5d6c-7b8a-4c9d-8e1f-2a3b4c5d6e7f";
+  engine.answer(card_a, 3, 0, device, noon - 10 * day_ms);
+  engine.answer(card_a, 1, 0, device, noon - 2 * day_ms);
+  engine.answer(card_b, 4, 0, device, noon - day_ms);
+  engine.loadSeeds({Seed{card_c, 2.5f, 1, noon - 3 * day_ms, 4, 1}});
+  const std::vector<StudyCard> cards{{"6F1F3C5E-8A0B-4C1D-9E2F-3A4B5C6D7E8F", "note"},
+                                     {card_b, std::nullopt},
+                                     {card_c, "cloze|deck|\u00e9t\u00e9"},
+                                     {card_d, std::nullopt}};
+  const std::vector<CardStatus> queued = engine.queue(cards, noon, std::nullopt);
+  ASSERT_EQ(queued.size(), 3u);  // card_b, answered Easy yesterday, is not due
+  for (const CardStatus& status : queued) {
+    SCOPED_TRACE(status.cardId);
+    EXPECT_EQ(status, engine.status(status.cardId, noon));
+    EXPECT_TRUE(status.previews.has_value());
+  }
+  EXPECT_TRUE(std::any_of(queued.begin(), queued.end(), [](const CardStatus& s) { return s.cardId == card_a && s.lapses == 1; }));
+  EXPECT_TRUE(std::any_of(queued.begin(), queued.end(), [&](const CardStatus& s) { return s.cardId == card_c && s.fromImport; }));
+  EXPECT_TRUE(std::any_of(queued.begin(), queued.end(), [&](const CardStatus& s) { return s.cardId == card_d && s.isNew; }));
+}
+
 TEST(EngineQueue, GroupsKeepACardOncePerTier) {
   Engine engine = fresh_engine();
   StudyCard a{card_a, std::nullopt};
@@ -220,6 +247,15 @@ TEST(EngineGlance, EmptyAndNeverStudiedDecks) {
   EXPECT_EQ(engine.deckGlance({card_a, card_b}), (DeckGlance{std::uint8_t{0}, std::nullopt}));
   engine.answer(card_a, 3, 0, device, noon);
   EXPECT_EQ(engine.deckGlance({card_a, card_b}).lastStudiedMs, noon);
+}
+
+TEST(EngineGlance, GlanceOfStudyCardsIsTheGlanceOfTheirIds) {
+  Engine engine = fresh_engine();
+  engine.answer(card_a, 3, 0, device, noon - 5 * day_ms);
+  engine.answer(card_a, 3, 0, device, noon);
+  const std::vector<StudyCard> cards{{card_a, "note"}, {card_b, std::nullopt}, {"junk", std::nullopt}};
+  EXPECT_EQ(engine.glanceOf(cards), engine.deckGlance({card_a, card_b, "junk"}));
+  EXPECT_EQ(engine.glanceOf({}), DeckGlance{});
 }
 
 TEST(EngineGlance, SeedIntervalCountsForACardWithoutAnswers) {

@@ -4,6 +4,9 @@
 #include "tessalo_engine.h"
 #pragma GCC visibility pop
 
+#include <algorithm>
+#include <array>
+
 #include "handles.h"
 #include "records.h"
 #include "serve.h"
@@ -13,7 +16,93 @@ using tessalo::core::Engine;
 namespace wire = tessalo::wire;
 namespace api = tessalo::core::api;
 
+namespace tessalo::core {
+
 namespace {
+
+// A status member as Engine::Status holds it, for each kind the table gives it.
+template <class Kind>
+struct StatusMember {
+  using type = Kind;
+};
+template <>
+struct StatusMember<std::string> {
+  using type = Uuid;
+};
+template <>
+struct StatusMember<std::optional<std::vector<std::uint32_t>>> {
+  using type = std::optional<std::array<std::uint32_t, 4>>;
+};
+
+template <class T>
+void write_status_member(wire::Writer& w, const T& value) {
+  wire::write(w, value);
+}
+void write_status_member(wire::Writer& w, const Uuid& id) {
+  std::array<char, Uuid::text_size> text;
+  id.write_text(text.data());
+  wire::write(w, std::string_view(text.data(), text.size()));
+}
+void write_status_member(wire::Writer& w, const std::optional<std::array<std::uint32_t, 4>>& previews) {
+  wire::write(w, static_cast<std::uint8_t>(previews ? 1 : 0));
+  if (!previews) return;
+  wire::write_count(w, previews->size());
+  for (std::uint32_t days : *previews) wire::write(w, days);
+}
+
+}  // namespace
+
+// Written as the CardStatus it stands for, byte for byte.
+#define TESSALO_FFI_WRITE_STATUS_(kind, app, engine)                                                 \
+  static_assert(std::is_same_v<decltype(value.engine), StatusMember<kind>::type>,                  \
+                "member differs from the table: " #engine);                                       \
+  write_status_member(w, value.engine);
+void write(wire::Writer& w, const Engine::Status& value) {
+  using namespace wire::kinds;
+  TESSALO_CARD_STATUS(TESSALO_FFI_WRITE_STATUS_)
+}
+#undef TESSALO_FFI_WRITE_STATUS_
+
+}  // namespace tessalo::core
+
+namespace tessalo::core::api {
+
+template <class P>
+void read_field(wire::Reader<P>& r, std::optional<std::string_view>& v) {
+  v.reset();
+  if (r.tag()) read_field(r, v.emplace());
+}
+
+// A deck's cards are read where they lie in the argument buffer, each text checked as a lifted one.
+#define TESSALO_FFI_READ_VIEW_(kind, app, engine)                                                   \
+  static_assert(std::is_same_v<decltype(value.engine),                                             \
+                               std::conditional_t<std::is_same_v<kind, std::string>, std::string_view, \
+                                                  std::conditional_t<std::is_same_v<kind, opt_string>, \
+                                                                     std::optional<std::string_view>, kind>>>, \
+                "member differs from the table: " #engine);                                       \
+  read_field(r, value.engine);
+template <class P>
+void read(wire::Reader<P>& r, StudyCardText& value) {
+  TESSALO_STUDY_CARD(TESSALO_FFI_READ_VIEW_)
+}
+#undef TESSALO_FFI_READ_VIEW_
+
+}  // namespace tessalo::core::api
+
+namespace {
+
+// A list of texts read where they lie in the argument buffer, each checked as a lifted one.
+struct Texts {
+  std::vector<std::string_view> items;
+};
+
+template <class P>
+void read(tessalo::wire::Reader<P>& r, Texts& value) {
+  const std::size_t count = r.count();
+  // Every item takes at least one byte, so the buffer bounds what a hostile count can reserve.
+  value.items.reserve(std::min(count, r.remaining()));
+  for (std::size_t i = 0; i < count; ++i) api::read_field(r, value.items.emplace_back());
+}
 
 struct EngineCall : TakenReference {
   explicit EngineCall(uint64_t handle) : TakenReference(handle, ObjectKind::engine) {}
@@ -120,8 +209,8 @@ ByteBuffer tessalo_apple_fn_method_engine_deck_glance(uint64_t handle, ByteBuffe
   return serve<ByteBuffer>(status, [&] {
     ArgumentBuffer card_ids_arg(card_ids);
     EngineCall engine(handle);
-    auto ids = lift<std::vector<std::string>>(card_ids_arg, "card_ids");
-    return lower(engine->deck_glance(ids));
+    const Texts ids = lift<Texts>(card_ids_arg, "card_ids");
+    return lower(engine->deck_glance(std::span<const std::string_view>(ids.items)));
   });
 }
 
@@ -176,9 +265,9 @@ ByteBuffer tessalo_apple_fn_method_engine_queue(uint64_t handle, ByteBuffer card
   return serve<ByteBuffer>(status, [&] {
     ArgumentBuffer cards_arg(cards), new_limit_arg(new_limit);
     EngineCall engine(handle);
-    auto list = lift<std::vector<api::StudyCard>>(cards_arg, "cards");
+    const auto list = lift<std::vector<api::StudyCardText>>(cards_arg, "cards");
     auto limit = lift<std::optional<uint32_t>>(new_limit_arg, "new_limit");
-    return lower(engine->queue(list, now_ms, limit));
+    return lower(engine->queue(std::span<const api::StudyCardText>(list), now_ms, limit));
   });
 }
 

@@ -68,9 +68,14 @@ const ItemState* NextStates::for_rating(int rating) const {
 }
 
 Expected<Model, ErrorKind> Model::create(std::span<const float> parameters) {
+  constexpr float usual_retention = 0.9f;
+  return create(parameters, usual_retention);
+}
+
+Expected<Model, ErrorKind> Model::create(std::span<const float> parameters, float usual_retention) {
   auto checked = checked_parameters(parameters);
   if (!checked) return Unexpected(checked.error());
-  return Model(*checked);
+  return Model(*checked, usual_retention);
 }
 
 Expected<NextStates, ErrorKind> Model::next_states(std::optional<MemoryState> current,
@@ -78,10 +83,19 @@ Expected<NextStates, ErrorKind> Model::next_states(std::optional<MemoryState> cu
                                                    std::uint32_t days_elapsed) const {
   NextStates states;
   ItemState* slots[] = {&states.again, &states.hard, &states.good, &states.easy};
-  for (int rating = 1; rating <= 4; ++rating) {
-    auto outcome = next_state(current, desired_retention, days_elapsed, rating);
+  if (current && !is_finite(*current)) return Unexpected(ErrorKind::InvalidInput);
+  // What next_state gives for each rating, with what the ratings share worked out once.
+  std::array<Memory<float>, 4> next;
+  if (current) {
+    next = next_memories(w_, Memory<float>{current->stability, current->difficulty},
+                         static_cast<float>(days_elapsed));
+  } else {
+    for (int rating = 1; rating <= 4; ++rating) next[static_cast<std::size_t>(rating - 1)] = initial_memory(w_, rating);
+  }
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    auto outcome = item_state(next[i], desired_retention);
     if (!outcome) return Unexpected(outcome.error());
-    *slots[rating - 1] = *outcome;
+    *slots[i] = *outcome;
   }
   return states;
 }
@@ -95,6 +109,11 @@ Expected<ItemState, ErrorKind> Model::next_state(std::optional<MemoryState> curr
       current ? next_memory(w_, Memory<float>{current->stability, current->difficulty},
                             static_cast<float>(days_elapsed), rating)
               : initial_memory(w_, rating);
+  return item_state(next, desired_retention);
+}
+
+Expected<ItemState, ErrorKind> Model::item_state(const Memory<float>& next,
+                                                 float desired_retention) const {
   MemoryState memory{next.stability, next.difficulty};
   if (!is_finite(memory)) return Unexpected(ErrorKind::InvalidInput);
   return ItemState{memory, next_interval(memory.stability, desired_retention)};

@@ -8,6 +8,7 @@
 
 #include "expected.h"
 #include "fsrs/error.h"
+#include "fsrs/kept_weights.h"
 #include "fsrs/weights.h"
 
 namespace tessalo::core::fsrs {
@@ -44,6 +45,8 @@ class Model {
   // Empty = the default parameters. Lengths and values the model does not accept give
   // InvalidParameters.
   static Expected<Model, ErrorKind> create(std::span<const float> parameters);
+  // The same, quicker for the retention its owner will ask about.
+  static Expected<Model, ErrorKind> create(std::span<const float> parameters, float usual_retention);
 
   // InvalidInput when the current state or an outcome is not finite.
   Expected<NextStates, ErrorKind> next_states(std::optional<MemoryState> current,
@@ -64,8 +67,10 @@ class Model {
   const Parameters& parameters() const { return w_.values(); }
 
  private:
-  explicit Model(const Parameters& w) : w_(w) {}
-  Weights<float> w_;
+  Model(const Parameters& w, float usual_retention) : w_(w, usual_retention) {}
+  // The outcome of the memory state an answer leads to; InvalidInput when it is not finite.
+  Expected<ItemState, ErrorKind> item_state(const Memory<float>& next, float desired_retention) const;
+  KeptWeights w_;
 };
 
 }  // namespace tessalo::core::fsrs

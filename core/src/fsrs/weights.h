@@ -38,6 +38,8 @@ inline constexpr Parameters default_parameter_values = {
 template <class T>
 class Weights {
  public:
+  using Scalar = T;
+
   Weights() = default;
   explicit Weights(const std::array<T, parameter_count>& w) : w_(w) {}
 

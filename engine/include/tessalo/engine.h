@@ -92,6 +92,8 @@ class Engine final : public EngineHandle, public EngineProtocol {
                 const std::string& deviceId, std::int64_t atMs) const override;
   std::uint32_t count() const override;
   DeckGlance deckGlance(const std::vector<std::string>& cardIds) const override;
+  // The glance of these cards' ids, written from where they lie.
+  DeckGlance glanceOf(std::span<const StudyCard> cards) const;
   std::vector<Review> eventsSince(std::int64_t sinceMs) const override;
   std::string fingerprint() const override;
   Fit fit() const override;
