@@ -1,7 +1,7 @@
 #include "OpenCollection.h"
 
 #include "StudyCache.h"
-#include "support/Slices.h"
+#include "tessalo/slices.h"
 
 #include <QStringEncoder>
 

@@ -13,6 +13,7 @@
 #include "models/LocalCollection.h"
 #include "models/PairedCache.h"
 #include "support/SafeFile.h"
+#include "tessalo/slices.h"
 
 #include <simdjson.h>
 
@@ -28,7 +29,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -532,19 +532,12 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
 
   std::optional<T> rest;
   const std::size_t guess = guessListEnd(data, first, size);
-  {
-    std::vector<std::jthread> helpers;
-    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    for (std::size_t helper = 1; helper < std::min(pieces, threads); ++helper) {
-      try {
-        helpers.emplace_back(read);
-      } catch (const std::system_error&) {
-        break;  // the system would start no more threads: fewer read more pieces each
-      }
-    }
-    if (guess != none) rest = readRest(guess);
+  // Each reader takes the next piece until none is left; this thread reads the rest of the
+  // document first.
+  forEachSlice(sliceCount(pieces, 1), [&](std::size_t reader) {
+    if (reader == 0 && guess != none) rest = readRest(guess);
     read();
-  }
+  });
   // Whatever was put in place is the list's, to be let go with it when reading failed.
   built.size = constructed.load(std::memory_order_relaxed);
   if (placed[pieces].load(std::memory_order_relaxed) != ended) return std::nullopt;

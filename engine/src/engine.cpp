@@ -1,12 +1,9 @@
 #include "tessalo/engine.h"
 
 #include "binding.h"
+#include "tessalo/slices.h"
 
 #include <algorithm>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 namespace tessalo {
 namespace {
@@ -35,40 +32,11 @@ void write(wire::Writer& w, const ReviewTexts& texts) {
   for (const ReviewText& item : texts.items) write(w, item);
 }
 
-// Runs work(part) for every part below `parts`, part 0 on this thread and each other on a thread of
-// its own; the first failure is rethrown once all have ended.
-void inParallel(std::size_t parts, const std::function<void(std::size_t)>& work) {
-  std::vector<std::exception_ptr> failures(parts);
-  const auto run = [&](std::size_t part) {
-    try {
-      work(part);
-    } catch (...) {
-      failures[part] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t part = 1; part < parts; ++part) {
-      try {
-        helpers.emplace_back(run, part);
-      } catch (const std::system_error&) {
-        run(part);  // the system would start no more threads
-      }
-    }
-    run(0);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
 // A collection being opened hands over a million answers: the buffer they are written into is
 // fresh memory, which costs more to touch than to fill, so each thread measures and then writes a
 // slice of its own. The bytes are those lower() writes.
 ByteBuffer lowerAnswers(std::span<const ReviewText> items) {
-  constexpr std::size_t perThread = 1 << 16;
-  const std::size_t threads =
-      std::clamp<std::size_t>(items.size() / perThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t threads = sliceCount(items.size(), 1 << 16);
   if (threads == 1) return lower(ReviewTexts{items});
   const std::size_t slice = (items.size() + threads - 1) / threads;
   const auto sliceOf = [&](std::size_t part) {
@@ -82,7 +50,7 @@ ByteBuffer lowerAnswers(std::span<const ReviewText> items) {
     wire::write_count(count, items.size());
     starts[0] = count.size();
     std::vector<std::size_t> sizes(threads);
-    inParallel(threads, [&](std::size_t part) {
+    forEachSlice(threads, [&](std::size_t part) {
       wire::Writer w = wire::Writer::counting();
       for (const ReviewText& item : sliceOf(part)) write(w, item);
       sizes[part] = w.size();
@@ -95,7 +63,7 @@ ByteBuffer lowerAnswers(std::span<const ReviewText> items) {
   try {
     wire::Writer count(buffer.data, starts[0]);
     wire::write_count(count, items.size());
-    inParallel(threads, [&](std::size_t part) {
+    forEachSlice(threads, [&](std::size_t part) {
       wire::Writer w(buffer.data + starts[part], starts[part + 1] - starts[part]);
       for (const ReviewText& item : sliceOf(part)) write(w, item);
       if (w.size() != starts[part + 1] - starts[part]) throw std::logic_error("a value wrote less than it measured");

@@ -1,4 +1,4 @@
-#include "Slices.h"
+#include "tessalo/slices.h"
 
 #include <algorithm>
 #include <exception>
