@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace tessalo::core {
@@ -75,6 +76,9 @@ struct WorkPool::Round {
 template <class Result>
 std::vector<Result> WorkPool::run(
     std::size_t count, std::function<Result(std::size_t task, std::size_t worker)> task) {
+  // Tasks on different threads keep their results side by side, which the bits of a
+  // std::vector<bool> cannot be: neighbours share a word.
+  static_assert(!std::is_same_v<Result, bool>, "return a byte from each task, not a bool");
   auto results = std::make_shared<std::vector<Result>>(count);
   auto round = std::make_shared<Round>(count);
   Round* self = round.get();  // the round owns this function: no shared_ptr cycle
