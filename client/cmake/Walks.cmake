@@ -7,6 +7,7 @@ foreach(script IN LISTS walk_scripts)
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME walk.${name} COMMAND bash ${script})
   # 77: the walk needs something this build does not have, and says what.
-  set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 180 SKIP_RETURN_CODE 77
+  # A walk that overruns this hangs; a busy machine with two cores can take minutes over a long one.
+  set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 300 SKIP_RETURN_CODE 77
     ENVIRONMENT "TESSALO_BUILD_DIR=${CMAKE_BINARY_DIR};TESSALO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endforeach()
