@@ -2,6 +2,15 @@
 add_library(tessalo_warnings INTERFACE)
 target_compile_options(tessalo_warnings INTERFACE -Wall -Wextra -Werror)
 
+# Every Qt test links the whole client statically; with debug info inside each executable the
+# build folder grows past 9 GB, more than a small machine has free. Split DWARF keeps the debug
+# info once, beside each object, and leaves only a skeleton in what links it; the name tables
+# that GCC adds to that skeleton are compressed, as is the rest.
+if(NOT TESSALO_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf> $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
+  add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
+endif()
+
 if(TESSALO_SANITIZE)
   list(JOIN TESSALO_SANITIZE "," _tessalo_sanitizers)
   add_compile_options(-fsanitize=${_tessalo_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
