@@ -1,5 +1,6 @@
 # A deck exported from its page on a collection kept on this computer: More, Export Deck…, a path
-# typed into the save dialog; then again over the same file, which is replaced. The package opens
+# typed into the save dialog; then again over the same file, which is replaced once the user says
+# so (declined first, which opens the dialog again). The package opens
 # with the engine's reader each time, and no scratch folder of the export is left behind.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
@@ -35,6 +36,17 @@ export_once() {
   accept=$(walk_query "'%d %d' % (window('main')['x'] + window('main')['width'] // 2 + 116, window('main')['y'] + window('main')['height'] // 2 + 173)")
   # shellcheck disable=SC2086
   xdotool mousemove --sync $accept click 1
+  if [[ ${1:-} == replace ]]; then
+    walk_wait "item('walk.replaceExport') is not None"
+    walk_screenshot export-replace
+    # Cancel, the focused button, goes back to the dialog with the same name.
+    xdotool key Return
+    sleep 1.5
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $accept click 1
+    walk_wait "item('walk.replaceExport') is not None"
+    walk_click walk.replaceExport
+  fi
   local tries=0
   until [[ -s $target ]] && [[ $(find "$TMPDIR" -maxdepth 1 -name 'Tessalo Export*' | wc -l) == 0 ]]; do
     (( ++tries > 100 )) && walk_fail "the export was not saved at $target: $(grep export "$XDG_DATA_HOME/Tessalo/diagnostics.jsonl")"
@@ -48,7 +60,7 @@ export_once
 walk_screenshot export-saved
 first=$(stat -c %Y.%i "$target")
 sleep 1.1
-export_once
+export_once replace
 [[ $(stat -c %Y.%i "$target") != "$first" ]] || walk_fail "the second export did not replace the file"
 left=$(find "$TMPDIR" -name 'Tessalo Export*' | head -n1)
 [[ -z $left ]] || walk_fail "an export folder was left: $left"

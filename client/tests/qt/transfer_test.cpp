@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,10 +144,39 @@ class TransferTest : public QObject {
     flow.setStore(store_.get());
     untilChoosing(flow);
     flow.save(QUrl::fromLocalFile(destination));
+    // Nothing is written until the user says to replace the file.
+    QCOMPARE(flow.replacing(), u"Verbs.apkg"_s);
+    QCOMPARE(flow.replacingFolder(), QFileInfo(saves_->path()).fileName());
+    QVERIFY(!flow.choosing());
+    QCOMPARE(readAll(destination), QByteArray("an older export"));
+    flow.replace();
+    QCOMPARE(flow.replacing(), QString());
     waitFor([&] { return !flow.running(); });
     QVERIFY(opensAsPackage(destination, temp_.path()));
     QCOMPARE(QFile::permissions(destination) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
     QCOMPARE(QDir(saves_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Verbs.apkg"_s});
+  }
+
+  // Declining to replace a file goes back to choosing, where the user was; cancelling there
+  // leaves the file as it was.
+  void decliningToReplaceChoosesAgain() {
+    const QString destination = saves_->filePath(u"Verbs.apkg"_s);
+    writeBytes(destination, "an older export");
+    ExportFlowModel flow;
+    flow.setStore(store_.get());
+    untilChoosing(flow);
+    flow.save(QUrl(destination));
+    QCOMPARE(flow.replacing(), u"Verbs.apkg"_s);
+    flow.chooseAgain();
+    QVERIFY(flow.choosing());
+    QCOMPARE(flow.replacing(), QString());
+    QCOMPARE(flow.suggestedFile(), QUrl::fromLocalFile(destination));
+    QCOMPARE(flow.startFolder(), QUrl::fromLocalFile(saves_->path()));
+    flow.cancel();
+    QVERIFY(!flow.running());
+    QCOMPARE(readAll(destination), QByteArray("an older export"));
+    QCOMPARE(recorded(u"export.cancelled"_s), QStringList{u"Verbs.apkg"_s});
+    QCOMPARE(recorded(u"export.saved"_s), QStringList());
   }
 
   void cancellingRecordsAndShowsNoAlert() {
@@ -169,6 +199,7 @@ class TransferTest : public QObject {
     flow.setStore(store_.get());
     untilChoosing(flow);
     flow.save(QUrl::fromLocalFile(destination));
+    flow.replace();
     waitFor([&] { return !flow.running(); });
     QCOMPARE(readAll(destination), QByteArray("the user's own earlier export"));
     QCOMPARE(QDir(saves_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Verbs.apkg"_s});

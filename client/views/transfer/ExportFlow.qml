@@ -15,6 +15,7 @@ QtObject {
         id: run
         onChoosingChanged: if (choosing) flow.ask()
         onFailureChanged: if (failure.length > 0) alert.open()
+        onReplacingChanged: if (replacing.length > 0) replaceAlert.open()
     }
 
     function ask() {
@@ -35,8 +36,30 @@ QtObject {
         nameFilters: ["Anki package (*.apkg)"]
         defaultSuffix: "apkg"
         acceptLabel: "Save"
+        // The flow asks before replacing a file, whichever dialog is drawn.
+        options: FileDialog.DontConfirmOverwrite
         onAccepted: run.save(selectedFile)
         onRejected: run.cancel()
+    }
+
+    readonly property Alert replaceAlert: Alert {
+        objectName: "replaceExportAlert"
+        transientParent: flow.host ? flow.host.Window.window : null
+        title: "\u201c" + run.replacing + "\u201d already exists. Do you want to replace it?"
+        message: "A file with the same name already exists in \u201c" + run.replacingFolder
+                 + "\u201d. Replacing it will overwrite its current contents."
+        AlertButton {
+            objectName: "walk.keepChoosing"
+            text: "Cancel"
+            role: "cancel"
+            onTriggered: run.chooseAgain()
+        }
+        AlertButton {
+            objectName: "walk.replaceExport"
+            text: "Replace"
+            role: "destructive"
+            onTriggered: run.replace()
+        }
     }
 
     readonly property Alert alert: Alert {

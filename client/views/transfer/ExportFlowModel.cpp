@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace tessalo {
 
 ExportFlowModel::SourceOpener ExportFlowModel::openSource = [](const QString& path) -> std::unique_ptr<QIODevice> {
@@ -36,10 +38,12 @@ void ExportFlowModel::setStore(Store* store) {
 
 QUrl ExportFlowModel::suggestedFile() const {
   if (package_.isEmpty()) return {};
+  if (!chosen_.isEmpty()) return QUrl::fromLocalFile(chosen_);
   return QUrl::fromLocalFile(QDir(startFolder().toLocalFile()).filePath(QFileInfo(package_).fileName()));
 }
 
 QUrl ExportFlowModel::startFolder() const {
+  if (!chosen_.isEmpty()) return QUrl::fromLocalFile(QFileInfo(chosen_).absolutePath());
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return QUrl::fromLocalFile(QDir(documents).exists() ? documents : QDir::homePath());
 }
@@ -86,16 +90,44 @@ QCoro::Task<void> ExportFlowModel::make(std::optional<Server::Deck> deck) {
   emit changed();
 }
 
+QString ExportFlowModel::replacing() const { return pending_.isEmpty() ? QString() : QFileInfo(pending_).fileName(); }
+
+QString ExportFlowModel::replacingFolder() const {
+  return pending_.isEmpty() ? QString() : QFileInfo(QFileInfo(pending_).absolutePath()).fileName();
+}
+
 void ExportFlowModel::save(const QUrl& destination) {
   if (!choosing_) return;
   choosing_ = false;
-  emit changed();
   const QString path = localPath(destination);
   if (path.isEmpty()) {
+    emit changed();
     cancel();
     return;
   }
+  // A file dialog drawn by Qt itself asks nothing before a name that is taken, so the flow asks.
+  if (QFileInfo::exists(path)) {
+    pending_ = path;
+    emit changed();
+    return;
+  }
+  emit changed();
   write(path);
+}
+
+void ExportFlowModel::replace() {
+  if (pending_.isEmpty()) return;
+  const QString path = std::exchange(pending_, QString());
+  emit changed();
+  write(path);
+}
+
+void ExportFlowModel::chooseAgain() {
+  if (pending_.isEmpty()) return;
+  // The dialog opens again where the user was, with the name they typed.
+  chosen_ = std::exchange(pending_, QString());
+  choosing_ = true;
+  emit changed();
 }
 
 QCoro::Task<void> ExportFlowModel::write(QString destination) {
@@ -122,6 +154,7 @@ QCoro::Task<void> ExportFlowModel::write(QString destination) {
 void ExportFlowModel::cancel() {
   if (package_.isEmpty()) return;
   choosing_ = false;
+  pending_.clear();
   record(QStringLiteral("export.cancelled"), QFileInfo(package_).fileName(), false);
   end({});
 }
@@ -129,6 +162,8 @@ void ExportFlowModel::cancel() {
 void ExportFlowModel::end(const QString& failure) {
   if (!package_.isEmpty()) Store::discardExport(package_);
   package_.clear();
+  pending_.clear();
+  chosen_.clear();
   choosing_ = false;
   running_ = false;
   deckId_.clear();

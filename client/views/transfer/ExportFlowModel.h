@@ -1,8 +1,8 @@
 // One export at a time for the screen that hosts it: the store makes the package in a scratch
 // folder, the screen asks where to save it (`choosing`), the file is copied there off the main
-// thread and replaces an existing one atomically, and the scratch folder is discarded on every
-// path: saved, cancelled, failed, and when the host is gone first. A request made while a run is
-// under way is ignored.
+// thread and replaces an existing one atomically once the user has said to (`replacing`), and the
+// scratch folder is discarded on every path: saved, cancelled, failed, and when the host is gone
+// first. A request made while a run is under way is ignored.
 #pragma once
 
 #include "models/Store.h"
@@ -31,6 +31,10 @@ class ExportFlowModel : public QObject {
   Q_PROPERTY(QUrl suggestedFile READ suggestedFile NOTIFY changed)
   Q_PROPERTY(QUrl startFolder READ startFolder NOTIFY changed)
   Q_PROPERTY(QString failure READ failure NOTIFY changed)
+  // The name of the existing file the chosen destination would replace, while the screen asks
+  // whether to; empty otherwise.
+  Q_PROPERTY(QString replacing READ replacing NOTIFY changed)
+  Q_PROPERTY(QString replacingFolder READ replacingFolder NOTIFY changed)
 
  public:
   // Opens the finished package for copying; tests put a failing source in its place.
@@ -52,14 +56,19 @@ class ExportFlowModel : public QObject {
   QUrl suggestedFile() const;
   QUrl startFolder() const;
   QString failure() const { return failure_; }
+  QString replacing() const;
+  QString replacingFolder() const;
   // Where the package waits while the destination is chosen; empty otherwise.
   QString package() const { return package_; }
 
   // False, changing nothing, while a run is under way or without a store or such a deck.
   Q_INVOKABLE bool exportDeck(const QString& deckId);
   Q_INVOKABLE bool exportEverything();
-  // The destination the user chose, or the choice cancelled.
+  // The destination the user chose, or the choice cancelled. A destination that exists is only
+  // written once `replace` confirms it; `chooseAgain` goes back to choosing instead.
   Q_INVOKABLE void save(const QUrl& destination);
+  Q_INVOKABLE void replace();
+  Q_INVOKABLE void chooseAgain();
   Q_INVOKABLE void cancel();
   Q_INVOKABLE void dismissFailure();
   // The window a save dialog belongs to: the active one, else the main one; none makes it
@@ -85,6 +94,8 @@ class ExportFlowModel : public QObject {
   QString deckId_;
   bool choosing_ = false;
   QString package_;
+  QString pending_;  // an existing file waiting for the user's word
+  QString chosen_;   // the destination last turned down, where choosing starts again
   QString failure_;
 };
 

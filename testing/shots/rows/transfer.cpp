@@ -1,10 +1,11 @@
 // Anki import and export: the import sheet signed out and in each phase of an import (the chosen
 // file previewed, with a problem, finished well and failed), the About pane's "Export everything"
-// row idle and busy, and the alert of a failed export.
+// row idle and busy, the question before a file is replaced, and the alert of a failed export.
 #include "ShotRow.h"
 
 #include "tests/Await.h"
 #include "views/decks/StoreType.h"
+#include "views/transfer/ExportFlowModel.h"
 #include "views/transfer/ImportViewModel.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,14 @@ QString placed(ShotScene& scene, const QString& name, const QByteArray& bytes) {
   QFile file(folder + u'/' + name);
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
   return file.fileName();
+}
+
+// A named object of the row, including those it holds in properties rather than as children.
+QObject* find(QObject* root, const QString& name) {
+  for (QObject* child : root->findChildren<QObject*>()) {
+    if (child->objectName() == name) return child;
+  }
+  return nullptr;
 }
 
 QByteArray bytesOf(const QString& path) {
@@ -174,6 +183,25 @@ const tessalo::shots::ShotRegistrar rows{{
              QMetaObject::invokeMethod(button, "clicked");
            }
          }},
+    {.screen = "export", .state = "replace", .fixture = "starter", .qml = exportRow,
+     .setup = [](ShotScene& scene) { row(scene, 360); },
+     .ready =
+         [](QObject* root, ShotScene& scene) {
+           const QString taken = placed(scene, QStringLiteral("Tessalo.apkg"), "an older export");
+           if (QObject* button = root->findChild<QObject*>(QStringLiteral("walk.exportEverything"))) {
+             QMetaObject::invokeMethod(button, "clicked");
+           }
+           // The file dialog's answer, as the flow takes it.
+           auto* flow = root->findChild<tessalo::ExportFlowModel*>();
+           settle([&] { return flow && flow->choosing(); });
+           if (!flow) return;
+           if (QObject* dialog = find(root, QStringLiteral("exportDialog"))) QMetaObject::invokeMethod(dialog, "close");
+           flow->save(QUrl::fromLocalFile(taken));
+           settle([&] {
+             QObject* alert = find(root, QStringLiteral("replaceExportAlert"));
+             return alert && alert->property("visible").toBool();
+           });
+         }},
     {.screen = "export", .state = "alert", .fixture = "starter", .qml = exportRow, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
@@ -186,10 +214,7 @@ const tessalo::shots::ShotRegistrar rows{{
              QMetaObject::invokeMethod(button, "clicked");
            }
            settle([&] {
-             QObject* alert = nullptr;
-             for (QObject* child : root->findChildren<QObject*>()) {
-               if (child->objectName() == u"exportAlert") alert = child;
-             }
+             QObject* alert = find(root, QStringLiteral("exportAlert"));
              return alert && alert->property("visible").toBool();
            });
          }},
