@@ -126,8 +126,10 @@ void Store::publishPending() {
   assign(pendingUploads_, static_cast<int>(open_->sync.pending.size()), &Store::pendingUploadsChanged);
 }
 
+// A local collection that failed to open is an empty stand-in without an engine: taking edits
+// there would write it over the file that could not be opened.
 LocalCollection* Store::editable() {
-  return mode_ == Mode::local && open_->isLocal() ? &open_->local : nullptr;
+  return mode_ == Mode::local && open_->isLocal() && open_->engine ? &open_->local : nullptr;
 }
 
 // ---- small state helpers

@@ -57,7 +57,7 @@ void Store::refuseBlockedSave(const QString& what) {
 }
 
 void Store::persistLocal() {
-  if (!open_->isLocal()) return;
+  if (!open_->isLocal() || !open_->engine) return;
   if (savesBlocked_) {
     refuseBlockedSave(QStringLiteral("collection file"));
     return;

@@ -131,6 +131,23 @@ TEST_F(LocalStoreTest, UnreadableFileIsSetAsideAndNamed) {
   EXPECT_FALSE(store->keptCopy().isEmpty());
 }
 
+// A file that reads but whose engine cannot be built (parameters the model refuses) fails to
+// open; no change made afterwards may write the empty stand-in over it.
+TEST_F(LocalStoreTest, AFileWhoseEngineCannotBeBuiltIsNeverWrittenOver) {
+  LocalCollection stored = threeCards();
+  stored.config.parameters = QList<float>{1.0f, 2.0f, 3.0f};
+  stored.save(storage_);
+  const QByteArray before = read(QStringLiteral("collection.json"));
+  auto store = makeStore();
+  ASSERT_EQ(store->phase(), Store::Phase::failed);
+  store->setNewPerDay(5);
+  store->setDesiredRetention(0.8f);
+  EXPECT_FALSE(store->addDeck(QStringLiteral("Nouns"), std::nullopt));
+  EXPECT_FALSE(store->answer(kCards[0], 3, 1));
+  store->flushSaves();
+  EXPECT_EQ(read(QStringLiteral("collection.json")), before);
+}
+
 TEST_F(LocalStoreTest, PropertiesNotifyOnlyOnChange) {
   writeCollection();
   auto store = makeStore();
