@@ -118,10 +118,15 @@ void Store::putInPlace(std::unique_ptr<Engine> engine, qsizetype known, std::exc
     record(QStringLiteral("collection.failed"), describe(error), true);
     return;
   }
-  collection.engine = std::move(engine);
+  std::unique_ptr<Engine> replaced = std::exchange(collection.engine, std::move(engine));
+  // Letting go of an engine frees its whole log, which on a large collection takes a while.
+  inBackground([replaced = std::move(replaced)]() mutable {
+    replaced.reset();
+    return true;
+  }, QThread::LowPriority);
   assign(tuned_, collection.local.config.tuned.value_or(false), &Store::tunedChanged);
   assign(reviewCount_, collection.engine->count(), &Store::reviewCountChanged);
-  republishLocal();
+  // The cards are as published: only what the engine derives changed.
   changed(OpenCollection::Change::schedule);
   publishScheduling();
   writeSnapshot();
