@@ -97,6 +97,8 @@ void Store::install(std::shared_ptr<OpenCollection> collection) {
   assign(syncing_, false, &Store::syncingChanged);
   assign(bringingHistory_, std::optional<int>(), &Store::bringingHistoryChanged);
   prefetching_ = false;
+  // A configuration change of the closed collection is not built again; a build under way is dropped when it ends.
+  engineBuildWaiting_ = false;
   const Server::Config* config = open_->config();
   assign(tuned_, config && config->tuned.value_or(false), &Store::tunedChanged);
   publishCards();

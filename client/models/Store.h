@@ -131,6 +131,8 @@ class Store : public QObject {
   int serverFailures() const { return serverFailures_; }
   bool savesBlocked() const { return savesBlocked_; }
   const Engine* engine() const { return open_->engine.get(); }
+  // A new configuration's engine is being built; reads use the one in use until it is in place.
+  bool rebuildingEngine() const { return engineBuilding_; }
   Server& server() { return server_; }
   const StoreServices& services() const { return services_; }
 
@@ -370,6 +372,11 @@ class Store : public QObject {
   bool wasOnline_ = true;
   std::optional<Server::UploadResult> uploaded_;
   bool prefetching_ = false;
+  // An engine for a new configuration is being built; another change came meanwhile and builds
+  // again once it ends; a fit's parameters wait for that engine before `fitting` turns false.
+  bool engineBuilding_ = false;
+  bool engineBuildWaiting_ = false;
+  bool fitAwaitsEngine_ = false;
   // The scheduling values last reported through `schedulingChanged`.
   float reportedRetention_ = 0;
   std::optional<qint64> reportedNewPerDay_;
@@ -380,7 +387,10 @@ class Store : public QObject {
   std::optional<qint64> deckLimit(const Server::Deck& deck) const;
   void republishLocal();
   void publishScheduling();
-  void reopenFromMemory();
+  void rebuildEngine();
+  void engineBuilt(const OpenCollection& collection, std::unique_ptr<Engine> engine, qsizetype known,
+                   std::exception_ptr failure);
+  void putInPlace(std::unique_ptr<Engine> engine, qsizetype known, std::exception_ptr failure);
   void finishFit(const Fit& fit, quint32 reviews);
   std::optional<QUrl> serviceAddress(const QString& text) const;
 };

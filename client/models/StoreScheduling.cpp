@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <utility>
 
 namespace tessalo {
 
@@ -51,25 +53,80 @@ void Store::setDesiredRetention(float retention) {
   if (std::fabs(kept - local->config.desired_retention) <= 0.0001f) return;
   local->config.desired_retention = kept;
   persistLocal();
-  reopenFromMemory();
+  // The setting is the user's choice from now on; queues follow once the new engine is in place.
+  publishScheduling();
+  rebuildEngine();
 }
 
-// The same collection with a new engine: operations under way on it go on.
-void Store::reopenFromMemory() {
+// The same collection with a new engine, built off the main thread from the answers in memory;
+// until it is in place every read uses the engine in use. One build runs at a time: a change
+// made meanwhile waits for it and then builds again from the newest configuration.
+void Store::rebuildEngine() {
+  if (engineBuilding_) {
+    engineBuildWaiting_ = true;
+    return;
+  }
+  engineBuilding_ = true;
+  const std::shared_ptr<const OpenCollection> collection = open_;
+  auto run = [](QPointer<Store> self, std::shared_ptr<const OpenCollection> collection, Server::Config config,
+                QList<Server::Review> reviews) -> QCoro::Task<void> {
+    const qsizetype known = reviews.size();
+    std::unique_ptr<Engine> engine;
+    std::exception_ptr failure;
+    try {
+      auto building = inBackground(
+          [config = std::move(config), reviews = std::move(reviews)]() mutable {
+            auto built = OpenCollection::engineFor(config);
+            mergeInto(*built, reviews);
+            // Let go at once: while the list is shared, an answer appended on the main thread copies it whole.
+            reviews = {};
+            return built;
+          },
+          QThread::NormalPriority);
+      engine = co_await building;
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
+    if (self) self->engineBuilt(*collection, std::move(engine), known, failure);
+  };
+  run(QPointer<Store>(this), collection, collection->local.config, collection->local.reviews);
+}
+
+void Store::engineBuilt(const OpenCollection& collection, std::unique_ptr<Engine> engine, qsizetype known,
+                        std::exception_ptr failure) {
+  engineBuilding_ = false;
+  if (std::exchange(engineBuildWaiting_, false) && editable()) {
+    rebuildEngine();
+    return;
+  }
+  if (&collection == open_.get() && !collection.retired()) {
+    putInPlace(std::move(engine), known, failure);
+  } else {
+    recordSuperseded(collection, QStringLiteral("engine rebuild"));
+  }
+  if (std::exchange(fitAwaitsEngine_, false)) assign(fitting_, false, &Store::fittingChanged);
+}
+
+void Store::putInPlace(std::unique_ptr<Engine> engine, qsizetype known, std::exception_ptr failure) {
   OpenCollection& collection = *open_;
-  std::unique_ptr<Engine> engine;
   try {
-    engine = OpenCollection::engineFor(collection.local.config);
-    mergeInto(*engine, collection.local.reviews);
+    if (failure) std::rethrow_exception(failure);
+    // Answers given while it was built; the merge skips any it holds already.
+    mergeInto(*engine, collection.local.reviews.mid(known));
   } catch (const std::exception& error) {
     // The engine in use stays: studying goes on with the settings it was built with.
     record(QStringLiteral("collection.failed"), describe(error), true);
     return;
   }
-  collection.engine = std::move(engine);
+  std::unique_ptr<Engine> replaced = std::exchange(collection.engine, std::move(engine));
+  // Letting go of an engine frees its whole log, which on a large collection takes a while.
+  inBackground([replaced = std::move(replaced)]() mutable {
+    replaced.reset();
+    return true;
+  }, QThread::LowPriority);
   assign(tuned_, collection.local.config.tuned.value_or(false), &Store::tunedChanged);
   assign(reviewCount_, collection.engine->count(), &Store::reviewCountChanged);
-  republishLocal();
+  // The cards are as published: only what the engine derives changed.
   changed(OpenCollection::Change::schedule);
   publishScheduling();
   writeSnapshot();
@@ -100,7 +157,7 @@ void Store::fitIfDue(bool force) {
 }
 
 // The fit's parameters go to whichever local collection is open when it ends; `fitting` turns
-// false only once the engine that uses them is in place.
+// false only once the engine that uses them is in place (or its build ended otherwise).
 void Store::finishFit(const Fit& fit, quint32 reviews) {
   LocalCollection* local = editable();
   if (local) {
@@ -111,7 +168,9 @@ void Store::finishFit(const Fit& fit, quint32 reviews) {
       local->config.parameters = QList<float>(fit.parameters.begin(), fit.parameters.end());
       local->config.tuned = true;
       persistLocal();
-      reopenFromMemory();
+      rebuildEngine();
+      fitAwaitsEngine_ = true;
+      return;
     }
   }
   assign(fitting_, false, &Store::fittingChanged);

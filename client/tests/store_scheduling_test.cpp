@@ -46,6 +46,21 @@ class SchedulingTest : public StoreTest {
     }
     return made;
   }
+
+  // The store's schedule of every card equals that of the collection opened afresh from its file.
+  void expectScheduleOfFile(Store& store) {
+    store.flushSaves();
+    auto reopened = makeStore();
+    ASSERT_EQ(reopened->reviewCount(), store.reviewCount());
+    EXPECT_FLOAT_EQ(store.desiredRetention(), reopened->desiredRetention());
+    QStringList differing;
+    for (const Server::Card& card : reopened->localCollection().cards) {
+      if (store.status(card.id) != reopened->status(card.id)) differing.append(card.id);
+    }
+    EXPECT_TRUE(differing.isEmpty()) << differing.size() << " cards differ, first " << differing.value(0).toStdString();
+    const Server::Deck deck = *reopened->deck(kDeck);
+    EXPECT_EQ(store.queue(deck), reopened->queue(deck));
+  }
 };
 
 using tessalo::test::PrintTo;
@@ -96,6 +111,7 @@ TEST_F(SchedulingTest, ANewRetentionRebuildsTheEngineFromMemoryWhenTheFileCannot
   ASSERT_TRUE(QDir(storage_.folder).mkdir(QStringLiteral("collection.json")));
   ASSERT_TRUE(store->answer(store->localCollection().cards[1].id, 3, 1));
   store->setDesiredRetention(0.8f);
+  waitUntil([&] { return !store->rebuildingEngine(); });
   store->flushSaves();
   QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
   EXPECT_FALSE(store->saveError().isEmpty());
@@ -197,7 +213,91 @@ TEST_F(SchedulingTest, LimitAndRetentionChangesTellScreensAndReachTheQueue) {
   store->setNewPerDay(1);
   EXPECT_EQ(changes, 1) << "no change, no signal";
   store->setDesiredRetention(0.8f);
+  waitUntil([&] { return !store->rebuildingEngine(); });
   EXPECT_GE(changes, 2);
+}
+
+TEST_F(SchedulingTest, ARetentionCommitKeepsTheEngineInUseUntilTheNewOneHoldsWhatWasDoneMeanwhile) {
+  LocalCollection stored = collection(1000);
+  stored.save(storage_);
+  auto store = makeStore();
+  const Server::Deck deck = *store->deck(kDeck);
+  const QString answered = stored.cards[0].id;
+  const QString other = stored.cards[5].id;
+  const Engine* inUse = store->engine();
+  const auto otherBefore = store->status(other);
+  int studyChanges = 0;
+  int schedulingChanges = 0;
+  QObject::connect(store.get(), &Store::studyChanged, [&] { ++studyChanges; });
+  QObject::connect(store.get(), &Store::schedulingChanged, [&] { ++schedulingChanges; });
+
+  store->setDesiredRetention(0.75f);
+  EXPECT_TRUE(store->rebuildingEngine());
+  EXPECT_FLOAT_EQ(store->desiredRetention(), 0.75f) << "the user's choice reads at once";
+  EXPECT_EQ(schedulingChanges, 1);
+  // Studying and editing go on meanwhile, on the engine in use.
+  ASSERT_TRUE(store->answer(answered, 1, 2));
+  Server::Card added;
+  added.id = uuid();
+  added.deck_id = kDeck;
+  added.note_type = QStringLiteral("basic");
+  added.front = QStringLiteral("added meanwhile");
+  store->saveCard(added);
+  EXPECT_EQ(store->engine(), inUse);
+  EXPECT_EQ(store->status(other), otherBefore);
+  EXPECT_EQ(store->reviewCount(), 1001u);
+  const int studyChangesBefore = studyChanges;
+
+  waitUntil([&] { return !store->rebuildingEngine(); });
+  EXPECT_NE(store->engine(), inUse);
+  EXPECT_GT(studyChanges, studyChangesBefore) << "screens ask again once the new engine is in place";
+  EXPECT_EQ(schedulingChanges, 1);
+  EXPECT_EQ(store->reviewCount(), 1001u);
+  EXPECT_NE(store->status(other), otherBefore) << "the new retention schedules the card";
+  expectScheduleOfFile(*store);
+}
+
+TEST_F(SchedulingTest, OfTwoRetentionCommitsInARowTheSecondOneEndsInPlace) {
+  collection(1000).save(storage_);
+  auto store = makeStore();
+  store->setDesiredRetention(0.8f);
+  store->setDesiredRetention(0.75f);
+  waitUntil([&] { return !store->rebuildingEngine(); });
+  EXPECT_FLOAT_EQ(store->desiredRetention(), 0.75f);
+  expectScheduleOfFile(*store);
+}
+
+TEST_F(SchedulingTest, AFitEndingAroundRetentionCommitsKeepsItsParametersAndTheNewestRetention) {
+  collection(1000).save(storage_);
+  auto store = makeStore();
+  store->fitIfDue(true);
+  store->setDesiredRetention(0.8f);
+  // A further commit as soon as the fit's parameters are stored, most often while their engine is built.
+  bool committed = false;
+  waitUntil([&] {
+    if (!committed && store->localCollection().config.tuned.value_or(false)) {
+      store->setDesiredRetention(0.75f);
+      committed = true;
+    }
+    return committed && !store->fitting() && !store->rebuildingEngine();
+  });
+  EXPECT_TRUE(store->tuned());
+  EXPECT_FLOAT_EQ(store->desiredRetention(), 0.75f);
+  ASSERT_TRUE(store->localCollection().config.parameters.has_value());
+  EXPECT_FALSE(store->localCollection().config.parameters->isEmpty());
+  expectScheduleOfFile(*store);
+}
+
+TEST_F(SchedulingTest, AnEngineBuiltForACollectionThatClosedMeanwhileIsDropped) {
+  collection(1000).save(storage_);
+  auto store = makeStore();
+  store->setDesiredRetention(0.8f);
+  store->openLocal();
+  const Engine* reopened = store->engine();
+  waitUntil([&] { return !store->rebuildingEngine(); });
+  EXPECT_EQ(store->engine(), reopened);
+  EXPECT_TRUE(kinds().contains(QStringLiteral("superseded")));
+  EXPECT_FALSE(kinds().contains(QStringLiteral("collection.failed")));
 }
 
 TEST_F(SchedulingTest, SchedulingChangedTellsOnlyRealChangesOfWhatTheStoreReports) {
