@@ -149,6 +149,7 @@ ReviewLog& ReviewLog::operator=(ReviewLog&& other) noexcept {
   slot_block_ = std::move(other.slot_block_);
   slots_ = std::exchange(other.slots_, nullptr);
   slot_count_ = std::exchange(other.slot_count_, 0);
+  keyed_ = std::exchange(other.keyed_, 0);
   cards_ = std::move(other.cards_);
   by_card_ = std::move(other.by_card_);
   other.chunks_.clear();
@@ -186,10 +187,25 @@ void ReviewLog::make_room(std::size_t events) {
   slots_ = static_cast<Slot*>(slot_block_.data());
   slot_count_ = size;
   // In arrival order, which reads the stored events front to back.
-  for (std::size_t number = 0; number < stored_; ++number) {
+  place_new(0, keyed_);
+}
+
+void ReviewLog::place_new(std::size_t first, std::size_t last) {
+  constexpr std::size_t ahead = 8;
+  const std::size_t mask = slot_count_ - 1;
+  for (std::size_t number = first; number < last; ++number) {
+    if (number + ahead < last) __builtin_prefetch(&slots_[hash_of(stored_at(number + ahead)->key()) & mask], 1);
     const EventKey key = stored_at(number)->key();
-    place(slot_of(key), key, number);
+    std::size_t at = hash_of(key) & mask;
+    while (slots_[at].number != 0) at = (at + 1) & mask;
+    place(slots_[at], key, number);
   }
+}
+
+void ReviewLog::key_all() {
+  make_room(stored_);
+  place_new(keyed_, stored_);
+  keyed_ = stored_;
 }
 
 void ReviewLog::add_chunks(std::size_t events) {
@@ -209,8 +225,16 @@ ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
 }
 
 const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
-  make_room(stored_ + 1);
   const EventKey key = event.key();
+  // The common append: an answer later than every other is new without a look at the key table.
+  if (in_place && (order_.empty() || order_.back()->key() < key)) {
+    const ReviewEvent* stored = store(event);
+    order_.push_back(stored);
+    if (stored_ - keyed_ >= unkeyed_most) key_all();
+    return stored;
+  }
+  key_all();
+  make_room(stored_ + 1);
   Slot& slot = slot_of(key);
   if (slot.number != 0) {
     *stored_at(slot.number - 1) = event;
@@ -218,6 +242,7 @@ const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
   }
   const ReviewEvent* stored = store(event);
   place(slot, key, stored_ - 1);
+  keyed_ = stored_;
   if (in_place) {
     insert_in_order(order_, stored);
   } else {
@@ -374,6 +399,7 @@ MergeCounts ReviewLog::merge(std::span<const ReviewEvent> events, EventRoom* roo
   MergeCounts counts;
   counts.before = len();
   order_.reserve(order_.size() + events.size());
+  key_all();
   make_room(order_.size() + events.size());
   if (pool != nullptr && events.size() >= parallel_from) {
     counts.added = store_batch(events, room, *pool);
@@ -468,6 +494,7 @@ std::size_t ReviewLog::store_batch(std::span<const ReviewEvent> events, EventRoo
       for (std::size_t i = first; i < last; ++i) order_[before + i] = stored_at(before + i);
     });
     stored_ = before + added;
+    keyed_ = stored_;
     return added;
   }
   add_chunks(before + added);
@@ -484,6 +511,7 @@ std::size_t ReviewLog::store_batch(std::span<const ReviewEvent> events, EventRoo
     }
   });
   stored_ = before + added;
+  keyed_ = stored_;
   return added;
 }
 

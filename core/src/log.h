@@ -156,6 +156,11 @@ class ReviewLog {
   template <class KeyAt>
   Slot& find_slot(const EventKey& key, const KeyAt& key_at);
   void place(Slot& slot, const EventKey& key, std::size_t number);
+  // Places the stored events numbered [first, last), whose keys are known to be new and distinct,
+  // looking a few ahead so that their probes' cache misses overlap.
+  void place_new(std::size_t first, std::size_t last);
+  // Brings the key table up to every stored event.
+  void key_all();
   ReviewEvent* store(const ReviewEvent& event);
   // Chunks enough to store this many events in all.
   void add_chunks(std::size_t events);
@@ -165,7 +170,7 @@ class ReviewLog {
   std::size_t store_batch(std::span<const ReviewEvent> events, EventRoom* room, WorkPool& pool);
   MergeCounts merge(std::span<const ReviewEvent> events, EventRoom* room, WorkPool* pool);
   static constexpr std::size_t batch_part = 8192;
-  // Slots enough for this many events.
+  // Slots enough for this many events; the events already keyed are placed again.
   void make_room(std::size_t events);
   // Stores an event whose key is new and adds it to the key table and to order_, at its place or
   // (with `in_place` false) at the end for settle_order to move; the stored event, or null when
@@ -193,6 +198,11 @@ class ReviewLog {
   LargeBlock slot_block_;
   Slot* slots_ = nullptr;
   std::size_t slot_count_ = 0;
+  // Events numbered from keyed_ on are not in the key table yet. Each came after every key before
+  // it, so it needed no probe to be known new; they are placed a batch at a time, or as soon as a
+  // key must be looked up.
+  std::size_t keyed_ = 0;
+  static constexpr std::size_t unkeyed_most = 64;
   // Each card's events in log order, with the key of its last so that the common append (a later
   // answer) needs no look at a stored event.
   struct CardEvents {

@@ -146,6 +146,29 @@ TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
   EXPECT_EQ(moved.for_card(card_n(1)).size(), 2u);
 }
 
+// Answers appended in time order need no look at the key table until one arrives out of order
+// or repeated; a repeat of any of them is still found, however many came before it, including
+// across the key table's growth, and a late answer still takes its place.
+TEST(ReviewLog, RepeatsOfAnswersAppendedInOrderAreFound) {
+  for (const int count : {1, 63, 64, 65, 200, 5000}) {
+    SCOPED_TRACE(count);
+    ReviewLog log;
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(log.append(answer(i % 7, 10 * (i + 1))));
+    for (const int repeated : {0, count / 2, count - 1}) {
+      EXPECT_FALSE(log.append(answer(repeated % 7, 10 * (repeated + 1), Rating::Good, 2000)));
+    }
+    ASSERT_EQ(log.len(), static_cast<std::size_t>(count));
+    for (const int repeated : {0, count / 2, count - 1}) {
+      EXPECT_EQ(log.in_order()[static_cast<std::size_t>(repeated)]->duration_ms, 2000u);
+    }
+    EXPECT_TRUE(log.append(answer(1, 5)));
+    EXPECT_FALSE(log.append(answer(1, 5)));
+    EXPECT_EQ(log.in_order().front()->at_ms, 5);
+    EXPECT_TRUE(log.append(answer(2, 10 * (count + 1))));
+    EXPECT_EQ(log.len(), static_cast<std::size_t>(count) + 2);
+  }
+}
+
 // The same answers, in the same order in the log and in each card's events, with the same values
 // (the last duration given for each), and each card's last answers those at the end of its events.
 void expect_same_log(const ReviewLog& merged, const ReviewLog& appended) {
