@@ -183,7 +183,7 @@ void ReviewLog::make_room(std::size_t events) {
   if (2 * events <= slot_count_) return;
   std::size_t size = std::max<std::size_t>(64, slot_count_);
   while (2 * events > size) size *= 2;
-  slot_block_ = LargeBlock(size * sizeof(Slot), LargeBlock::Fill::zeroed);
+  slot_block_ = LargeBlock(size * sizeof(Slot), LargeBlock::Fill::zeroed, LargeBlock::large_page);
   slots_ = static_cast<Slot*>(slot_block_.data());
   slot_count_ = size;
   // In arrival order, which reads the stored events front to back.
@@ -212,7 +212,7 @@ void ReviewLog::add_chunks(std::size_t events) {
   // Rooms double, so that a growing log comes to large rooms, which page in cheaply.
   while (chunks_.size() * chunk_size < events) {
     const std::size_t count = std::max<std::size_t>(1, chunks_.size());
-    const EventRoom& room = rooms_.emplace_back(count * chunk_size);
+    const EventRoom& room = rooms_.emplace_back(count * chunk_size, LargeBlock::large_page);
     for (std::size_t chunk = 0; chunk < count; ++chunk) chunks_.push_back(room.data() + chunk * chunk_size);
   }
 }

@@ -22,16 +22,25 @@ namespace tessalo::core {
 
 class WorkPool;
 
-// Leaves what it makes unwritten, for threads to fill in place.
-template <class T>
+// Leaves what it makes unwritten, for threads to fill in place. With `large_pages`, arrays of a
+// large page or more come in large pages, for arrays that grow large once rather than come and go.
+template <class T, bool large_pages = false>
 struct UnwrittenAllocator : std::allocator<T> {
   template <class U>
   struct rebind {
-    using other = UnwrittenAllocator<U>;
+    using other = UnwrittenAllocator<U, large_pages>;
   };
   UnwrittenAllocator() = default;
   template <class U>
-  UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+  UnwrittenAllocator(const UnwrittenAllocator<U, large_pages>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (!large_pages || n * sizeof(T) < LargeBlock::large_page) return std::allocator<T>::allocate(n);
+    return static_cast<T*>(map_large_pages(n * sizeof(T)));
+  }
+  void deallocate(T* at, std::size_t n) noexcept {
+    if (!large_pages || n * sizeof(T) < LargeBlock::large_page) return std::allocator<T>::deallocate(at, n);
+    unmap_large_pages(at, n * sizeof(T));
+  }
   template <class U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
@@ -192,7 +201,7 @@ class ReviewLog {
   std::vector<EventRoom> rooms_;
   std::vector<ReviewEvent*> chunks_;
   std::size_t stored_ = 0;
-  std::vector<const ReviewEvent*, UnwrittenAllocator<const ReviewEvent*>> order_;  // log order
+  std::vector<const ReviewEvent*, UnwrittenAllocator<const ReviewEvent*, true>> order_;  // log order
   // Open addressing by key, kept at most half full; zeroed memory that pages in where it is
   // first written, which a parallel merge spreads over threads.
   LargeBlock slot_block_;
