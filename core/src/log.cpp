@@ -254,12 +254,12 @@ const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
 bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
   const ReviewEvent* stored = add_key(event, in_place);
   if (stored == nullptr) return false;
-  const auto [number, added] = cards_.insert(stored->card);
+  const auto [number, added] = cards_.insert(event.card);
   if (added) by_card_.emplace_back();
   CardEvents& card = by_card_[number];
-  if (card.list.empty() || card.last < stored->key()) {
+  if (card.list.empty() || card.last < event.key()) {
     card.list.push_back(stored);
-    card.settle_after_last();
+    card.settle_after_last(event);
   } else {
     insert_in_order(card.list, stored);
     card.settle();
@@ -269,17 +269,16 @@ bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
 
 // What settle() would give, without reading the card's earlier events again: they lie anywhere
 // in the log, and reading them is most of what an append costs.
-void ReviewLog::CardEvents::settle_after_last() {
-  const ReviewEvent* event = list.back();
-  last = event->key();
+void ReviewLog::CardEvents::settle_after_last(const ReviewEvent& event) {
+  last = event.key();
   if (recent.count == 2) {
     recent.at_ms[0] = recent.at_ms[1];
     recent.rating[0] = recent.rating[1];
   } else {
     ++recent.count;
   }
-  recent.at_ms[recent.count - 1] = event->at_ms;
-  recent.rating[recent.count - 1] = event->rating;
+  recent.at_ms[recent.count - 1] = event.at_ms;
+  recent.rating[recent.count - 1] = event.rating;
 }
 
 void ReviewLog::CardEvents::settle() {

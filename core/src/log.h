@@ -220,8 +220,8 @@ class ReviewLog {
     Recent recent;
     // Takes `last` and `recent` from the end of the list.
     void settle();
-    // The same when the list only gained an event at its end since last settled.
-    void settle_after_last();
+    // The same when the list only gained `event` at its end since last settled.
+    void settle_after_last(const ReviewEvent& event);
   };
   UuidIndex cards_;                     // numbers the cards of by_card_
   std::vector<CardEvents> by_card_;
