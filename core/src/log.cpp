@@ -125,7 +125,6 @@ void sort_in_parts(Iterator first, Iterator last, WorkPool* pool, std::size_t pa
 
 ReviewLog::ReviewLog(const ReviewLog& other) {
   order_.reserve(other.len());
-  make_room(other.len());
   for (const ReviewEvent* event : other.order_) add(*event, true);
 }
 
@@ -226,11 +225,25 @@ ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
 
 const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
   const EventKey key = event.key();
-  // The common append: an answer later than every other is new without a look at the key table.
-  if (in_place && (order_.empty() || order_.back()->key() < key)) {
+  if (in_place) {
+    // order_ holds every key in order, so a key is found by its place there; the key table,
+    // which merges need, is brought up to date by the next merge.
+    auto at = order_.end();
+    if (!order_.empty() && !(order_.back()->key() < key)) {
+      at = std::lower_bound(order_.begin(), order_.end(), key,
+                            [](const ReviewEvent* stored, const EventKey& sought) { return stored->key() < sought; });
+      if ((*at)->key() == key) {
+        // The log's own event, stored in its rooms.
+        *const_cast<ReviewEvent*>(*at) = event;
+        return nullptr;
+      }
+    }
     const ReviewEvent* stored = store(event);
-    order_.push_back(stored);
-    if (stored_ - keyed_ >= unkeyed_most) key_all();
+    if (at == order_.end()) {
+      order_.push_back(stored);
+    } else {
+      order_.insert(at, stored);
+    }
     return stored;
   }
   key_all();
@@ -243,11 +256,7 @@ const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
   const ReviewEvent* stored = store(event);
   place(slot, key, stored_ - 1);
   keyed_ = stored_;
-  if (in_place) {
-    insert_in_order(order_, stored);
-  } else {
-    order_.push_back(stored);
-  }
+  order_.push_back(stored);
   return stored;
 }
 

@@ -181,9 +181,9 @@ class ReviewLog {
   static constexpr std::size_t batch_part = 8192;
   // Slots enough for this many events; the events already keyed are placed again.
   void make_room(std::size_t events);
-  // Stores an event whose key is new and adds it to the key table and to order_, at its place or
-  // (with `in_place` false) at the end for settle_order to move; the stored event, or null when
-  // the key was known and the stored event was replaced.
+  // Stores an event whose key is new and adds it to order_: at its place, found by a search of
+  // order_, or (with `in_place` false) at the end for settle_order to move, found new by the key
+  // table; the stored event, or null when the key was known and the stored event was replaced.
   const ReviewEvent* add_key(const ReviewEvent& event, bool in_place);
   // Also adds it to its card's events.
   bool add(const ReviewEvent& event, bool in_place);
@@ -207,11 +207,9 @@ class ReviewLog {
   LargeBlock slot_block_;
   Slot* slots_ = nullptr;
   std::size_t slot_count_ = 0;
-  // Events numbered from keyed_ on are not in the key table yet. Each came after every key before
-  // it, so it needed no probe to be known new; they are placed a batch at a time, or as soon as a
-  // key must be looked up.
+  // Events numbered from keyed_ on are not in the key table yet: appending finds keys in order_
+  // and leaves them to be placed at the next merge.
   std::size_t keyed_ = 0;
-  static constexpr std::size_t unkeyed_most = 64;
   // Each card's events in log order, with the key of its last so that the common append (a later
   // answer) needs no look at a stored event.
   struct CardEvents {

@@ -146,9 +146,8 @@ TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
   EXPECT_EQ(moved.for_card(card_n(1)).size(), 2u);
 }
 
-// Answers appended in time order need no look at the key table until one arrives out of order
-// or repeated; a repeat of any of them is still found, however many came before it, including
-// across the key table's growth, and a late answer still takes its place.
+// A repeat of any answer appended before is found, by appending or by a merge, however many came
+// before it, and a late answer still takes its place.
 TEST(ReviewLog, RepeatsOfAnswersAppendedInOrderAreFound) {
   for (const int count : {1, 63, 64, 65, 200, 5000}) {
     SCOPED_TRACE(count);
@@ -166,6 +165,12 @@ TEST(ReviewLog, RepeatsOfAnswersAppendedInOrderAreFound) {
     EXPECT_EQ(log.in_order().front()->at_ms, 5);
     EXPECT_TRUE(log.append(answer(2, 10 * (count + 1))));
     EXPECT_EQ(log.len(), static_cast<std::size_t>(count) + 2);
+    const std::vector<ReviewEvent> batch = {answer(0, 10, Rating::Good, 3000), answer(3, 3),
+                                            answer((count - 1) % 7, 10 * count, Rating::Good, 3000)};
+    EXPECT_EQ(log.merge(batch), (MergeCounts{count + 2u, 1, 2, count + 3u}));
+    EXPECT_EQ(log.in_order()[2]->duration_ms, 3000u);
+    EXPECT_EQ(log.in_order().back()->at_ms, 10 * (count + 1));
+    EXPECT_EQ(log.in_order()[log.len() - 2]->duration_ms, 3000u);
   }
 }
 
