@@ -246,7 +246,6 @@ const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
     }
     return stored;
   }
-  key_all();
   make_room(stored_ + 1);
   Slot& slot = slot_of(key);
   if (slot.number != 0) {

@@ -183,7 +183,8 @@ class ReviewLog {
   void make_room(std::size_t events);
   // Stores an event whose key is new and adds it to order_: at its place, found by a search of
   // order_, or (with `in_place` false) at the end for settle_order to move, found new by the key
-  // table; the stored event, or null when the key was known and the stored event was replaced.
+  // table, which must then hold every stored event; the stored event, or null when the key was
+  // known and the stored event was replaced.
   const ReviewEvent* add_key(const ReviewEvent& event, bool in_place);
   // Also adds it to its card's events.
   bool add(const ReviewEvent& event, bool in_place);
