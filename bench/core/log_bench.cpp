@@ -10,12 +10,13 @@
 namespace tessalo::core {
 namespace {
 
-// What building the log of 1,000,000 answers cost before a card's last answers were kept without
-// rereading its earlier ones, ids compared as two halves and large tables paged in large pages, in
-// wall time on the shared 8-core machine the figures are kept for, when fairly quiet. (Before the
+// What building the log of 1,000,000 answers cost before an append found an answer's key by its
+// place in the log's order and the log's growing arrays came in large pages, in wall time on the
+// shared 8-core machine the figures are kept for, when fairly quiet (typical of ten runs).
+// (Before a card's last answers were kept without rereading its earlier ones: 460 ms; before the
 // log kept its cards' lists in one flat table: 366 and 221 ms; before that, with each answer a
 // node of two ordered maps, 2270 ms either way.)
-constexpr double append_before_ms = 460;
+constexpr double append_before_ms = 200;
 constexpr double merge_before_ms = 99;
 
 void BM_AppendMillionEvents(benchmark::State& state) {
