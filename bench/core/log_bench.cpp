@@ -1,18 +1,22 @@
 // Building the review log of 1,000,000 answers, one at a time and as one batch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "log.h"
 #include "simulated_log.h"
 
 namespace tessalo::core {
 namespace {
 
-// What building the log of 1,000,000 answers cost before a card's last answers were kept without
-// rereading its earlier ones, ids compared as two halves and large tables paged in large pages, in
-// wall time on the shared 8-core machine the figures are kept for, when fairly quiet. (Before the
+// What building the log of 1,000,000 answers cost before an append found an answer's key by its
+// place in the log's order and the log's growing arrays came in large pages, in wall time on the
+// shared 8-core machine the figures are kept for, when fairly quiet (typical of ten runs).
+// (Before a card's last answers were kept without rereading its earlier ones: 460 ms; before the
 // log kept its cards' lists in one flat table: 366 and 221 ms; before that, with each answer a
 // node of two ordered maps, 2270 ms either way.)
-constexpr double append_before_ms = 460;
+constexpr double append_before_ms = 200;
 constexpr double merge_before_ms = 99;
 
 void BM_AppendMillionEvents(benchmark::State& state) {
@@ -26,6 +30,26 @@ void BM_AppendMillionEvents(benchmark::State& state) {
   state.counters["before_ms"] = append_before_ms;
 }
 BENCHMARK(BM_AppendMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What one append costs at worst, and at the 99.9th percentile, over the same million answers:
+// appending is what each answer given in the app waits for, so no append may stall for long.
+void BM_AppendWorstSingle(benchmark::State& state) {
+  auto events = simulated_events(1'000'000, 20'000);
+  std::vector<double> took_us(events.size());
+  for (auto _ : state) {
+    ReviewLog log;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      log.append(events[i]);
+      took_us[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    benchmark::DoNotOptimize(log.len());
+  }
+  std::sort(took_us.begin(), took_us.end());
+  state.counters["worst_us"] = took_us.back();
+  state.counters["p999_us"] = took_us[took_us.size() * 999 / 1000];
+}
+BENCHMARK(BM_AppendWorstSingle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same answers merged as one batch, as the engine takes a collection being opened; a tenth
 // of them arrive late, out of time order.

@@ -10,8 +10,8 @@ std::optional<Rating> rating_from_byte(std::int64_t value) {
   return static_cast<Rating>(value);
 }
 
-EventRoom::EventRoom(std::size_t capacity)
-    : block_(capacity * sizeof(ReviewEvent), LargeBlock::Fill::unwritten), capacity_(capacity) {
+EventRoom::EventRoom(std::size_t capacity, std::size_t large_from)
+    : block_(capacity * sizeof(ReviewEvent), LargeBlock::Fill::unwritten, large_from), capacity_(capacity) {
   static_assert(std::is_trivially_copyable_v<ReviewEvent> && std::is_trivially_destructible_v<ReviewEvent>);
 }
 

@@ -47,7 +47,7 @@ struct ReviewEvent {
 // the cost of touching fresh memory. Events need no destruction, so the room frees only memory.
 class EventRoom {
  public:
-  explicit EventRoom(std::size_t capacity);
+  explicit EventRoom(std::size_t capacity, std::size_t large_from = LargeBlock::large_from);
   ReviewEvent* data() const { return static_cast<ReviewEvent*>(block_.data()); }
   std::size_t capacity() const { return capacity_; }
 

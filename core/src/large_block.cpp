@@ -10,28 +10,43 @@
 namespace tessalo::core {
 namespace {
 
-constexpr std::size_t large_page = std::size_t{2} << 20;
-// Below this, malloc's own reuse of freed memory serves better.
-constexpr std::size_t large_from = 4 * large_page;
+constexpr std::size_t large_page = LargeBlock::large_page;
+
+std::size_t in_large_pages(std::size_t bytes) { return (bytes + large_page - 1) / large_page * large_page; }
 
 }  // namespace
 
-LargeBlock::LargeBlock(std::size_t bytes, Fill fill) {
+void* map_large_pages(std::size_t bytes) {
+  bytes = in_large_pages(bytes);
+  // One large page more than asked, so that the block can start on a large page's boundary; the
+  // rest is handed back.
+  void* mapped = mmap(nullptr, bytes + large_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t start = (at + large_page - 1) / large_page * large_page;
+  if (start != at) munmap(mapped, start - at);
+  if (const std::uintptr_t end = at + bytes + large_page; end != start + bytes) {
+    munmap(reinterpret_cast<void*>(start + bytes), end - (start + bytes));
+  }
+  void* data = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+  madvise(data, bytes, MADV_HUGEPAGE);  // a hint: the block works without
+#endif
+  return data;
+}
+
+void unmap_large_pages(void* data, std::size_t bytes) { munmap(data, in_large_pages(bytes)); }
+
+LargeBlock::LargeBlock(std::size_t bytes, Fill fill, std::size_t large_from) {
+  // Below large_from, malloc's own reuse of freed memory serves better.
   if (bytes < large_from) {
     data_ = fill == Fill::zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
     if (data_ == nullptr && bytes != 0) throw std::bad_alloc();
     return;
   }
-  // One large page more than asked, so that the block can start on a large page's boundary.
-  mapped_bytes_ = (bytes + large_page - 1) / large_page * large_page + large_page;
-  void* mapped = mmap(nullptr, mapped_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  mapped_ = mapped;
-  const auto at = reinterpret_cast<std::uintptr_t>(mapped);
-  data_ = reinterpret_cast<void*>((at + large_page - 1) / large_page * large_page);
-#ifdef MADV_HUGEPAGE
-  madvise(data_, mapped_bytes_ - large_page, MADV_HUGEPAGE);  // a hint: the block works without
-#endif
+  data_ = map_large_pages(bytes);
+  mapped_ = data_;
+  mapped_bytes_ = bytes;
 }
 
 LargeBlock::~LargeBlock() { release(); }
@@ -53,7 +68,7 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
 
 void LargeBlock::release() noexcept {
   if (mapped_ != nullptr) {
-    munmap(mapped_, mapped_bytes_);
+    unmap_large_pages(mapped_, mapped_bytes_);
   } else {
     std::free(data_);
   }

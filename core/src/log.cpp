@@ -125,7 +125,6 @@ void sort_in_parts(Iterator first, Iterator last, WorkPool* pool, std::size_t pa
 
 ReviewLog::ReviewLog(const ReviewLog& other) {
   order_.reserve(other.len());
-  make_room(other.len());
   for (const ReviewEvent* event : other.order_) add(*event, true);
 }
 
@@ -149,6 +148,7 @@ ReviewLog& ReviewLog::operator=(ReviewLog&& other) noexcept {
   slot_block_ = std::move(other.slot_block_);
   slots_ = std::exchange(other.slots_, nullptr);
   slot_count_ = std::exchange(other.slot_count_, 0);
+  keyed_ = std::exchange(other.keyed_, 0);
   cards_ = std::move(other.cards_);
   by_card_ = std::move(other.by_card_);
   other.chunks_.clear();
@@ -182,21 +182,36 @@ void ReviewLog::make_room(std::size_t events) {
   if (2 * events <= slot_count_) return;
   std::size_t size = std::max<std::size_t>(64, slot_count_);
   while (2 * events > size) size *= 2;
-  slot_block_ = LargeBlock(size * sizeof(Slot), LargeBlock::Fill::zeroed);
+  slot_block_ = LargeBlock(size * sizeof(Slot), LargeBlock::Fill::zeroed, LargeBlock::large_page);
   slots_ = static_cast<Slot*>(slot_block_.data());
   slot_count_ = size;
   // In arrival order, which reads the stored events front to back.
-  for (std::size_t number = 0; number < stored_; ++number) {
+  place_new(0, keyed_);
+}
+
+void ReviewLog::place_new(std::size_t first, std::size_t last) {
+  constexpr std::size_t ahead = 8;
+  const std::size_t mask = slot_count_ - 1;
+  for (std::size_t number = first; number < last; ++number) {
+    if (number + ahead < last) __builtin_prefetch(&slots_[hash_of(stored_at(number + ahead)->key()) & mask], 1);
     const EventKey key = stored_at(number)->key();
-    place(slot_of(key), key, number);
+    std::size_t at = hash_of(key) & mask;
+    while (slots_[at].number != 0) at = (at + 1) & mask;
+    place(slots_[at], key, number);
   }
+}
+
+void ReviewLog::key_all() {
+  make_room(stored_);
+  place_new(keyed_, stored_);
+  keyed_ = stored_;
 }
 
 void ReviewLog::add_chunks(std::size_t events) {
   // Rooms double, so that a growing log comes to large rooms, which page in cheaply.
   while (chunks_.size() * chunk_size < events) {
     const std::size_t count = std::max<std::size_t>(1, chunks_.size());
-    const EventRoom& room = rooms_.emplace_back(count * chunk_size);
+    const EventRoom& room = rooms_.emplace_back(count * chunk_size, LargeBlock::large_page);
     for (std::size_t chunk = 0; chunk < count; ++chunk) chunks_.push_back(room.data() + chunk * chunk_size);
   }
 }
@@ -209,8 +224,29 @@ ReviewEvent* ReviewLog::store(const ReviewEvent& event) {
 }
 
 const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
-  make_room(stored_ + 1);
   const EventKey key = event.key();
+  if (in_place) {
+    // order_ holds every key in order, so a key is found by its place there; the key table,
+    // which merges need, is brought up to date by the next merge.
+    auto at = order_.end();
+    if (!order_.empty() && !(order_.back()->key() < key)) {
+      at = std::lower_bound(order_.begin(), order_.end(), key,
+                            [](const ReviewEvent* stored, const EventKey& sought) { return stored->key() < sought; });
+      if ((*at)->key() == key) {
+        // The log's own event, stored in its rooms.
+        *const_cast<ReviewEvent*>(*at) = event;
+        return nullptr;
+      }
+    }
+    const ReviewEvent* stored = store(event);
+    if (at == order_.end()) {
+      order_.push_back(stored);
+    } else {
+      order_.insert(at, stored);
+    }
+    return stored;
+  }
+  make_room(stored_ + 1);
   Slot& slot = slot_of(key);
   if (slot.number != 0) {
     *stored_at(slot.number - 1) = event;
@@ -218,23 +254,20 @@ const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
   }
   const ReviewEvent* stored = store(event);
   place(slot, key, stored_ - 1);
-  if (in_place) {
-    insert_in_order(order_, stored);
-  } else {
-    order_.push_back(stored);
-  }
+  keyed_ = stored_;
+  order_.push_back(stored);
   return stored;
 }
 
 bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
   const ReviewEvent* stored = add_key(event, in_place);
   if (stored == nullptr) return false;
-  const auto [number, added] = cards_.insert(stored->card);
+  const auto [number, added] = cards_.insert(event.card);
   if (added) by_card_.emplace_back();
   CardEvents& card = by_card_[number];
-  if (card.list.empty() || card.last < stored->key()) {
+  if (card.list.empty() || card.last < event.key()) {
     card.list.push_back(stored);
-    card.settle_after_last();
+    card.settle_after_last(event);
   } else {
     insert_in_order(card.list, stored);
     card.settle();
@@ -244,17 +277,16 @@ bool ReviewLog::add(const ReviewEvent& event, bool in_place) {
 
 // What settle() would give, without reading the card's earlier events again: they lie anywhere
 // in the log, and reading them is most of what an append costs.
-void ReviewLog::CardEvents::settle_after_last() {
-  const ReviewEvent* event = list.back();
-  last = event->key();
+void ReviewLog::CardEvents::settle_after_last(const ReviewEvent& event) {
+  last = event.key();
   if (recent.count == 2) {
     recent.at_ms[0] = recent.at_ms[1];
     recent.rating[0] = recent.rating[1];
   } else {
     ++recent.count;
   }
-  recent.at_ms[recent.count - 1] = event->at_ms;
-  recent.rating[recent.count - 1] = event->rating;
+  recent.at_ms[recent.count - 1] = event.at_ms;
+  recent.rating[recent.count - 1] = event.rating;
 }
 
 void ReviewLog::CardEvents::settle() {
@@ -374,6 +406,7 @@ MergeCounts ReviewLog::merge(std::span<const ReviewEvent> events, EventRoom* roo
   MergeCounts counts;
   counts.before = len();
   order_.reserve(order_.size() + events.size());
+  key_all();
   make_room(order_.size() + events.size());
   if (pool != nullptr && events.size() >= parallel_from) {
     counts.added = store_batch(events, room, *pool);
@@ -468,6 +501,7 @@ std::size_t ReviewLog::store_batch(std::span<const ReviewEvent> events, EventRoo
       for (std::size_t i = first; i < last; ++i) order_[before + i] = stored_at(before + i);
     });
     stored_ = before + added;
+    keyed_ = stored_;
     return added;
   }
   add_chunks(before + added);
@@ -484,6 +518,7 @@ std::size_t ReviewLog::store_batch(std::span<const ReviewEvent> events, EventRoo
     }
   });
   stored_ = before + added;
+  keyed_ = stored_;
   return added;
 }
 

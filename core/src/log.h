@@ -22,16 +22,25 @@ namespace tessalo::core {
 
 class WorkPool;
 
-// Leaves what it makes unwritten, for threads to fill in place.
-template <class T>
+// Leaves what it makes unwritten, for threads to fill in place. With `large_pages`, arrays of a
+// large page or more come in large pages, for arrays that grow large once rather than come and go.
+template <class T, bool large_pages = false>
 struct UnwrittenAllocator : std::allocator<T> {
   template <class U>
   struct rebind {
-    using other = UnwrittenAllocator<U>;
+    using other = UnwrittenAllocator<U, large_pages>;
   };
   UnwrittenAllocator() = default;
   template <class U>
-  UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+  UnwrittenAllocator(const UnwrittenAllocator<U, large_pages>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (!large_pages || n * sizeof(T) < LargeBlock::large_page) return std::allocator<T>::allocate(n);
+    return static_cast<T*>(map_large_pages(n * sizeof(T)));
+  }
+  void deallocate(T* at, std::size_t n) noexcept {
+    if (!large_pages || n * sizeof(T) < LargeBlock::large_page) return std::allocator<T>::deallocate(at, n);
+    unmap_large_pages(at, n * sizeof(T));
+  }
   template <class U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
@@ -156,6 +165,11 @@ class ReviewLog {
   template <class KeyAt>
   Slot& find_slot(const EventKey& key, const KeyAt& key_at);
   void place(Slot& slot, const EventKey& key, std::size_t number);
+  // Places the stored events numbered [first, last), whose keys are known to be new and distinct,
+  // looking a few ahead so that their probes' cache misses overlap.
+  void place_new(std::size_t first, std::size_t last);
+  // Brings the key table up to every stored event.
+  void key_all();
   ReviewEvent* store(const ReviewEvent& event);
   // Chunks enough to store this many events in all.
   void add_chunks(std::size_t events);
@@ -165,11 +179,12 @@ class ReviewLog {
   std::size_t store_batch(std::span<const ReviewEvent> events, EventRoom* room, WorkPool& pool);
   MergeCounts merge(std::span<const ReviewEvent> events, EventRoom* room, WorkPool* pool);
   static constexpr std::size_t batch_part = 8192;
-  // Slots enough for this many events.
+  // Slots enough for this many events; the events already keyed are placed again.
   void make_room(std::size_t events);
-  // Stores an event whose key is new and adds it to the key table and to order_, at its place or
-  // (with `in_place` false) at the end for settle_order to move; the stored event, or null when
-  // the key was known and the stored event was replaced.
+  // Stores an event whose key is new and adds it to order_: at its place, found by a search of
+  // order_, or (with `in_place` false) at the end for settle_order to move, found new by the key
+  // table, which must then hold every stored event; the stored event, or null when the key was
+  // known and the stored event was replaced.
   const ReviewEvent* add_key(const ReviewEvent& event, bool in_place);
   // Also adds it to its card's events.
   bool add(const ReviewEvent& event, bool in_place);
@@ -187,12 +202,15 @@ class ReviewLog {
   std::vector<EventRoom> rooms_;
   std::vector<ReviewEvent*> chunks_;
   std::size_t stored_ = 0;
-  std::vector<const ReviewEvent*, UnwrittenAllocator<const ReviewEvent*>> order_;  // log order
+  std::vector<const ReviewEvent*, UnwrittenAllocator<const ReviewEvent*, true>> order_;  // log order
   // Open addressing by key, kept at most half full; zeroed memory that pages in where it is
   // first written, which a parallel merge spreads over threads.
   LargeBlock slot_block_;
   Slot* slots_ = nullptr;
   std::size_t slot_count_ = 0;
+  // Events numbered from keyed_ on are not in the key table yet: appending finds keys in order_
+  // and leaves them to be placed at the next merge.
+  std::size_t keyed_ = 0;
   // Each card's events in log order, with the key of its last so that the common append (a later
   // answer) needs no look at a stored event.
   struct CardEvents {
@@ -201,8 +219,8 @@ class ReviewLog {
     Recent recent;
     // Takes `last` and `recent` from the end of the list.
     void settle();
-    // The same when the list only gained an event at its end since last settled.
-    void settle_after_last();
+    // The same when the list only gained `event` at its end since last settled.
+    void settle_after_last(const ReviewEvent& event);
   };
   UuidIndex cards_;                     // numbers the cards of by_card_
   std::vector<CardEvents> by_card_;

@@ -146,6 +146,34 @@ TEST(ReviewLog, CopiesKeepTheirOwnIndex) {
   EXPECT_EQ(moved.for_card(card_n(1)).size(), 2u);
 }
 
+// A repeat of any answer appended before is found, by appending or by a merge, however many came
+// before it, and a late answer still takes its place.
+TEST(ReviewLog, RepeatsOfAnswersAppendedInOrderAreFound) {
+  for (const int count : {1, 63, 64, 65, 200, 5000}) {
+    SCOPED_TRACE(count);
+    ReviewLog log;
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(log.append(answer(i % 7, 10 * (i + 1))));
+    for (const int repeated : {0, count / 2, count - 1}) {
+      EXPECT_FALSE(log.append(answer(repeated % 7, 10 * (repeated + 1), Rating::Good, 2000)));
+    }
+    ASSERT_EQ(log.len(), static_cast<std::size_t>(count));
+    for (const int repeated : {0, count / 2, count - 1}) {
+      EXPECT_EQ(log.in_order()[static_cast<std::size_t>(repeated)]->duration_ms, 2000u);
+    }
+    EXPECT_TRUE(log.append(answer(1, 5)));
+    EXPECT_FALSE(log.append(answer(1, 5)));
+    EXPECT_EQ(log.in_order().front()->at_ms, 5);
+    EXPECT_TRUE(log.append(answer(2, 10 * (count + 1))));
+    EXPECT_EQ(log.len(), static_cast<std::size_t>(count) + 2);
+    const std::vector<ReviewEvent> batch = {answer(0, 10, Rating::Good, 3000), answer(3, 3),
+                                            answer((count - 1) % 7, 10 * count, Rating::Good, 3000)};
+    EXPECT_EQ(log.merge(batch), (MergeCounts{count + 2u, 1, 2, count + 3u}));
+    EXPECT_EQ(log.in_order()[2]->duration_ms, 3000u);
+    EXPECT_EQ(log.in_order().back()->at_ms, 10 * (count + 1));
+    EXPECT_EQ(log.in_order()[log.len() - 2]->duration_ms, 3000u);
+  }
+}
+
 // The same answers, in the same order in the log and in each card's events, with the same values
 // (the last duration given for each), and each card's last answers those at the end of its events.
 void expect_same_log(const ReviewLog& merged, const ReviewLog& appended) {
