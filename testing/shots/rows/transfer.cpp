@@ -69,14 +69,6 @@ QString placed(ShotScene& scene, const QString& name, const QByteArray& bytes) {
   return file.fileName();
 }
 
-// A named object of the row, including those it holds in properties rather than as children.
-QObject* find(QObject* root, const QString& name) {
-  for (QObject* child : root->findChildren<QObject*>()) {
-    if (child->objectName() == name) return child;
-  }
-  return nullptr;
-}
-
 QByteArray bytesOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -195,10 +187,10 @@ const tessalo::shots::ShotRegistrar rows{{
            auto* flow = root->findChild<tessalo::ExportFlowModel*>();
            settle([&] { return flow && flow->choosing(); });
            if (!flow) return;
-           if (QObject* dialog = find(root, QStringLiteral("exportDialog"))) QMetaObject::invokeMethod(dialog, "close");
+           if (QObject* dialog = root->findChild<QObject*>(QStringLiteral("exportDialog"))) QMetaObject::invokeMethod(dialog, "close");
            flow->save(QUrl::fromLocalFile(taken));
            settle([&] {
-             QObject* alert = find(root, QStringLiteral("replaceExportAlert"));
+             QObject* alert = root->findChild<QObject*>(QStringLiteral("replaceExportAlert"));
              return alert && alert->property("visible").toBool();
            });
          }},
@@ -214,7 +206,7 @@ const tessalo::shots::ShotRegistrar rows{{
              QMetaObject::invokeMethod(button, "clicked");
            }
            settle([&] {
-             QObject* alert = find(root, QStringLiteral("exportAlert"));
+             QObject* alert = root->findChild<QObject*>(QStringLiteral("exportAlert"));
              return alert && alert->property("visible").toBool();
            });
          }},
