@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "models/AnkiImport.h"
 #include "models/Store.h"
+#include "settings/AccountStatus.h"
 #include "settings/AppDelegate.h"
 #include "settings/SettingsWindow.h"
 #include "settings/updater/Relaunch.h"
@@ -97,6 +98,12 @@ int main(int argc, char** argv) {
   SettingsUpdateResume::settingsVisible = [] { return SettingsWindowController::shared().settingsVisible(); };
   installWalkProbe();
   Store::shared();  // the collection opens (or waits for its load) before any screen reads it
+  SettingsServices& settings = SettingsWindowController::shared().services();
+  settings.credentials = [] { return Store::shared().credentials(); };
+  settings.refreshAccount = [](std::optional<wire::Credentials> credentials, bool force) {
+    AccountStatus::shared().refresh(std::move(credentials), force);
+  };
+  settings.rememberPane = [](const QString& word) { SettingsUpdateResume::pane = word; };
   AppDelegate delegate;
   instance.receive = [&delegate](const QString& message) {
     if (message.isEmpty()) {

@@ -1,7 +1,6 @@
 #include "AccountCardsModel.h"
 
 #include "support/LocaleText.h"
-#include "views/decks/MastheadModel.h"
 
 namespace tessalo {
 
@@ -67,7 +66,7 @@ void AccountCardsModel::rebuild() {
 QString AccountCardsModel::serviceHost() const { return tessalo::serviceHost(store_); }
 
 QString AccountCardsModel::initial() const {
-  return facts_.email ? MastheadModel::initialOf(*facts_.email) : QStringLiteral("?");
+  return facts_.email ? AccountStatus::initialOf(*facts_.email) : QStringLiteral("?");
 }
 
 QString AccountCardsModel::address() const {

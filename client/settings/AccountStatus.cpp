@@ -2,8 +2,10 @@
 
 #include "SettingsPane.h"
 #include "models/Store.h"
+#include "support/LocaleText.h"
 
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -30,6 +32,13 @@ bool sameCredentials(const std::optional<Server::Credentials>& a, const Server::
 QString serviceHost(const Store* store) {
   if (!store) return WebLinks::site().host();
   return QUrl(Store::normalizedServer(store->services().serverAddress)).host();
+}
+
+QString AccountStatus::initialOf(const QString& email) {
+  if (email.isEmpty()) return {};
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, email);
+  const qsizetype end = graphemes.toNextBoundary();
+  return LocaleText::userLocale().toUpper(email.left(end > 0 ? end : 1));
 }
 
 AccountStatus::AccountStatus(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {

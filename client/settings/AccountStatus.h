@@ -58,6 +58,8 @@ class AccountStatus : public QObject {
 
   // The device's kind for display, from its platform word.
   static QString kind(const QString& platform);
+  // The account's initial: the first grapheme of the e-mail, upper-cased.
+  static QString initialOf(const QString& email);
 
   static constexpr qint64 freshMs = 5000;
 

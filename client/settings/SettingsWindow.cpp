@@ -1,9 +1,6 @@
 #include "SettingsWindow.h"
 
-#include "AccountStatus.h"
-#include "models/Store.h"
 #include "settings/CppOwned.h"
-#include "support/SettingsUpdateResume.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -67,14 +64,7 @@ void SettingsWindowState::setSavedAt(std::optional<QDateTime> value) {
 }
 
 SettingsServices SettingsServices::standard() {
-  return {
-      .credentials = [] { return Store::shared().credentials(); },
-      .refreshAccount = [](std::optional<wire::Credentials> credentials, bool force) {
-        AccountStatus::shared().refresh(std::move(credentials), force);
-      },
-      .rememberPane = [](const QString& word) { SettingsUpdateResume::pane = word; },
-      .windows = [] { return QGuiApplication::topLevelWindows(); },
-  };
+  return {.windows = [] { return QGuiApplication::topLevelWindows(); }};
 }
 
 SettingsWindowController::SettingsWindowController(SettingsServices services, QObject* parent)

@@ -77,7 +77,8 @@ class SettingsWindowState : public QObject {
   std::optional<QDateTime> savedAt_;
 };
 
-// What the controller reaches beyond the page; tests hand in their own.
+// What the controller reaches beyond the page; tests hand in their own. The standard set holds only
+// the windows: the application wires the account and the pane memory, which sit above the page.
 struct SettingsServices {
   // The credentials in the keyring item "current"; absent when missing or unreadable.
   std::function<std::optional<wire::Credentials>()> credentials;

@@ -2,7 +2,6 @@
 
 #include "SafeFile.h"
 #include "Network.h"
-#include "models/PairedMedia.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +10,12 @@
 #include <chrono>
 
 namespace tessalo {
+namespace {
+
+// A word's recording is a few seconds of sound; anything larger is not one.
+constexpr qint64 recordingSizeLimit = qint64{50} << 20;
+
+}  // namespace
 
 WordAudioCache::WordAudioCache(QString folder) : folder_(std::move(folder)) {}
 
@@ -36,7 +41,7 @@ QCoro::Task<std::optional<QByteArray>> WordAudioCache::data(QUrl url) const {
   // No credentials go with it, so the recordings may live on another host.
   Outgoing get{"GET", {}, Redirects::anyHost};
   ReplyLimits limits;
-  limits.inMemory = PairedMedia::sizeLimit;
+  limits.inMemory = recordingSizeLimit;
   const std::chrono::milliseconds stall = std::chrono::seconds(60);
   std::optional<QByteArray> body;
   try {

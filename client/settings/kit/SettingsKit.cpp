@@ -2,7 +2,6 @@
 
 #include "NumberEntry.h"
 #include "settings/CppOwned.h"
-#include "settings/PaneHelp.h"
 #include "settings/SettingsText.h"
 
 namespace tessalo {
@@ -59,11 +58,6 @@ QVariantMap SettingsKit::commitNumber(const QString& text, qint64 value, qint64 
 }
 
 QString SettingsKit::abbreviatedPath(const QString& path) const { return PathReveal::abbreviated(path); }
-
-QStringList SettingsKit::helpLines(const QString& pane, bool signedIn) const {
-  const auto known = SettingsPanes::fromRaw(pane);
-  return known ? PaneHelp::lines(*known, signedIn) : QStringList();
-}
 
 QString SettingsKit::lastCheckLine(const QVariant& date) const {
   const QDateTime moment = date.toDateTime();

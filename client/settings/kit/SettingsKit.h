@@ -44,8 +44,6 @@ class SettingsKit : public QObject {
   // {text, write: bool, value}: the field's text after a commit and the value to store.
   Q_INVOKABLE QVariantMap commitNumber(const QString& text, qint64 value, qint64 low, qint64 high) const;
   Q_INVOKABLE QString abbreviatedPath(const QString& path) const;
-  // The help paragraphs of the pane with that raw word.
-  Q_INVOKABLE QStringList helpLines(const QString& pane, bool signedIn) const;
   // The updates card's line for the last check (a date, or null for none), as of now.
   Q_INVOKABLE QString lastCheckLine(const QVariant& date) const;
   Q_INVOKABLE void reveal(const QString& folder, const QString& select);

@@ -1,6 +1,7 @@
 // The deck list's view models on a real store: masthead, list head, empty state, footer,
 // notices, tiles and the priorities card.
 #include "DeckStoreHarness.h"
+#include "settings/AccountStatus.h"
 #include "views/decks/DeckListModel.h"
 #include "views/decks/DeckListNoticesModel.h"
 #include "views/decks/DeckListPageModel.h"
@@ -36,7 +37,7 @@ class DeckListTest : public QObject {
   void accountInitial() {
     QFETCH(QString, email);
     QFETCH(QString, initial);
-    QCOMPARE(MastheadModel::initialOf(email), initial);
+    QCOMPARE(AccountStatus::initialOf(email), initial);
   }
 
   void mastheadSignedOutAndIn() {

@@ -1,9 +1,7 @@
 #include "MastheadModel.h"
 
 #include "ViewModelFields.h"
-#include "support/LocaleText.h"
-
-#include <QTextBoundaryFinder>
+#include "settings/AccountStatus.h"
 
 namespace tessalo {
 
@@ -20,19 +18,12 @@ void MastheadModel::setStore(Store* store) {
   emit storeChanged();
 }
 
-QString MastheadModel::initialOf(const QString& email) {
-  if (email.isEmpty()) return {};
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, email);
-  const qsizetype end = graphemes.toNextBoundary();
-  return LocaleText::userLocale().toUpper(email.left(end > 0 ? end : 1));
-}
-
 void MastheadModel::readAccount() { readAccountOn(watch_.store()); }
 
 void MastheadModel::readAccountOn(Store* store) {
   const auto credentials = store ? store->credentials() : std::nullopt;
   const QString email = credentials && credentials->email ? *credentials->email : QString();
-  bool moved = assignField(initial_, initialOf(email));
+  bool moved = assignField(initial_, AccountStatus::initialOf(email));
   if (email.isEmpty()) {
     moved |= assignField(name_, QStringLiteral("Account, not signed in"));
     moved |= assignField(tip_, QStringLiteral("Not signed in"));

@@ -34,9 +34,6 @@ class MastheadModel : public QObject {
 
   Q_INVOKABLE void sync();
 
-  // The first grapheme of the e-mail, upper-cased.
-  static QString initialOf(const QString& email);
-
  signals:
   void storeChanged();
   void changed();
