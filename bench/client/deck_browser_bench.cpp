@@ -4,10 +4,10 @@
 // program that prints its figures.
 #include "bench/client/timing.h"
 #include "collections.h"
-#include "models/Store.h"
-#include "views/decks/DeckListModel.h"
-#include "views/decks/DeckPageModel.h"
-#include "views/decks/StoreType.h"
+#include "decks/DeckListModel.h"
+#include "decks/DeckPageModel.h"
+#include "kit/StoreType.h"
+#include "store/Store.h"
 
 #include "client/tests/MemoryKeychain.h"
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   view.engine()->addImportPath(QStringLiteral("qrc:/"));
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.resize(860, 640);
-  view.setSource(QUrl(QStringLiteral("qrc:/Tessalo/views/decks/DeckListView.qml")));
+  view.setSource(QUrl(QStringLiteral("qrc:/Tessalo/decks/DeckListView.qml")));
   view.show();
   view.grabWindow();
   QObject* stack = view.rootObject()->findChild<QObject*>(QStringLiteral("deckStack"));

@@ -2,7 +2,7 @@
 // the styled text of both, as a study screen or the review log builds them. Prints microseconds
 // per card.
 #include "collections.h"
-#include "support/CardText.h"
+#include "kit/CardText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // 3072×2304 picture, each step running the gesture and painting every mask (with numbers and
 // handles) into an image of the canvas's size; then a cached local picture's lookup. A plain
 // program that prints its figures.
-#include "support/LocalPictures.h"
-#include "support/OcclusionGesture.h"
-#include "views/editor/OcclusionPaint.h"
+#include "editor/OcclusionPaint.h"
+#include "pictures/LocalPictures.h"
+#include "pictures/OcclusionGesture.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 // (40 rows with their texts and the one interval look-up they share), plus an offscreen page's
 // first frame. A plain program that prints its figures.
 #include "collections.h"
-#include "models/Store.h"
-#include "views/decks/StoreType.h"
-#include "views/reviewlog/ReviewLogModel.h"
+#include "kit/StoreType.h"
+#include "reviewlog/ReviewLogModel.h"
+#include "store/Store.h"
 
 #include "bench/client/timing.h"
 #include "client/tests/MemoryKeychain.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.resize(860, 640);
   print("offscreen page: to first frame", timed([&] {
-          view.setSource(QUrl(QStringLiteral("qrc:/Tessalo/views/reviewlog/ReviewLog.qml")));
+          view.setSource(QUrl(QStringLiteral("qrc:/Tessalo/reviewlog/ReviewLog.qml")));
           view.show();
           QCoreApplication::processEvents();
           view.grabWindow();

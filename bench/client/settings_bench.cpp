@@ -4,11 +4,11 @@
 // before. A plain program that prints its figures, and the machine's load beside them.
 #include "bench/client/timing.h"
 #include "collections.h"
-#include "models/Store.h"
 #include "settings/GeneralPaneModel.h"
 #include "settings/SchedulingPaneModel.h"
 #include "settings/SettingsPageModel.h"
 #include "settings/SettingsRailModel.h"
+#include "store/Store.h"
 
 #include "client/tests/MemoryKeychain.h"
 

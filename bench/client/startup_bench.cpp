@@ -6,9 +6,9 @@
 // a launch has to fault in.
 //   tessalo_startup_bench [folder]   a folder keeps the collection file for the next run
 #include "collections.h"
-#include "models/OpenCollection.h"
-#include "models/Store.h"
-#include "support/SafeFile.h"
+#include "foundation/SafeFile.h"
+#include "store/OpenCollection.h"
+#include "store/Store.h"
 
 #include "bench/client/timing.h"
 

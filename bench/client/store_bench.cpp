@@ -4,7 +4,7 @@
 // read again unchanged and after an edit or an answer (only the deck it touched worked out again),
 // and what an answer costs the main thread.
 #include "collections.h"
-#include "models/Store.h"
+#include "store/Store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

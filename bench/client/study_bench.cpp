@@ -5,9 +5,9 @@
 // program that prints its figures.
 #include "bench/client/timing.h"
 #include "collections.h"
-#include "models/Store.h"
-#include "views/study/StudyCardModel.h"
-#include "views/study/StudySession.h"
+#include "store/Store.h"
+#include "study/StudyCardModel.h"
+#include "study/StudySession.h"
 
 #include "client/tests/MemoryKeychain.h"
 

@@ -6,8 +6,8 @@
 // usage: tessalo_transfer_bench
 #include "bench/client/timing.h"
 #include "bench/import/large_package.h"
-#include "client/models/AnkiImport.h"
-#include "client/support/SafeFile.h"
+#include "client/foundation/SafeFile.h"
+#include "client/store/AnkiImport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The updater's heavy steps, timed: the signature check and guarded unpacking of a 100 MB
 // archive, and turning a 1 MB release-notes page into rich text. Prints its figures.
-#include "settings/updater/Signature.h"
-#include "settings/updater/Unpack.h"
-#include "support/ReleaseNotes.h"
 #include "testing/update/UpdateKit.h"
+#include "updates/ReleaseNotes.h"
+#include "updates/updater/Signature.h"
+#include "updates/updater/Unpack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The voice choice before each utterance, on the main thread: a 500-character side on a deck of
 // another language, so the recogniser runs over real fingerprints, among 120 voices. Prints
 // milliseconds per choice (the first, which loads the pair's fingerprints, apart). Aim: under 5 ms.
-#include "support/CardSpeaker.h"
+#include "speech/CardSpeaker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

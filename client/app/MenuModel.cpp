@@ -1,10 +1,10 @@
 #include "MenuModel.h"
 
-#include "AppRequests.h"
-#include "settings/AppDelegate.h"
-#include "settings/SettingsWindow.h"
-#include "settings/UpdateController.h"
-#include "settings/UpdateStatus.h"
+#include "app/AppDelegate.h"
+#include "navigation/AppRequests.h"
+#include "navigation/SettingsWindow.h"
+#include "updates/UpdateController.h"
+#include "updates/UpdateStatus.h"
 
 #include <QDesktopServices>
 

@@ -2,7 +2,7 @@
 // thread only.
 #pragma once
 
-#include "models/Store.h"
+#include "store/Store.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // The user's settings as QML sees them: the application's one Preferences.
 #pragma once
 
-#include "support/Preferences.h"
+#include "foundation/Preferences.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>

@@ -1,6 +1,6 @@
 #include "RootModel.h"
 
-#include "PairingRequest.h"
+#include "navigation/PairingRequest.h"
 
 #include <QGuiApplication>
 

@@ -4,9 +4,9 @@
 // failure view and answers the application's changes of activity. Main thread only.
 #pragma once
 
-#include "models/Store.h"
-#include "settings/SettingsWindow.h"
-#include "support/Preferences.h"
+#include "foundation/Preferences.h"
+#include "navigation/SettingsWindow.h"
+#include "store/Store.h"
 
 #include <QObject>
 #include <QString>

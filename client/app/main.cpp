@@ -2,20 +2,20 @@
 // instance and ends before anything touches a file; the first one carries older settings over,
 // makes the store, the delegate and the main window, and runs the launch steps once the first
 // frame is on screen.
+#include "account/AccountStatus.h"
+#include "app/AppDelegate.h"
+#include "app/WalkProbe.h"
+#include "foundation/DataFolder.h"
+#include "foundation/FlightRecorder.h"
+#include "foundation/LegacyIdentity.h"
+#include "foundation/Preferences.h"
+#include "kit/Theme.h"
+#include "navigation/SettingsWindow.h"
 #include "SingleInstance.h"
-#include "models/AnkiImport.h"
-#include "models/Store.h"
-#include "settings/AccountStatus.h"
-#include "settings/AppDelegate.h"
-#include "settings/SettingsWindow.h"
-#include "settings/updater/Relaunch.h"
-#include "support/DataFolder.h"
-#include "support/FlightRecorder.h"
-#include "support/LegacyIdentity.h"
-#include "support/Preferences.h"
-#include "support/SettingsUpdateResume.h"
-#include "views/kit/Theme.h"
-#include "views/kit/WalkProbe.h"
+#include "store/AnkiImport.h"
+#include "store/Store.h"
+#include "updates/SettingsUpdateResume.h"
+#include "updates/updater/Relaunch.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>

@@ -8,15 +8,15 @@ find_package(PkgConfig REQUIRED)
 
 set(client_dir ${CMAKE_CURRENT_LIST_DIR}/..)
 add_library(tessalo_client_parsers STATIC
-  ${client_dir}/models/Server.cpp
-  ${client_dir}/models/ServerRecords.cpp
-  ${client_dir}/support/ExifOrientation.cpp
-  ${client_dir}/support/HeifPicture.cpp
-  ${client_dir}/support/JsonCoding.cpp
-  ${client_dir}/support/MultipartUpload.cpp
-  ${client_dir}/support/Network.cpp
-  ${client_dir}/support/PictureIntake.cpp
-  ${client_dir}/support/ReleaseNotes.cpp)
+  ${client_dir}/service/Server.cpp
+  ${client_dir}/records/ServerRecords.cpp
+  ${client_dir}/pictures/ExifOrientation.cpp
+  ${client_dir}/pictures/HeifPicture.cpp
+  ${client_dir}/foundation/JsonCoding.cpp
+  ${client_dir}/service/MultipartUpload.cpp
+  ${client_dir}/foundation/Network.cpp
+  ${client_dir}/pictures/PictureIntake.cpp
+  ${client_dir}/updates/ReleaseNotes.cpp)
 target_include_directories(tessalo_client_parsers PUBLIC ${client_dir})
 target_link_libraries(tessalo_client_parsers
   PUBLIC Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core QCoro6::Network
@@ -26,7 +26,7 @@ target_compile_options(tessalo_client_parsers PRIVATE -fsanitize=fuzzer-no-link)
 set_target_properties(tessalo_client_parsers PROPERTIES AUTOMOC ON)
 # The request code is there only for its error type. Clang 14 cannot instrument its coroutines
 # for the fuzzer ("Cannot represent a difference across sections"), and no parser lives there.
-set_source_files_properties(${client_dir}/models/Server.cpp ${client_dir}/support/Network.cpp
+set_source_files_properties(${client_dir}/service/Server.cpp ${client_dir}/foundation/Network.cpp
   TARGET_DIRECTORY tessalo_client_parsers PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
 pkg_check_modules(FUZZ_XML REQUIRED IMPORTED_TARGET libxml-2.0)
 target_link_libraries(tessalo_client_parsers PUBLIC PkgConfig::FUZZ_XML)

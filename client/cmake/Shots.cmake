@@ -11,7 +11,7 @@ target_compile_definitions(tessalo_fixtures PRIVATE QT_NO_CAST_FROM_ASCII)
 # Card faces and styled text over the large fixture (a plain program that prints its figures).
 if(TESSALO_BUILD_BENCH)
   add_executable(tessalo_kit_bench ${PROJECT_SOURCE_DIR}/bench/client/kit_bench.cpp)
-  target_link_libraries(tessalo_kit_bench PRIVATE tessalo_fixtures tessalo_warnings)
+  target_link_libraries(tessalo_kit_bench PRIVATE tessalo_fixtures tessalo_views tessalo_warnings)
   target_compile_definitions(tessalo_kit_bench PRIVATE QT_NO_CAST_FROM_ASCII)
 endif()
 

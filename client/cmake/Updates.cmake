@@ -1,5 +1,5 @@
 # The updater and the release notes: OpenSSL for the Ed25519 signatures, libarchive for the
-# guarded unpacking, libxml2 (tessalo_client, for the notes) for reading HTML, Qt Concurrent to
+# guarded unpacking, libxml2 (for the notes) for reading HTML, Qt Concurrent to
 # verify and unpack away from the main thread. The feed's address and the public key its
 # signatures are checked against are settings of the build; without both the updater does not
 # start. Included from client/CMakeLists.txt after Views.cmake.
@@ -14,8 +14,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 
-target_link_libraries(tessalo_client PUBLIC PkgConfig::LIBXML2)
-target_link_libraries(tessalo_views PUBLIC OpenSSL::Crypto PkgConfig::LIBARCHIVE Qt6::Concurrent)
+target_link_libraries(tessalo_views PUBLIC PkgConfig::LIBXML2 OpenSSL::Crypto PkgConfig::LIBARCHIVE Qt6::Concurrent)
 if(TESSALO_UPDATE_AUTOMATIC)
   set(update_automatic 1)
 else()

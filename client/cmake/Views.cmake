@@ -1,17 +1,22 @@
 # The screens: one static QML module (URI "Tessalo", qrc:/Tessalo/), its C++ view models and
 # items, the embedded fonts (":/Fonts") and icons (":/Icons"), and the Qt tests over them.
-# Every .qml, .cpp and .h under views/, settings/ and app/ belongs to the module, except
-# app/main.cpp, which is the executable's; a new screen or control needs no CMake edit. A QML file
-# that opens with "pragma Singleton" is registered as a singleton.
+# Every .qml, .cpp and .h in the module's folders (layers.txt, below its "module:" line) belongs to
+# the module, except app/main.cpp, which is the executable's; a new screen or control needs no
+# CMake edit. A QML file that opens with "pragma Singleton" is registered as a singleton.
 # Included from client/CMakeLists.txt.
 
 find_package(Qt6 REQUIRED COMPONENTS Gui Qml Quick QuickControls2 QuickTemplates2 Svg DBus
   Test QuickTest TextToSpeech Multimedia)
 
-file(GLOB_RECURSE views_qml CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-  views/*.qml settings/*.qml app/*.qml)
-file(GLOB_RECURSE views_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-  views/*.cpp views/*.h settings/*.cpp settings/*.h app/*.cpp app/*.h)
+set(views_qml "")
+set(views_sources "")
+foreach(folder IN LISTS tessalo_module_folders)
+  file(GLOB_RECURSE folder_qml CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${folder}/*.qml)
+  file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${folder}/*.cpp ${folder}/*.h)
+  list(APPEND views_qml ${folder_qml})
+  list(APPEND views_sources ${folder_sources})
+endforeach()
 list(REMOVE_ITEM views_sources app/main.cpp)
 foreach(qml IN LISTS views_qml)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${qml} singleton REGEX "^pragma Singleton")
@@ -67,6 +72,12 @@ if(views_icons)
   qt_add_resources(tessalo_views tessalo_icons PREFIX /Icons
     BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons
     FILES ${views_icons})
+endif()
+
+# The gtest suite checks text rules that live with the screens (card text, bold markers, the study
+# and review-log texts).
+if(TARGET tessalo_client_tests)
+  target_link_libraries(tessalo_client_tests PRIVATE tessalo_views)
 endif()
 
 # tessalo_link_views(target): a program or test that loads the module's QML. The module is

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/HeifPicture.h"
-#include "support/PictureIntake.h"
+#include "pictures/HeifPicture.h"
+#include "pictures/PictureIntake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessalo;

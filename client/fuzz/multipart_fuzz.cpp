@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "support/MultipartUpload.h"
+#include "service/MultipartUpload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QString name = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/ExifOrientation.h"
-#include "support/HeifPicture.h"
-#include "support/PictureIntake.h"
+#include "pictures/ExifOrientation.h"
+#include "pictures/HeifPicture.h"
+#include "pictures/PictureIntake.h"
 
 namespace {
 constexpr qint64 decodedPixels = 1'000'000;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "support/ReleaseNotes.h"
+#include "updates/ReleaseNotes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray html(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

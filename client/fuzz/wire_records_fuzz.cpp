@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "models/Server.h"
-#include "support/JsonCoding.h"
+#include "foundation/JsonCoding.h"
+#include "service/Server.h"
 
 namespace {
 

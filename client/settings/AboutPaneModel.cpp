@@ -1,10 +1,10 @@
 #include "AboutPaneModel.h"
 
-#include "SettingsPane.h"
-#include "SettingsText.h"
-#include "models/LocalCollection.h"
-#include "support/Build.h"
-#include "support/DataFolder.h"
+#include "foundation/Build.h"
+#include "foundation/DataFolder.h"
+#include "navigation/SettingsPane.h"
+#include "settingskit/SettingsText.h"
+#include "store/LocalCollection.h"
 
 namespace tessalo {
 

@@ -1,7 +1,7 @@
 #include "GeneralPaneModel.h"
 
-#include "WindowPlaces.h"
-#include "views/kit/Theme.h"
+#include "kit/Theme.h"
+#include "navigation/WindowPlaces.h"
 
 namespace tessalo {
 

@@ -3,8 +3,8 @@
 // settings file; one that could not be written still holds for this run. Main thread only.
 #pragma once
 
-#include "SettingsActions.h"
-#include "support/Preferences.h"
+#include "foundation/Preferences.h"
+#include "settingskit/SettingsActions.h"
 
 #include <QObject>
 #include <QPointer>

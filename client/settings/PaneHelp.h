@@ -2,7 +2,7 @@
 // shows them. Pure.
 #pragma once
 
-#include "SettingsPane.h"
+#include "navigation/SettingsPane.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "SchedulingPaneModel.h"
 
-#include "SettingsPane.h"
+#include "navigation/SettingsPane.h"
 
 #include <cmath>
 #include <limits>

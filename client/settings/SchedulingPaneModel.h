@@ -4,8 +4,8 @@
 // Main thread only.
 #pragma once
 
-#include "SettingsActions.h"
-#include "models/Store.h"
+#include "settingskit/SettingsActions.h"
+#include "store/Store.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "SettingsPageModel.h"
 
+#include "navigation/SettingsLinks.h"
 #include "PaneHelp.h"
-#include "SettingsLinks.h"
-#include "SettingsText.h"
+#include "settingskit/SettingsText.h"
 
 namespace tessalo {
 

@@ -3,9 +3,9 @@
 // refresh when the store moves between this computer and an account. Main thread only.
 #pragma once
 
-#include "SettingsActions.h"
-#include "SettingsWindow.h"
-#include "models/Store.h"
+#include "navigation/SettingsWindow.h"
+#include "settingskit/SettingsActions.h"
+#include "store/Store.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "SettingsRailModel.h"
 
-#include "support/Build.h"
+#include "foundation/Build.h"
 
 namespace tessalo {
 

@@ -2,8 +2,8 @@
 // that leads to the account pane. Main thread only.
 #pragma once
 
-#include "SettingsWindow.h"
-#include "models/Store.h"
+#include "navigation/SettingsWindow.h"
+#include "store/Store.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "SyncPaneModel.h"
 
-#include "SettingsPane.h"
-#include "support/Build.h"
-#include "support/LocaleText.h"
+#include "foundation/Build.h"
+#include "foundation/LocaleText.h"
+#include "navigation/SettingsPane.h"
 
 namespace tessalo {
 namespace {

@@ -3,8 +3,8 @@
 // from the settings facts whenever the store's mode or sync values change. Main thread only.
 #pragma once
 
-#include "SettingsFacts.h"
-#include "support/LocaleText.h"
+#include "account/SettingsFacts.h"
+#include "foundation/LocaleText.h"
 
 #include <QLocale>
 #include <QObject>

@@ -2,7 +2,7 @@
 // every write fail with that status, as a keyring that is locked or gone would.
 #pragma once
 
-#include "models/Keychain.h"
+#include "store/Keychain.h"
 
 #include <QMap>
 

@@ -1,7 +1,7 @@
 // Small builders of wire records for tests that only care about a few fields.
 #pragma once
 
-#include "models/ServerRecords.h"
+#include "records/ServerRecords.h"
 
 namespace tessalo::test {
 

@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "support/Network.h"
+#include "foundation/Network.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

@@ -5,9 +5,9 @@
 
 #include "Await.h"
 #include "RawPort.h"
-#include "StandIn.h"
-#include "models/Server.h"
 #include "RowNames.h"
+#include "service/Server.h"
+#include "StandIn.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>

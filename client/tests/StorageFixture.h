@@ -2,7 +2,7 @@
 // and a recorder beside it, so tests can read what was recorded.
 #pragma once
 
-#include "models/Storage.h"
+#include "foundation/Storage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "support/Network.h"
+#include "foundation/Network.h"
 
 #include <QNetworkAccessManager>
 #include <QThread>

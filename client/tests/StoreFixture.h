@@ -6,7 +6,7 @@
 #include "MemoryKeychain.h"
 #include "ServerFixture.h"
 #include "StorageFixture.h"
-#include "models/Store.h"
+#include "store/Store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // imports, choosing a file, uploading it and following the service's import, with the sentences
 // it shows. Every test runs with a temporary folder of its own, which must hold no import copy
 // once the model is gone.
+#include "store/AnkiImport.h"
+#include "store/ImportText.h"
 #include "StoreFixture.h"
-#include "models/AnkiImport.h"
-#include "support/ImportText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Toggling bold markers on character (grapheme) offsets, and the conversion between those and
 // the UTF-16 offsets of text fields.
-#include "support/BoldMarkers.h"
+#include "kit/BoldMarkers.h"
 
 #include <gtest/gtest.h>
 

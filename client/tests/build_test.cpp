@@ -1,5 +1,5 @@
+#include "foundation/Build.h"
 #include "ServerFixture.h"
-#include "support/Build.h"
 
 #include <QCoreApplication>
 #include <QLocale>

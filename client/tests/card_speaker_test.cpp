@@ -3,10 +3,10 @@
 // recordings fetched from the stand-in service into a temporary cache.
 #include "RowNames.h"
 #include "ServerFixture.h"
+#include "speech/CardSpeaker.h"
+#include "speech/LanguageRecognizer.h"
+#include "speech/WordAudioCache.h"
 #include "StandIn.h"
-#include "support/CardSpeaker.h"
-#include "support/LanguageRecognizer.h"
-#include "support/WordAudioCache.h"
 
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // Card faces through the real engine: the question and answer of each kind of card, and the
 // styled text card faces draw, with card text that must never be read as markup.
+#include "kit/CardText.h"
 #include "RecordBuilders.h"
-#include "support/CardText.h"
 
 #include <gtest/gtest.h>
 

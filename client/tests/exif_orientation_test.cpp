@@ -1,6 +1,6 @@
-#include "TestPictures.h"
-#include "support/ExifOrientation.h"
+#include "pictures/ExifOrientation.h"
 #include "RowNames.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,5 +1,5 @@
-#include "support/DescribedError.h"
-#include "support/ExportSource.h"
+#include "foundation/DescribedError.h"
+#include "store/ExportSource.h"
 
 #include "export_source.h"
 

@@ -1,5 +1,5 @@
+#include "foundation/FlightRecorder.h"
 #include "ServerFixture.h"
-#include "support/FlightRecorder.h"
 
 #include <QDir>
 #include <QFile>

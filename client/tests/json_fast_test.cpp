@@ -1,12 +1,12 @@
 // The collection file and the signed-in cache are read with a fast reader first. Whatever a
 // document holds, reading it must give exactly what the Qt-based reading gives: the same record,
 // or the same refusal with the same words (a file refused is set aside under that reason).
-#include "models/LocalCollection.h"
-#include "models/PairedCache.h"
+#include "store/LocalCollection.h"
+#include "store/PairedCache.h"
 
 #include "RecordBuilders.h"
 
-#include "support/SafeFile.h"
+#include "foundation/SafeFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

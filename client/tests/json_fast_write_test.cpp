@@ -1,8 +1,8 @@
 // The collection file and the signed-in cache are written by a fast writer of their own. Readers
 // and earlier files rely on Qt's compact form, so whatever a record holds, the fast writer must
 // write exactly the bytes Qt writes, and refuse exactly what Qt's coding refuses.
-#include "models/LocalCollection.h"
-#include "models/PairedCache.h"
+#include "store/LocalCollection.h"
+#include "store/PairedCache.h"
 
 #include "RecordBuilders.h"
 

@@ -1,6 +1,6 @@
+#include "foundation/FlightRecorder.h"
 #include "MemoryKeychain.h"
 #include "ServerFixture.h"
-#include "support/FlightRecorder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // The keychain against a real Secret Service. keyring.sh runs the "Keyring" tests inside a
 // private D-Bus session with a throwaway, unlocked keyring, and the "NoKeyring" tests with no
 // session bus at all.
-#include "models/Keychain.h"
-#include "support/FlightRecorder.h"
+#include "foundation/FlightRecorder.h"
+#include "store/Keychain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

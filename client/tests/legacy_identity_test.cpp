@@ -1,4 +1,4 @@
-#include "support/LegacyIdentity.h"
+#include "foundation/LegacyIdentity.h"
 
 #include <QTemporaryDir>
 

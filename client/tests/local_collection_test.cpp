@@ -1,8 +1,8 @@
+#include "foundation/SafeFile.h"
 #include "ServerFixture.h"
 #include "StorageFixture.h"
-#include "models/LocalCollection.h"
-#include "models/OpenCollection.h"
-#include "support/SafeFile.h"
+#include "store/LocalCollection.h"
+#include "store/OpenCollection.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "models/LocalMedia.h"
-#include "support/DescribedError.h"
+#include "foundation/DescribedError.h"
+#include "pictures/LocalMedia.h"
 #include "RowNames.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,5 @@
-#include "support/LocalPictures.h"
-#include "models/LocalMedia.h"
+#include "pictures/LocalMedia.h"
+#include "pictures/LocalPictures.h"
 #include "TestPictures.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The platform's network monitor: what counts as a usable path, and the state a listener hears
 // first.
-#include "models/NetworkMonitor.h"
+#include "store/NetworkMonitor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

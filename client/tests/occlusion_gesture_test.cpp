@@ -1,5 +1,5 @@
-#include "support/OcclusionGesture.h"
-#include "support/UndoStack.h"
+#include "foundation/UndoStack.h"
+#include "pictures/OcclusionGesture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "support/CardIdentity.h"
-#include "support/Occlusion.h"
+#include "pictures/CardIdentity.h"
+#include "pictures/Occlusion.h"
 #include "RowNames.h"
 
 #include <gtest/gtest.h>

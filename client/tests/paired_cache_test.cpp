@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 #include "StorageFixture.h"
-#include "models/PairedCache.h"
+#include "store/PairedCache.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
+#include "PictureHost.h"
+#include "pictures/PairedMedia.h"
+#include "RowNames.h"
 #include "ServerFixture.h"
 #include "StorageFixture.h"
-#include "models/PairedMedia.h"
-#include "PictureHost.h"
-#include "RowNames.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
-#include "TestPictures.h"
-#include "support/PictureIntake.h"
+#include "pictures/PictureIntake.h"
 #include "RowNames.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QFile>

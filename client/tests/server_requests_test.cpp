@@ -1,7 +1,7 @@
 // How every authorised request is built and how its answer's status becomes a failure.
-#include "ServerFixture.h"
-#include "support/Network.h"
+#include "foundation/Network.h"
 #include "RowNames.h"
+#include "ServerFixture.h"
 
 #include <QNetworkAccessManager>
 

@@ -1,6 +1,6 @@
 // Package exports and imports, reports and field fixes against the stand-in.
 #include "ServerFixture.h"
-#include "support/MultipartUpload.h"
+#include "service/MultipartUpload.h"
 
 #include <QDir>
 #include <QFile>

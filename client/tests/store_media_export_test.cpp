@@ -1,8 +1,8 @@
 // Pictures, recorded words, reports and fixes through the store, and the export of packages.
+#include "pictures/PairedMedia.h"
+#include "pictures/PictureIntake.h"
 #include "StoreFixture.h"
 #include "TestPictures.h"
-#include "models/PairedMedia.h"
-#include "support/PictureIntake.h"
 
 #include "PictureHost.h"
 #include "RowNames.h"

@@ -1,8 +1,8 @@
 // Operations that wait for the web service while the store changes under them: a load or a sync
 // that returns after a sign-out, an edit made while a sign-in waits for the pairing, and a sync
 // that returns on another study day. Each checks what the store shows and what lies on disk.
+#include "store/UnsentAnswers.h"
 #include "StoreFixture.h"
-#include "models/UnsentAnswers.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
 // Signing in (with the hand-over of a local collection), signing out with unsent answers kept,
 // and revoking the old token, against the stand-in service over real HTTP.
-#include "StoreFixture.h"
-#include "models/UnsentAnswers.h"
 #include "RowNames.h"
+#include "store/UnsentAnswers.h"
+#include "StoreFixture.h"
 
 #include <QCryptographicHash>
 #include <QUuid>

@@ -4,8 +4,8 @@
 // export, sign-out) finds every change written.
 #include "StoreFixture.h"
 
-#include "support/JsonCoding.h"
-#include "support/SafeFile.h"
+#include "foundation/JsonCoding.h"
+#include "foundation/SafeFile.h"
 
 namespace tessalo::test {
 namespace {

@@ -1,5 +1,5 @@
-#include "support/ReviewLogText.h"
-#include "support/StudyRounds.h"
+#include "reviewlog/ReviewLogText.h"
+#include "study/StudyRounds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the keychain lives only as long as the process (it is a test tool, so credentials never touch a
 // file), unless --keyring asks for the session's Secret Service keyring. The commands are listed
 // in `kHelp`, which `--help` and the command `help` print.
-#include "models/AnkiImport.h"
-#include "models/Store.h"
+#include "store/AnkiImport.h"
+#include "store/Store.h"
 #include "tests/Await.h"
 #include "tests/MemoryKeychain.h"
 

@@ -2,7 +2,7 @@
 // of its own, testing/shots/rows/<family>.cpp, with a static registrar:
 //
 //   static const tessalo::shots::ShotRegistrar rows{{
-//       {.screen = "decks", .state = "empty", .fixture = "empty", .qml = "qrc:/Tessalo/views/decks/DeckList.qml",
+//       {.screen = "decks", .state = "empty", .fixture = "empty", .qml = "qrc:/Tessalo/decks/DeckListView.qml",
 //        .setup = [](tessalo::shots::ShotScene& scene) {
 //          scene.properties.insert("store", QVariant::fromValue(&scene.store));
 //        }},
@@ -14,7 +14,7 @@
 #pragma once
 
 #include "StandIn.h"
-#include "models/Store.h"
+#include "store/Store.h"
 
 #include <QQmlEngine>
 #include <QString>

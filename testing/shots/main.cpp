@@ -9,12 +9,12 @@
 // Shots render offscreen with the software backend, in en_US at a fixed clock (fixtures::fixedNowMs).
 // A sheet or alert a row opens over its screen is drawn centred on it, as a dialog sits over its
 // window.
-#include "ShotRow.h"
+#include "app/WalkProbe.h"
 #include "collections.h"
+#include "kit/Theme.h"
+#include "ShotRow.h"
 #include "tests/Await.h"
 #include "tests/MemoryKeychain.h"
-#include "views/kit/Theme.h"
-#include "views/kit/WalkProbe.h"
 
 #include <QCommandLineParser>
 #include <QDir>

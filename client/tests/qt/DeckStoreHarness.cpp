@@ -1,6 +1,6 @@
 #include "DeckStoreHarness.h"
 
-#include "support/JsonCoding.h"
+#include "foundation/JsonCoding.h"
 
 #include <QCoreApplication>
 #include <QDir>

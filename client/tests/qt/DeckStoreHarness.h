@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/tests/MemoryKeychain.h"
-#include "models/Store.h"
+#include "store/Store.h"
 
 #include "StandIn.h"
 

@@ -5,9 +5,9 @@
 
 #include "client/tests/Await.h"
 #include "client/tests/MemoryKeychain.h"
-#include "models/Store.h"
-#include "support/JsonCoding.h"
-#include "support/Preferences.h"
+#include "foundation/JsonCoding.h"
+#include "foundation/Preferences.h"
+#include "store/Store.h"
 #include "testing/service/StandIn.h"
 
 #include <QCoreApplication>

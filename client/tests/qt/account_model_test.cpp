@@ -1,11 +1,11 @@
 // The account model, the account cards and the sign-out sheet against the stand-in service: the
 // refresh rules counted in the request log, failures, late replies, device rows, the server line,
 // and the order of the sign-out paths.
+#include "account/AccountCardsModel.h"
+#include "account/AccountStatus.h"
+#include "account/SignOutSheetModel.h"
 #include "DeckStoreHarness.h"
-#include "settings/AccountCardsModel.h"
-#include "settings/AccountStatus.h"
-#include "settings/SignOutSheetModel.h"
-#include "support/JsonCoding.h"
+#include "foundation/JsonCoding.h"
 
 #include <QSignalSpy>
 #include <QtTest>

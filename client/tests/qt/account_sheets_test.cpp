@@ -1,9 +1,9 @@
 // The sign-in and account-creation sheets against the stand-in service: when the button is on,
 // failures and the store's sentences, closing only once the hand-over is behind, one request per
 // sign-up start, the wait before it, and the password kept out of every file.
+#include "account/CreateAccountModel.h"
+#include "account/SignInModel.h"
 #include "DeckStoreHarness.h"
-#include "views/account/CreateAccountModel.h"
-#include "views/account/SignInModel.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>

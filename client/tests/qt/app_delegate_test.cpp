@@ -1,11 +1,11 @@
 // The delegate's links and launch steps, the menu's enabled states and update item, and the
 // requests that menu commands leave for screens.
-#include "ShellFixture.h"
-#include "app/AppRequests.h"
+#include "app/AppDelegate.h"
 #include "app/MenuModel.h"
-#include "settings/AppDelegate.h"
-#include "settings/SettingsWindow.h"
-#include "settings/UpdateStatus.h"
+#include "navigation/AppRequests.h"
+#include "navigation/SettingsWindow.h"
+#include "ShellFixture.h"
+#include "updates/UpdateStatus.h"
 
 #include <QSignalSpy>
 #include <QWindow>

@@ -2,7 +2,7 @@
 // save (read back from the collection file), the delete words and actions, the cloze footer, the
 // own-number rule, kind switches, Cancel and a signed-in collection.
 #include "DeckStoreHarness.h"
-#include "views/editor/CardEditorModel.h"
+#include "editor/CardEditorModel.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

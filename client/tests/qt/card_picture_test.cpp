@@ -1,7 +1,7 @@
 // A card's picture on screen: a local file fitted by its aspect ratio and read once for many
 // views, the missing-picture line until the file comes back, and only a progress indicator
 // without a URL or while a web picture has not arrived.
-#include "support/LocalPictures.h"
+#include "pictures/LocalPictures.h"
 
 #include <QImage>
 #include <QQmlComponent>

@@ -1,11 +1,11 @@
 // The deck list's view models on a real store: masthead, list head, empty state, footer,
 // notices, tiles and the priorities card.
+#include "account/AccountStatus.h"
+#include "decks/DeckListModel.h"
+#include "decks/DeckListNoticesModel.h"
+#include "decks/DeckListPageModel.h"
+#include "decks/MastheadModel.h"
 #include "DeckStoreHarness.h"
-#include "settings/AccountStatus.h"
-#include "views/decks/DeckListModel.h"
-#include "views/decks/DeckListNoticesModel.h"
-#include "views/decks/DeckListPageModel.h"
-#include "views/decks/MastheadModel.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // A deck's page, its card rows and the deck editor on a real store.
+#include "decks/DeckEditorModel.h"
+#include "decks/DeckListModel.h"
+#include "decks/DeckPageModel.h"
 #include "DeckStoreHarness.h"
-#include "views/decks/DeckEditorModel.h"
-#include "views/decks/DeckListModel.h"
-#include "views/decks/DeckPageModel.h"
 
 #include <QDir>
 #include <QFile>

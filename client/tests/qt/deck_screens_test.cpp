@@ -2,8 +2,8 @@
 // confirmation and the deck editor (each sheet a window of its own), driven by the keyboard as a user would. With DECK_SHOTS set
 // to a folder it also writes what each state looks like, for a person to judge.
 #include "DeckStoreHarness.h"
-#include "views/decks/StoreType.h"
-#include "views/kit/Theme.h"
+#include "kit/StoreType.h"
+#include "kit/Theme.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -52,7 +52,7 @@ bool showList(QQuickView& view) {
   view.engine()->addImportPath(u"qrc:/"_s);
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.resize(860, 640);
-  view.setSource(QUrl(u"qrc:/Tessalo/views/decks/DeckListView.qml"_s));
+  view.setSource(QUrl(u"qrc:/Tessalo/decks/DeckListView.qml"_s));
   if (view.status() != QQuickView::Ready) return false;
   view.show();
   return QTest::qWaitForWindowExposed(&view);

@@ -1,8 +1,8 @@
 // The words the deck browser writes from numbers, instants and language codes.
-#include "support/DeckGlanceWords.h"
-#include "support/LocaleText.h"
-#include "support/PriorityText.h"
-#include "support/SpeechLanguage.h"
+#include "decks/DeckGlanceWords.h"
+#include "foundation/LocaleText.h"
+#include "speech/SpeechLanguage.h"
+#include "study/PriorityText.h"
 
 #include <QTest>
 

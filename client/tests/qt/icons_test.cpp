@@ -1,7 +1,7 @@
 // Every symbol of the icon table draws, in the colour asked for; unknown names draw nothing; and
 // every symbol name the QML under client/ uses is in the table.
-#include "views/kit/IconProvider.h"
-#include "views/kit/IconTable.h"
+#include "kit/IconProvider.h"
+#include "kit/IconTable.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,11 +1,11 @@
 // The kit's pure rules: equal-width geometry, scroll edges and fade stops, grid lines, the mark's
 // square, the appearance words and the priority sentences.
-#include "support/Appearance.h"
-#include "support/EqualWidth.h"
-#include "support/PriorityText.h"
-#include "support/ScrollEdges.h"
-#include "views/kit/Mark.h"
-#include "views/kit/PaperGrid.h"
+#include "foundation/Appearance.h"
+#include "kit/EqualWidth.h"
+#include "kit/Mark.h"
+#include "kit/PaperGrid.h"
+#include "kit/ScrollEdges.h"
+#include "study/PriorityText.h"
 
 #include <QtTest>
 

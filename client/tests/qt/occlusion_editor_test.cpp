@@ -2,9 +2,9 @@
 // box, one history entry per change, and taking pictures in through the real intake (files, the
 // clipboard, drops, refusals, a signed-in store, overlapping takes, an editor gone mid-take).
 #include "DeckStoreHarness.h"
-#include "models/LocalMedia.h"
-#include "support/PictureIntake.h"
-#include "views/editor/OcclusionEditorModel.h"
+#include "editor/OcclusionEditorModel.h"
+#include "pictures/LocalMedia.h"
+#include "pictures/PictureIntake.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,10 +1,10 @@
 // The one test that makes real sound: a word recording through Qt Multimedia and a sentence
 // through flite, both into a throwaway PulseAudio null sink (when PulseAudio can start here;
 // without it the engines fail, and speaking must still settle).
+#include "speech/CardSpeaker.h"
+#include "speech/SpeechOutput.h"
+#include "speech/WordPlayer.h"
 #include "StandIn.h"
-#include "support/CardSpeaker.h"
-#include "support/SpeechOutput.h"
-#include "support/WordPlayer.h"
 
 #include <QDir>
 #include <QFile>

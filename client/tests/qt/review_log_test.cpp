@@ -2,11 +2,11 @@
 // keeps, the device words, the filter, the row texts and the intervals that arrive after a row's
 // first data; and the row outline's path.
 #include "DeckStoreHarness.h"
-#include "app/AppRequests.h"
-#include "support/JsonCoding.h"
-#include "views/decks/StoreType.h"
-#include "views/reviewlog/ReviewLogModel.h"
-#include "views/reviewlog/RowEdges.h"
+#include "foundation/JsonCoding.h"
+#include "kit/StoreType.h"
+#include "navigation/AppRequests.h"
+#include "reviewlog/ReviewLogModel.h"
+#include "reviewlog/RowEdges.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 // The settings page's state and the controller that brings it up: notifications only on change,
 // the help sheet's rules, the pane recorded for an update relaunch, the main window fronted or
 // opened, the keyboard focus cleared, one unforced account refresh per showing.
-#include "settings/SettingsWindow.h"
+#include "navigation/SettingsWindow.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,7 +1,7 @@
 // The facts the settings page shows about the account and syncing: from the store's mode and
 // sync values and from the credentials in the keyring, whatever state that item is in.
+#include "account/SettingsFacts.h"
 #include "ShellFixture.h"
-#include "settings/SettingsFacts.h"
 
 #include <QSignalSpy>
 #include <QTest>

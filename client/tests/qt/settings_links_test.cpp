@@ -1,8 +1,8 @@
 // The settings page's words and links, the web addresses, the page's actions and where opened
 // addresses go.
-#include "settings/SettingsActions.h"
-#include "settings/SettingsLinks.h"
-#include "settings/SettingsPane.h"
+#include "navigation/SettingsLinks.h"
+#include "navigation/SettingsPane.h"
+#include "settingskit/SettingsActions.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,11 +2,11 @@
 // across a change of daylight saving time, inline links, every pane's help, number commits, the
 // word flow's line breaking, and revealing a folder.
 #include "settings/PaneHelp.h"
-#include "settings/SettingsText.h"
-#include "settings/kit/NumberEntry.h"
-#include "settings/kit/PathReveal.h"
-#include "settings/kit/SettingsKit.h"
-#include "settings/kit/WordFlow.h"
+#include "settingskit/NumberEntry.h"
+#include "settingskit/PathReveal.h"
+#include "settingskit/SettingsKit.h"
+#include "settingskit/SettingsText.h"
+#include "settingskit/WordFlow.h"
 
 #include <QDir>
 #include <QFile>

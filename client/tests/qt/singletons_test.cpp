@@ -1,15 +1,15 @@
 // Objects that C++ and QML share must be one object: QML reaching its singleton and C++ calling
 // `shared()` have to meet, or a request posted on one side is never heard on the other.
-#include "app/AppRequests.h"
-#include "app/PairingRequest.h"
 #include "app/PreferencesType.h"
-#include "settings/SettingsLinks.h"
-#include "settings/SettingsWindow.h"
-#include "settings/UpdateController.h"
-#include "settings/UpdateStatus.h"
-#include "settings/WindowPlaces.h"
-#include "settings/kit/SettingsKit.h"
-#include "views/kit/HardwareKeyboard.h"
+#include "kit/HardwareKeyboard.h"
+#include "navigation/AppRequests.h"
+#include "navigation/PairingRequest.h"
+#include "navigation/SettingsLinks.h"
+#include "navigation/SettingsWindow.h"
+#include "navigation/WindowPlaces.h"
+#include "settingskit/SettingsKit.h"
+#include "updates/UpdateController.h"
+#include "updates/UpdateStatus.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -2,8 +2,8 @@
 // line, the sheet's sends (trimmed, failed, late), and the fix boxes' order, pauses, one request
 // per field in flight, per-field status, saves that outlive the boxes, note changes and loads.
 #include "DeckStoreHarness.h"
-#include "views/study/FixCardBoxesModel.h"
-#include "views/study/ReportSheetModel.h"
+#include "study/FixCardBoxesModel.h"
+#include "study/ReportSheetModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The study screen's keys on a real store: a held key answers once, and while a field fix is
 // edited Space and the digits do nothing.
 #include "DeckStoreHarness.h"
-#include "views/decks/StoreType.h"
-#include "views/study/StudySession.h"
+#include "kit/StoreType.h"
+#include "study/StudySession.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

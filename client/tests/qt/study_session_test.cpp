@@ -1,10 +1,10 @@
 // The study session's logic over a real store in a temporary folder.
 #include "DeckStoreHarness.h"
-#include "views/study/MaskShape.h"
-#include "views/study/StudyCardModel.h"
-#include "views/study/StudySession.h"
+#include "study/MaskShape.h"
+#include "study/StudyCardModel.h"
+#include "study/StudySession.h"
 
-#include "support/JsonCoding.h"
+#include "foundation/JsonCoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // read in, the choice between a word's recording and speech, the speak button, the pronunciation
 // guide's opening and its rows.
 #include "DeckStoreHarness.h"
-#include "views/study/PronunciationGuideModel.h"
-#include "views/study/SpeechControls.h"
-#include "views/study/StudySession.h"
+#include "study/PronunciationGuideModel.h"
+#include "study/SpeechControls.h"
+#include "study/StudySession.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The Sync pane: its status symbol and lines over every combination that picks a different row,
 // the waiting sentence, and "Sync Now" against a real store, local and signed in at the stand-in.
 #include "DeckStoreHarness.h"
-#include "settings/SettingsPane.h"
+#include "navigation/SettingsPane.h"
 #include "settings/SyncPaneModel.h"
 
 #include <QSignalSpy>

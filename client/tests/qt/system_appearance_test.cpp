@@ -1,6 +1,6 @@
 // The desktop's dark setting through a stand-in portal on a private session bus: what the reply
 // says, changes while running, and every way of falling back to the palette.
-#include "views/kit/SystemAppearance.h"
+#include "kit/SystemAppearance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 // The theme's tokens in both appearances, the faces behind each weight, and font registration.
-#include "views/kit/CardBox.h"
-#include "views/kit/SystemAppearance.h"
-#include "views/kit/Theme.h"
+#include "kit/CardBox.h"
+#include "kit/SystemAppearance.h"
+#include "kit/Theme.h"
 
 #include <QFile>
 #include <QFontInfo>

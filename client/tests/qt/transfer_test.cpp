@@ -1,10 +1,10 @@
 // The export flow on a real store (a deck written by the engine into a scratch folder and saved
 // where the test says), the import sheet's texts per phase, and the Export everything row.
 #include "DeckStoreHarness.h"
-#include "app/AppRequests.h"
-#include "views/transfer/ExportEverythingRowModel.h"
-#include "views/transfer/ExportFlowModel.h"
-#include "views/transfer/ImportViewModel.h"
+#include "navigation/AppRequests.h"
+#include "transfer/ExportEverythingRowModel.h"
+#include "transfer/ExportFlowModel.h"
+#include "transfer/ImportViewModel.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The update controller and driver against a fake updater: the status each report leaves, the
 // two automatic settings, the diagnostic texts, and the driver's conversation, where every
 // handler the updater hands over is called at most once.
-#include "settings/SettingsPane.h"
-#include "settings/UpdateController.h"
-#include "settings/UpdateDriver.h"
-#include "settings/updater/FeedUpdater.h"
-#include "support/UpdateDefaults.h"
+#include "navigation/SettingsPane.h"
+#include "updates/UpdateController.h"
+#include "updates/UpdateDefaults.h"
+#include "updates/UpdateDriver.h"
+#include "updates/updater/FeedUpdater.h"
 
 #include <QDate>
 #include <QSignalSpy>

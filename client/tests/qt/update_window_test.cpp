@@ -1,10 +1,10 @@
 // What the update window shows: the session's progress and close rule, each stage's texts and
 // buttons, the release notes as rich text (only safe parts, links opened only for http, https
 // and mailto), and the receipt that reopens Settings after an update relaunch.
-#include "settings/UpdateSession.h"
-#include "settings/UpdateViewModel.h"
-#include "support/ReleaseNotes.h"
-#include "support/SettingsUpdateResume.h"
+#include "updates/ReleaseNotes.h"
+#include "updates/SettingsUpdateResume.h"
+#include "updates/UpdateSession.h"
+#include "updates/UpdateViewModel.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -332,7 +332,7 @@ class UpdateWindowTest : public QObject {
     UpdateSession session(QStringLiteral("1.4"));
     int cancels = 0;
     session.onCancel = [&] { ++cancels; };
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessalo/settings/UpdateWindow.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessalo/updates/UpdateWindow.qml")));
     std::unique_ptr<QObject> made(
         component.createWithInitialProperties({{QStringLiteral("session"), QVariant::fromValue(&session)}}));
     auto* window = qobject_cast<QQuickWindow*>(made.get());

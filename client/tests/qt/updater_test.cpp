@@ -2,12 +2,12 @@
 // signed archive, the guarded unpacking, the install beside the running version and the switch
 // of the "current" link. Every failure leaves the running version and the link as they were and
 // no scratch behind. Keys are made per run; nothing here reaches the internet.
-#include "settings/updater/Feed.h"
-#include "settings/updater/FeedUpdater.h"
-#include "settings/updater/Relaunch.h"
-#include "settings/updater/Unpack.h"
 #include "testing/service/StandIn.h"
 #include "testing/update/UpdateKit.h"
+#include "updates/updater/Feed.h"
+#include "updates/updater/FeedUpdater.h"
+#include "updates/updater/Relaunch.h"
+#include "updates/updater/Unpack.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,13 +1,13 @@
 // The Updates card over a stand-in for the updater, and the About pane's own texts: what each
 // state of the updater shows, which controls can be used, and that each switch is stored before
 // the page hears it was saved.
+#include "foundation/Build.h"
+#include "foundation/DataFolder.h"
+#include "navigation/SettingsPane.h"
 #include "settings/AboutPaneModel.h"
-#include "settings/SettingsActions.h"
-#include "settings/SettingsPane.h"
-#include "settings/UpdateController.h"
-#include "settings/UpdatesCardModel.h"
-#include "support/Build.h"
-#include "support/DataFolder.h"
+#include "settingskit/SettingsActions.h"
+#include "updates/UpdateController.h"
+#include "updates/UpdatesCardModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

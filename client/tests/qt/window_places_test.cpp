@@ -1,7 +1,7 @@
 // Window places: remembered per display, restored as frame position and content size, written
 // once per pause, set aside when unreadable, and inert where positions are unknown.
+#include "navigation/WindowPlaces.h"
 #include "ShellFixture.h"
-#include "settings/WindowPlaces.h"
 
 #include <QDir>
 #include <QFile>

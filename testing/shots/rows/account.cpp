@@ -1,13 +1,13 @@
 // The account screens: the welcome screen, the sign-in and account-creation sheets in each of
 // their states, the Account pane's cards and the sign-out sheet.
-#include "ShotRow.h"
+#include "account/AccountCardsModel.h"
+#include "account/AccountStatus.h"
+#include "account/CreateAccountModel.h"
+#include "account/SignInModel.h"
+#include "account/SignOutSheetModel.h"
 #include "collections.h"
-#include "settings/AccountCardsModel.h"
-#include "settings/AccountStatus.h"
-#include "settings/SignOutSheetModel.h"
-#include "views/account/CreateAccountModel.h"
-#include "views/account/SignInModel.h"
-#include "views/decks/StoreType.h"
+#include "kit/StoreType.h"
+#include "ShotRow.h"
 #include "tests/Await.h"
 
 #include <QElapsedTimer>
@@ -21,11 +21,11 @@ using namespace tessalo;
 using shots::ShotScene;
 using Fault = testing::StandIn::Fault;
 
-constexpr const char* welcome = "qrc:/Tessalo/views/account/WelcomeView.qml";
-constexpr const char* signIn = "qrc:/Tessalo/views/account/SignInView.qml";
-constexpr const char* create = "qrc:/Tessalo/views/account/CreateAccountView.qml";
-constexpr const char* cards = "qrc:/Tessalo/settings/AccountCards.qml";
-constexpr const char* signOut = "qrc:/Tessalo/settings/SignOutSheet.qml";
+constexpr const char* welcome = "qrc:/Tessalo/account/WelcomeView.qml";
+constexpr const char* signIn = "qrc:/Tessalo/account/SignInView.qml";
+constexpr const char* create = "qrc:/Tessalo/account/CreateAccountView.qml";
+constexpr const char* cards = "qrc:/Tessalo/account/AccountCards.qml";
+constexpr const char* signOut = "qrc:/Tessalo/account/SignOutSheet.qml";
 constexpr qint64 minute = 60'000;
 
 void settleUntil(const std::function<bool()>& done) {

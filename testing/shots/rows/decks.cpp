@@ -1,9 +1,9 @@
 // The deck browser: the deck list in both modes and with each notice, a narrow list head, a deck's
 // page (local, empty, signed in, exporting, the delete confirmation) and the deck editor.
-#include "ShotRow.h"
 #include "collections.h"
+#include "kit/StoreType.h"
+#include "ShotRow.h"
 #include "tests/Await.h"
-#include "views/decks/StoreType.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,8 @@ namespace {
 
 using tessalo::shots::ShotScene;
 
-const char* list = "qrc:/Tessalo/views/decks/DeckListView.qml";
-const char* editor = "qrc:/Tessalo/views/decks/DeckEditorView.qml";
+const char* list = "qrc:/Tessalo/decks/DeckListView.qml";
+const char* editor = "qrc:/Tessalo/decks/DeckEditorView.qml";
 
 void window(ShotScene& scene, int width = 860, int height = 640) {
   tessalo::CurrentStore::use(&scene.store);

@@ -2,9 +2,9 @@
 // their delete section and its confirmation, the picture chooser (idle, working, a problem,
 // a picture dragged over it), the canvas with a selected box, its card menu and the same-card
 // dashes, and a picture card whose picture file is missing.
+#include "editor/CardEditorModel.h"
+#include "kit/StoreType.h"
 #include "ShotRow.h"
-#include "views/decks/StoreType.h"
-#include "views/editor/CardEditorModel.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +16,7 @@ namespace {
 
 using tessalo::shots::ShotScene;
 
-const char* sheet = "qrc:/Tessalo/views/editor/CardEditorView.qml";
+const char* sheet = "qrc:/Tessalo/editor/CardEditorView.qml";
 
 // Pictures are kept in the data folder's "Media": the shot's own folder.
 void useShotFolder(ShotScene& scene) {

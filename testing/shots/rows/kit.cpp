@@ -2,7 +2,7 @@
 // store.
 #include "ShotRow.h"
 
-#include "support/CardText.h"
+#include "kit/CardText.h"
 
 #include <QSet>
 
@@ -25,7 +25,7 @@ void cardFaces(ShotScene& scene) {
 }
 
 const tessalo::shots::ShotRegistrar rows{{
-    {.screen = "kit", .state = "gallery", .fixture = "empty", .qml = "qrc:/Tessalo/views/kit/KitGallery.qml"},
+    {.screen = "kit", .state = "gallery", .fixture = "empty", .qml = "qrc:/Tessalo/kit/KitGallery.qml"},
     {.screen = "kit", .state = "alert", .fixture = "empty", .qml = "qrc:/shots/KitAlert.qml"},
     {.screen = "kit", .state = "faces", .qml = "qrc:/shots/CardFaces.qml", .setup = cardFaces},
     {.screen = "kit", .state = "faces-signed-in", .qml = "qrc:/shots/CardFaces.qml", .signedIn = true,

@@ -2,13 +2,13 @@
 // empty deck and an empty collection; nothing matching the filter), and the study card's problem
 // row signed in: the report line (open, fixed with a reply), the report sheet (empty, failed,
 // sending) and the field-fix boxes (saving, saved, failed).
-#include "ShotRow.h"
 #include "collections.h"
-#include "views/decks/StoreType.h"
-#include "views/reviewlog/ReviewLogModel.h"
-#include "views/study/FixCardBoxesModel.h"
-#include "views/study/ReportSheetModel.h"
-#include "views/study/StudySession.h"
+#include "kit/StoreType.h"
+#include "reviewlog/ReviewLogModel.h"
+#include "ShotRow.h"
+#include "study/FixCardBoxesModel.h"
+#include "study/ReportSheetModel.h"
+#include "study/StudySession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,9 +19,9 @@ namespace {
 using tessalo::shots::ShotScene;
 using Fault = tessalo::testing::StandIn::Fault;
 
-const char* const log = "qrc:/Tessalo/views/reviewlog/ReviewLog.qml";
-const char* const study = "qrc:/Tessalo/views/study/StudyScreen.qml";
-const char* const sheet = "qrc:/Tessalo/views/study/ReportSheet.qml";
+const char* const log = "qrc:/Tessalo/reviewlog/ReviewLog.qml";
+const char* const study = "qrc:/Tessalo/study/StudyScreen.qml";
+const char* const sheet = "qrc:/Tessalo/study/ReportSheet.qml";
 constexpr qint64 hourMs = 3'600'000;
 
 void until(const std::function<bool()>& done) {

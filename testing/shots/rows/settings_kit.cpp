@@ -5,7 +5,7 @@ namespace {
 
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "settings-kit", .state = "gallery", .fixture = "empty",
-     .qml = "qrc:/Tessalo/settings/kit/SettingsKitGallery.qml"},
+     .qml = "qrc:/Tessalo/settingskit/SettingsKitGallery.qml"},
 }};
 
 }  // namespace

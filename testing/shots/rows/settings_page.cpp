@@ -3,7 +3,7 @@
 #include "ShotRow.h"
 
 #include "collections.h"
-#include "settings/SettingsWindow.h"
+#include "navigation/SettingsWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 // The Sync pane signed out and in, in each state of syncing, and the About pane with the updater
 // off, checking, and offering an update this copy can and cannot install.
+#include "kit/StoreType.h"
 #include "ShotRow.h"
-#include "settings/UpdateControls.h"
 #include "tests/Await.h"
-#include "views/decks/StoreType.h"
+#include "updates/UpdateControls.h"
 
 namespace {
 

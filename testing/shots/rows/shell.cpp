@@ -1,8 +1,8 @@
 // The application shell's root view: loading, the two failures, the welcome screen and the
 // settings page in place of the collection.
-#include "ShotRow.h"
 #include "app/RootModel.h"
-#include "support/JsonCoding.h"
+#include "foundation/JsonCoding.h"
+#include "ShotRow.h"
 #include "tests/MemoryKeychain.h"
 
 #include <QTcpServer>

@@ -3,9 +3,9 @@
 // none. Shots make no sound: the speech they start never ends on its own.
 #include "ShotRow.h"
 
-#include "support/CardSpeaker.h"
-#include "views/study/SpeechControls.h"
-#include "views/study/StudySession.h"
+#include "speech/CardSpeaker.h"
+#include "study/SpeechControls.h"
+#include "study/StudySession.h"
 
 #include <QQuickItem>
 
@@ -88,7 +88,7 @@ std::function<void(QObject*, ShotScene&)> reveal(bool speak = false, bool guide 
 }
 
 const QString longList = QStringLiteral("ˈdon.de es.ˈta la ˌbi.bljo.ˈte.ka ˈʎe.ɣa ˈt͡ʃo.ko.ˈla.te ˈɲo.ɲo ˈxa.ɾa.βe ˈθe.na");
-const char* const screen = "qrc:/Tessalo/views/study/StudyScreen.qml";
+const char* const screen = "qrc:/Tessalo/study/StudyScreen.qml";
 
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "speech", .state = "speak-idle", .qml = screen, .setup = open(perro, false)},

@@ -4,7 +4,7 @@
 // smallest size.
 #include "ShotRow.h"
 
-#include "views/study/StudySession.h"
+#include "study/StudySession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,7 +172,7 @@ std::function<void(QObject*, ShotScene&)> play(std::vector<int> ratings, bool re
   };
 }
 
-const char* const screen = "qrc:/Tessalo/views/study/StudyScreen.qml";
+const char* const screen = "qrc:/Tessalo/study/StudyScreen.qml";
 
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "hidden", .qml = screen, .setup = open(1)},

@@ -3,10 +3,10 @@
 // row idle and busy, the question before a file is replaced, and the alert of a failed export.
 #include "ShotRow.h"
 
+#include "kit/StoreType.h"
 #include "tests/Await.h"
-#include "views/decks/StoreType.h"
-#include "views/transfer/ExportFlowModel.h"
-#include "views/transfer/ImportViewModel.h"
+#include "transfer/ExportFlowModel.h"
+#include "transfer/ImportViewModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,8 +23,8 @@ using tessalo::shots::ShotScene;
 using Script = tessalo::testing::StandIn::ImportScript;
 using namespace std::chrono_literals;
 
-const char* importView = "qrc:/Tessalo/views/transfer/ImportView.qml";
-const char* exportRow = "qrc:/Tessalo/views/transfer/ExportEverythingRow.qml";
+const char* importView = "qrc:/Tessalo/transfer/ImportView.qml";
+const char* exportRow = "qrc:/Tessalo/transfer/ExportEverythingRow.qml";
 
 void sheet(ShotScene& scene) {
   tessalo::CurrentStore::use(&scene.store);

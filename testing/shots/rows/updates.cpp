@@ -1,7 +1,7 @@
 // The update window in each stage of a conversation, with short and long release notes.
 #include "ShotRow.h"
 
-#include "settings/UpdateSession.h"
+#include "updates/UpdateSession.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::function<void(ShotScene&)> stage(Stage stage, std::function<void(UpdateSess
 void withShortNotes(UpdateSession& session) { session.setNotesData(shortNotes); }
 void withLongNotes(UpdateSession& session) { session.setNotesData(longNotes()); }
 
-const char* const view = "qrc:/Tessalo/settings/UpdateView.qml";
+const char* const view = "qrc:/Tessalo/updates/UpdateView.qml";
 
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "update", .state = "checking", .fixture = "empty", .qml = view, .setup = stage(Stage::checking)},

@@ -1,9 +1,0 @@
-#include "AccountView.h"
-
-#include "SettingsWindow.h"
-
-namespace tessalo {
-
-void AccountView::show() { SettingsWindowController::shared().show(SettingsPane::account); }
-
-}  // namespace tessalo

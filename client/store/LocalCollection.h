@@ -1,0 +1,114 @@
+// The whole collection of a user who is not signed in: decks, cards, every answer given on this
+// computer, the scheduling settings, the answer count at the last parameter fit and the device
+// id. It lives in "collection.json" in the data folder, written whole and atomically; the first
+// save of a launch that finds a file keeps the previous one as "collection.json.bak", and a file
+// that cannot be read is moved aside, never written over. A plain value; used on the main thread.
+#pragma once
+
+#include "foundation/Storage.h"
+#include "service/Server.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace tessalo {
+
+struct LocalCollection {
+  QList<Server::Deck> decks;
+  QList<Server::Card> cards;
+  QList<Server::Review> reviews;  // in the order recorded
+  Server::Config config = defaultConfig();
+  std::optional<quint32> fittedAtReviews;
+  QString deviceID = newDeviceID();
+
+  template <class R, class V>
+  static void members(R& r, V&& v) {
+    v("decks", r.decks);
+    v("cards", r.cards);
+    v("reviews", r.reviews);
+    v("config", r.config);
+    v("fittedAtReviews", r.fittedAtReviews);
+    v("deviceID", r.deviceID);
+  }
+
+  // How `open` found the file.
+  struct Opened {
+    enum class Outcome { unreadable, fresh, loaded };
+    Outcome outcome = Outcome::fresh;
+    std::optional<QString> keptAt;  // unreadable: where the file now lies, when it could be moved
+    QString reason;                 // unreadable: why it could not be read
+
+    bool operator==(const Opened&) const = default;
+  };
+
+  static constexpr const char* fileName = "collection.json";
+  static constexpr const char* backupName = "collection.json.bak";
+
+  static Server::Config defaultConfig();
+  static QString newDeviceID();  // a random UUID, lower-case
+
+  static QString fileURL(const Storage& storage = Storage::standard());
+  // The collection in the file, or a new one; an unreadable file is recorded and set aside under
+  // the time `nowMs` (milliseconds since 1970). Never fails.
+  static std::pair<LocalCollection, Opened> open(const Storage& storage, qint64 nowMs);
+  // Moves a file that cannot be read to "<prefix>.unreadable-<local yyyyMMdd-HHmmss of nowMs>.json"
+  // in its folder. Answers the new place, or nothing when the move failed (the file then stays,
+  // also when the new name is taken). Both outcomes are recorded.
+  static std::optional<QString> setAside(const QString& path, const QString& prefix, const Storage& storage,
+                                         qint64 nowMs);
+
+  // Writes the collection. Throws FileError, or EncodeError for a value JSON cannot hold; the file
+  // on disk is then as it was.
+  void save(const Storage& storage = Storage::standard()) const;
+  // Writes the file's text as `save` does.
+  static void saveText(const QByteArray& text, const Storage& storage);
+  // The same for a text made of consecutive pieces.
+  static void saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage);
+
+  // Edits. Decks and cards are found by exact id; ids that match nothing change nothing.
+  void updateDeck(const QString& id, const QString& name, const std::optional<QString>& language);
+  // Removes the deck and its cards; its answers and its sub-decks stay.
+  void deleteDeck(const QString& id);
+  // Replaces the card with the same id in place, or appends it; marks its deck as changed at
+  // `nowMs`.
+  void upsertCard(const Server::Card& card, qint64 nowMs);
+  void deleteCard(const QString& id, qint64 nowMs);
+  Server::Deck addDeck(const QString& name, const std::optional<QString>& language);
+
+  // The picture names the picture cards use, without repeats, sorted.
+  QStringList pictures() const;
+  // The collection as the web service's upload: every deck, and the cards grouped into notes.
+  Server::Upload uploadPayload() const;
+
+ private:
+  void touchDeck(const QString& id, qint64 nowMs);
+};
+
+// Saves of one open collection from the writer thread that never copy its answers: the answers
+// already saved are kept as text, and each save takes over only those added since. `handOver`
+// runs on the owner's thread while no save runs; each `save` follows its hand-over, one at a time.
+class LocalCollectionSaver {
+ public:
+  struct Save {
+    LocalCollection rest;  // everything but the answers
+    QList<Server::Review> added;
+    bool restart = false;  // the answers are no longer the saved ones and more: all are in `added`
+  };
+
+  Save handOver(const LocalCollection& collection);
+  // Throws as LocalCollection::save does.
+  void save(Save save, const Storage& storage);
+
+ private:
+  qsizetype count_ = 0;  // answers handed over
+  QString lastID_;       // the id of the last of them
+  QByteArray text_;      // the answers saved, as the file's answer list writes them, without brackets
+};
+
+}  // namespace tessalo
