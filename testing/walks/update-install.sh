@@ -3,14 +3,12 @@
 # card's Install, the notes and Install in the update window, download and unpacking, then the
 # relaunch from versions/<new>/bin/tessalo, which reopens Settings at About. A newer version whose
 # archive is wrongly signed then fails in the window and the running version stays.
-# The flavour is built beside the usual build:
-#   cmake -S . -B build-updatetest -G Ninja -DTESSALO_APP_ID=com.quillmoth.tessalo.updatetest
-#   cmake --build build-updatetest --target tessalo
-# or named by TESSALO_UPDATETEST_BUILD; without it the walk is skipped.
+# The flavour is one more program of the usual build, client/tessalo-updatetest; without it the
+# walk is skipped.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-flavour=${TESSALO_UPDATETEST_BUILD:-$WALK_BUILD-updatetest}/client/tessalo
+flavour=$WALK_BUILD/client/tessalo-updatetest
 if [[ ! -x $flavour ]]; then
   echo "update-install walk: skipped, no test-flavour program at $flavour"
   exit 77
