@@ -17,6 +17,16 @@ Item {
     }
 
     Component {
+        id: keyCapComponent
+        KeyCap {}
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
+    Component {
         id: menuButtonComponent
         BoxButton {
             property alias choices: choices
@@ -224,6 +234,23 @@ Item {
             verify(sameColor(button.background.color, resting.background.color))
             mouseClick(button)
             compare(button.scale, 1)
+        }
+
+        function test_busyButtonsKeepTheirLookAndTakeNoPresses() {
+            const button = createTemporaryObject(buttonComponent, root,
+                { kind: "primary", busy: true, enabled: false, text: "Signing In\u2026" })
+            compare(button.opacity, 1)
+            const clicked = signalSpy.createObject(button, { target: button, signalName: "clicked" })
+            mouseClick(button)
+            compare(clicked.count, 0)
+        }
+
+        function test_keyCapsOfSymbolsAndWordsAreOneHeight() {
+            const symbol = createTemporaryObject(keyCapComponent, root, { key: "\u2318" })
+            const word = createTemporaryObject(keyCapComponent, root, { key: "Ctrl" })
+            const digit = createTemporaryObject(keyCapComponent, root, { key: "1" })
+            compare(symbol.implicitHeight, word.implicitHeight)
+            compare(digit.implicitHeight, word.implicitHeight)
         }
 
         function test_menuButtonOpensItsMenuBelowItself() {
