@@ -17,6 +17,19 @@ Item {
     }
 
     Component {
+        id: disabledRowComponent
+        EqualWidthRow {
+            property alias first: first
+            property alias second: second
+            width: 400
+            spacing: 10
+            stretch: true
+            BoxButton { id: first; text: "Import"; kind: "primary"; stretch: true; enabled: false }
+            BoxButton { id: second; text: "Choose Another"; stretch: true }
+        }
+    }
+
+    Component {
         id: keyCapComponent
         KeyCap {}
     }
@@ -388,6 +401,14 @@ Item {
             compare(field.background.width, width)
             compare(field.positionToRectangle(0).x, textX)
             compare(field.height, 44)
+        }
+
+        function test_aDisabledButtonTakesOneEqualCell() {
+            const row = createTemporaryObject(disabledRowComponent, root)
+            waitForRendering(row)
+            compare(row.first.width, row.second.width)
+            compare(row.first.width, (400 - 10) / 2)
+            compare(row.second.x, row.first.width + 10)
         }
 
         function test_buttonRowFallsBackToAColumnAt200() {
