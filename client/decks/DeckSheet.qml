@@ -16,6 +16,10 @@ Sheet {
     }
 
     title: loader.item && loader.item.title !== undefined ? loader.item.title : ""
+    // A form that scrolls may be made smaller than it opens, down to its own minimum.
+    minimumWidth: loader.item && loader.item.minimumSize !== undefined ? loader.item.minimumSize.width : body.implicitWidth
+    minimumHeight: loader.item && loader.item.minimumSize !== undefined ? loader.item.minimumSize.height
+                                                                         : body.implicitHeight
     onVisibleChanged: if (!visible) form = null
 
     Loader {

@@ -52,6 +52,9 @@ QFont face(const QString& family, qreal size, QFont::Weight weight, bool italic)
 Theme::Theme(QObject* parent) : QObject(parent) {
   m_system = new SystemAppearance(QDBusConnection::sessionBus(), this);
   connect(m_system, &SystemAppearance::darkChanged, this, &Theme::resolve);
+  // What the screens do not draw themselves (Qt's own file dialog, tooltips, menus) is set in the
+  // interface face, as the palette below gives it the theme's colours.
+  if (qGuiApp && fontsRegistered()) QGuiApplication::setFont(sans(13));
   resolve();
 }
 

@@ -61,6 +61,24 @@ walk_launch() {
   WALK_PIDS+=("$!")
 }
 
+# Starts the stand-in desktop portal on the walk's bus: file choosers are answered with the first
+# line of $WALK_PORTAL_ANSWERS (empty: cancelled) and each question is logged, one JSON line, in
+# $WALK_PORTAL_LOG. WALK_PORTAL_PID is its process; ending it leaves the application's own dialog.
+walk_portal() {
+  export WALK_PORTAL_ANSWERS=$WALK_TMP/portal-answers WALK_PORTAL_LOG=$WALK_TMP/portal.log
+  : >"$WALK_PORTAL_ANSWERS"
+  : >"$WALK_PORTAL_LOG"
+  local out=$WALK_TMP/portal.out
+  "$WALK_BUILD/client/tessalo-portal-standin" --answers "$WALK_PORTAL_ANSWERS" --log "$WALK_PORTAL_LOG" >"$out" 2>&1 &
+  WALK_PORTAL_PID=$!
+  WALK_PIDS+=("$WALK_PORTAL_PID")
+  local tries=0
+  until grep -q '^Serving' "$out"; do
+    (( ++tries > 100 )) && walk_fail "the stand-in portal did not start: $(cat "$out")"
+    sleep 0.1
+  done
+}
+
 # Starts the stand-in web service with the arguments given (e.g. --collection FILE, --log FILE)
 # and sets WALK_SERVICE_URL.
 walk_standin() {
