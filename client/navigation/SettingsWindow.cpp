@@ -64,7 +64,9 @@ void SettingsWindowState::setSavedAt(std::optional<QDateTime> value) {
 }
 
 SettingsServices SettingsServices::standard() {
-  return {.windows = [] { return QGuiApplication::topLevelWindows(); }};
+  SettingsServices services;
+  services.windows = [] { return QGuiApplication::topLevelWindows(); };
+  return services;
 }
 
 SettingsWindowController::SettingsWindowController(SettingsServices services, QObject* parent)
