@@ -279,16 +279,23 @@ std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
   return known->second.data;
 }
 
+bool SecretServiceKeychain::answered(const QString& account) const {
+  const auto known = known_.find(account);
+  return known == known_.end() || known->second.kind == Answer::Kind::found || known->second.kind == Answer::Kind::absent;
+}
+
 QString SecretServiceKeychain::trouble(const QString& account) const {
   const auto known = known_.find(account);
   if (known == known_.end()) return {};
-  switch (known->second.kind) {
-    case Answer::Kind::failed:
-      return QStringLiteral("The keyring could not be read (%1).").arg(known->second.reason);
-    case Answer::Kind::unanswered:
-      return QStringLiteral("The keyring did not answer within %1 seconds.").arg(limit_.count() / 1000);
-    default: return {};
+  const Answer& answer = known->second;
+  if (answer.kind == Answer::Kind::unanswered) {
+    return QStringLiteral("The keyring did not answer within %1 seconds.").arg(limit_.count() / 1000);
   }
+  if (answer.kind == Answer::Kind::failed &&
+      (answer.status == QKeychain::AccessDenied || answer.status == QKeychain::AccessDeniedByUser)) {
+    return QStringLiteral("The keyring refused access (%1).").arg(answer.reason);
+  }
+  return {};
 }
 
 namespace {

@@ -46,8 +46,12 @@ class Keychain {
   virtual QCoro::Task<void> prime(QStringList accounts);
   // Whether the synchronous calls answer without waiting on a keyring (for the accounts primed).
   virtual bool answersAtOnce() const { return true; }
-  // Why the last read of the account found nothing although the keyring may hold the item (it did
-  // not answer in time, or failed): a sentence naming the keyring; empty when it answered.
+  // Whether the keyring answered the last read of the account: false when it did not answer in
+  // time or failed, so that finding nothing does not mean there is nothing.
+  virtual bool answered(const QString&) const { return true; }
+  // Why the last read of the account found nothing although the keyring may well hold the item (it
+  // did not answer in time, or refused access): a sentence naming the keyring; empty otherwise. A
+  // computer without any keyring is not told so at every start.
   virtual QString trouble(const QString& account) const;
   // As `write`, waiting for the keyring's own answer without holding up the caller.
   virtual QCoro::Task<int> writeAnswered(QByteArray data, QString account);
@@ -100,6 +104,7 @@ class SecretServiceKeychain final : public Keychain {
 
   QCoro::Task<void> prime(QStringList accounts) override;
   bool answersAtOnce() const override { return false; }
+  bool answered(const QString& account) const override;
   QString trouble(const QString& account) const override;
   QCoro::Task<int> writeAnswered(QByteArray data, QString account) override;
 

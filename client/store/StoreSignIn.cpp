@@ -286,7 +286,7 @@ void Store::signOut() {
     services_.keychain->write(json::encode(*stored), QLatin1String(Keychain::pendingRevocationAccount));
   }
   // A sign-in the keyring did not show is not this sign-out's to delete.
-  if (stored || services_.keychain->trouble(QLatin1String(Keychain::currentAccount)).isEmpty()) {
+  if (stored || services_.keychain->answered(QLatin1String(Keychain::currentAccount))) {
     services_.keychain->remove(QLatin1String(Keychain::currentAccount));
   }
   server_.use(std::nullopt);

@@ -49,6 +49,7 @@ class LateKeychain final : public Keychain {
     unanswered_ = future.resultCount() == 0 || !future.result();
   }
   bool answersAtOnce() const override { return false; }
+  bool answered(const QString&) const override { return !unanswered_; }
   QString trouble(const QString&) const override {
     return unanswered_ ? QStringLiteral("The keyring did not answer within 20 seconds.") : QString();
   }
