@@ -24,7 +24,11 @@ Item {
         // What the walks read: the content shown.
         property string text
         property bool switching: false
-        anchors.fill: parent
+        // Below the keyring notice while it shows, so it hides nothing of the screen.
+        anchors.top: keyringNotice.visible ? keyringNotice.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
 
         function componentFor(word) {
             switch (word) {
@@ -117,6 +121,7 @@ Item {
 
     // Over whatever shows: the keyring did not say whether this computer is signed in.
     Rectangle {
+        id: keyringNotice
         objectName: "walk.keyringNotice"
         visible: root.model.keyringNotice !== ""
         anchors.top: parent.top
