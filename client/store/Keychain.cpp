@@ -3,6 +3,7 @@
 #include "foundation/FlightRecorder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
@@ -79,6 +80,8 @@ enum class Operation { read, write, remove };
 
 struct Call {
   Operation operation = Operation::read;
+  QString service;
+  std::chrono::milliseconds limit{0};
   QString account;
   QByteArray data;
   std::shared_ptr<QPromise<Answer>> promise;
@@ -94,18 +97,9 @@ bool onMainThread() {
 // (and delete itself) whenever the keyring gets to it.
 class KeyringWorker : public QObject {
  public:
-  KeyringWorker(QString service, std::chrono::milliseconds limit) : service_(std::move(service)), limit_(limit) {}
-
   void take(Call call) {
     waiting_.push_back(std::move(call));
     next();
-  }
-
-  // Ends the thread once the calls already made have reached the keyring: a sign-out just before
-  // quitting still deletes the sign-in.
-  void finishThenQuit() {
-    finishing_ = true;
-    quitWhenIdle();
   }
 
  private:
@@ -122,22 +116,21 @@ class KeyringWorker : public QObject {
       promise->finish();
       busy_ = false;
       next();
-      quitWhenIdle();
     };
     QKeychain::Job* job = nullptr;
     switch (call.operation) {
       case Operation::read: {
-        auto* read = new QKeychain::ReadPasswordJob(service_);
+        auto* read = new QKeychain::ReadPasswordJob(call.service);
         job = read;
         break;
       }
       case Operation::write: {
-        auto* write = new QKeychain::WritePasswordJob(service_);
+        auto* write = new QKeychain::WritePasswordJob(call.service);
         write->setBinaryData(call.data);
         job = write;
         break;
       }
-      case Operation::remove: job = new QKeychain::DeletePasswordJob(service_); break;
+      case Operation::remove: job = new QKeychain::DeletePasswordJob(call.service); break;
     }
     job->setKey(call.account);
     job->setAutoDelete(true);
@@ -159,48 +152,28 @@ class KeyringWorker : public QObject {
       }
       settle(std::move(answer));
     });
-    QTimer::singleShot(limit_, this, [settle] { settle(Answer{}); });
+    QTimer::singleShot(call.limit, this, [settle] { settle(Answer{}); });
     job->start();
   }
 
-  void quitWhenIdle() {
-    if (finishing_ && !busy_ && waiting_.empty()) thread()->quit();
-  }
-
-  QString service_;
-  std::chrono::milliseconds limit_;
   std::deque<Call> waiting_;
   bool busy_ = false;
-  bool finishing_ = false;
 };
 
 }  // namespace
 
+// One thread for every keychain of the process, alive until the process ends: the keyring
+// library queues its jobs on the thread where it was first used, so that thread must stay.
 class KeyringThread {
  public:
-  static constexpr int finishLimitMs = 5000;
-
-  KeyringThread(QString service, std::chrono::milliseconds limit)
-      : thread_(new QThread), worker_(new KeyringWorker(std::move(service), limit)) {
-    thread_->setObjectName(QStringLiteral("keyring"));
-    worker_->moveToThread(thread_);
-    thread_->start();
+  static KeyringThread& shared() {
+    static KeyringThread* thread = new KeyringThread;
+    return *thread;
   }
 
-  ~KeyringThread() {
-    KeyringWorker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker] { worker->finishThenQuit(); }, Qt::QueuedConnection);
-    if (!thread_->wait(QDeadlineTimer(finishLimitMs))) {
-      // A keyring that keeps the calls waiting: they are left to the end of the process rather
-      // than torn down under it.
-      return;
-    }
-    delete worker_;
-    delete thread_;
-  }
-
-  QFuture<Answer> call(Operation operation, const QString& account, const QByteArray& data = {}) {
-    Call call{operation, account, data, std::make_shared<QPromise<Answer>>()};
+  QFuture<Answer> call(Operation operation, const QString& service, std::chrono::milliseconds limit,
+                       const QString& account, const QByteArray& data = {}) {
+    Call call{operation, service, limit, account, data, std::make_shared<QPromise<Answer>>()};
     call.promise->start();
     QFuture<Answer> future = call.promise->future();
     KeyringWorker* worker = worker_;
@@ -210,6 +183,12 @@ class KeyringThread {
   }
 
  private:
+  KeyringThread() : thread_(new QThread), worker_(new KeyringWorker) {
+    thread_->setObjectName(QStringLiteral("keyring"));
+    worker_->moveToThread(thread_);
+    thread_->start();
+  }
+
   QThread* thread_;
   KeyringWorker* worker_;
 };
@@ -224,9 +203,20 @@ Answer answerOf(QFuture<Answer>& future) {
 
 SecretServiceKeychain::SecretServiceKeychain(FlightRecorder& recorder, QString service,
                                              std::chrono::milliseconds limit)
-    : Keychain(recorder), service_(std::move(service)), limit_(limit), thread_(std::make_unique<KeyringThread>(service_, limit)) {}
+    : Keychain(recorder), service_(std::move(service)), limit_(limit) {}
 
-SecretServiceKeychain::~SecretServiceKeychain() = default;
+// The calls made reach the keyring before the keychain goes: a sign-out just before quitting
+// still deletes the sign-in. A keyring that keeps them waiting is not waited out.
+SecretServiceKeychain::~SecretServiceKeychain() {
+  QElapsedTimer waited;
+  waited.start();
+  while (!last_.isFinished() && waited.elapsed() < finishLimitMs) QThread::msleep(10);
+}
+
+QFuture<Answer> SecretServiceKeychain::call(int operation, const QString& account, const QByteArray& data) {
+  last_ = KeyringThread::shared().call(static_cast<Operation>(operation), service_, limit_, account, data);
+  return last_;
+}
 
 void SecretServiceKeychain::remember(const QString& account, const Answer& answer) {
   known_[account] = answer;
@@ -251,7 +241,7 @@ QCoro::Task<void> SecretServiceKeychain::prime(QStringList accounts) {
   std::map<QString, int> changesAtStart;
   for (const QString& account : accounts) {
     changesAtStart[account] = changes_[account];
-    reads.emplace_back(account, thread_->call(Operation::read, account));
+    reads.emplace_back(account, call(static_cast<int>(Operation::read), account));
   }
   for (auto& [account, future] : reads) {
     co_await future;
@@ -270,7 +260,7 @@ std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
                         QStringLiteral("the main thread waited for the keyring to read %1").arg(account),
                         FlightRecorder::Level::error);
     }
-    QFuture<Answer> future = thread_->call(Operation::read, account);
+    QFuture<Answer> future = call(static_cast<int>(Operation::read), account);
     future.waitForFinished();
     remember(account, answerOf(future));
     known = known_.find(account);
@@ -315,7 +305,7 @@ int statusOf(const Answer& answer) {
 int SecretServiceKeychain::store(const QByteArray& data, const QString& account) {
   ++changes_[account];
   known_[account] = Answer{Answer::Kind::found, data, 0, {}};
-  noteWrite(thread_->call(Operation::write, account, data), account);
+  noteWrite(call(static_cast<int>(Operation::write), account, data), account);
   return 0;
 }
 
@@ -327,7 +317,7 @@ QCoro::Task<void> SecretServiceKeychain::noteWrite(QFuture<Answer> future, QStri
 
 QCoro::Task<int> SecretServiceKeychain::writeAnswered(QByteArray data, QString account) {
   ++changes_[account];
-  QFuture<Answer> future = thread_->call(Operation::write, account, data);
+  QFuture<Answer> future = call(static_cast<int>(Operation::write), account, data);
   co_await future;
   const int status = statusOf(answerOf(future));
   if (status == 0) {
@@ -341,7 +331,7 @@ QCoro::Task<int> SecretServiceKeychain::writeAnswered(QByteArray data, QString a
 void SecretServiceKeychain::remove(const QString& account) {
   ++changes_[account];
   known_[account] = Answer{Answer::Kind::absent, {}, 0, {}};
-  (void)thread_->call(Operation::remove, account);
+  (void)call(static_cast<int>(Operation::remove), account);
 }
 
 }  // namespace tessalo

@@ -81,10 +81,8 @@ class Keychain {
   FlightRecorder& recorder_;
 };
 
-class KeyringThread;
-
-// The Secret Service keyring, reached through one worker thread with its own event loop: the calls
-// go to the keyring one at a time in the order they were made, so a write and a later delete of
+// The Secret Service keyring, reached through one worker thread with its own event loop, shared by
+// every keychain of the process: the calls go to the keyring one at a time in the order they were made, so a write and a later delete of
 // the same item reach it in that order, and none of them waits on the main thread.
 class SecretServiceKeychain final : public Keychain {
  public:
@@ -127,10 +125,13 @@ class SecretServiceKeychain final : public Keychain {
  private:
   void remember(const QString& account, const Answer& answer);
   QCoro::Task<void> noteWrite(QFuture<Answer> future, QString account);
+  // Hands one call to the keyring thread; the operation is the thread's own enumeration.
+  QFuture<Answer> call(int operation, const QString& account, const QByteArray& data = {});
+  static constexpr int finishLimitMs = 5000;
 
   QString service_;
   std::chrono::milliseconds limit_;
-  std::unique_ptr<KeyringThread> thread_;
+  QFuture<Answer> last_;
   std::map<QString, Answer> known_;
   // Changes this process made to each account, so a read that was under way then is not taken
   // over them.
