@@ -101,7 +101,7 @@ QFont Theme::serifItalic(qreal size, int weight) const {
 }
 
 QFont Theme::mono(qreal size, int weight) const {
-  return face(tabularFamily, size, weight <= QFont::Normal ? QFont::Normal : QFont::Medium, false);
+  return face(tabularFamily, size, stepWeights[std::min(weightStep(weight), 2)], false);
 }
 
 QFont Theme::tracked(QFont font, qreal spacing) const {

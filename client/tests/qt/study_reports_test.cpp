@@ -216,15 +216,19 @@ class StudyReportsTest : public QObject {
     boxes->edit(0, u"hablo"_s);
     boxes->endPauses();
     QTRY_COMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
+    QVERIFY(boxes->statusFailed());
     boxes->edit(1, u"to talk"_s);
     QCOMPARE(boxes->status(), u"Saving\u2026"_s);
+    QVERIFY(!boxes->statusFailed());
     boxes->endPauses();
     QTRY_COMPARE(bodies("PATCH").size(), 2u);
     settleEvents();
     QCOMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
+    QVERIFY(boxes->statusFailed());
     boxes->edit(0, u"hablé"_s);
     boxes->endPauses();
     QTRY_COMPARE(boxes->status(), u"Saved"_s);
+    QVERIFY(!boxes->statusFailed());
   }
 
   void keystrokeDuringASendWaitsForItsAnswer() {
