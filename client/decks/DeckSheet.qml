@@ -24,7 +24,8 @@ Sheet {
 
     Loader {
         id: loader
-        active: sheet.visible && sheet.form !== null
+        // Made before the sheet shows, so that it opens at its size.
+        active: sheet.form !== null
         focus: true
         sourceComponent: sheet.form
         onLoaded: {

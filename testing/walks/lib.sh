@@ -209,5 +209,19 @@ walk_click() {
   xdotool mousemove --sync $centre click 1
 }
 
+# Drags with the mouse from the screen point X Y by 60 across and 40 down, then checks that the
+# window with that word or title moved by as much.
+walk_drag_moves() {
+  local word=$1 x=$2 y=$3 before
+  before=$(walk_query "'%d %d' % (window('$word')['x'], window('$word')['y'])") || walk_fail "no window $word"
+  read -r bx by <<<"$before"
+  xdotool mousemove --sync "$x" "$y" mousedown 1
+  local step
+  for step in 1 2 3 4; do xdotool mousemove --sync $((x + 15 * step)) $((y + 10 * step)); sleep 0.05; done
+  xdotool mouseup 1
+  WALK_WAIT_SECONDS=5 walk_query --wait "window('$word')['x'] == $((bx + 60)) and window('$word')['y'] == $((by + 40))" ||
+    walk_fail "dragging $word's background at $x $y did not move it: $(walk_query "(window('$word')['x'], window('$word')['y'])")"
+}
+
 # Saves the whole screen as build/walks/NAME.png.
 walk_screenshot() { import -window root "$WALK_SHOTS/$1.png"; }
