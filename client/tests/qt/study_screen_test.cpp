@@ -147,10 +147,11 @@ class StudyScreenTest : public QObject {
   void tabMovesBetweenFixBoxes() {
     openFixable();
     click(item(u"walk.fix.front"_s));
+    QTRY_VERIFY(item(u"walk.fix.front"_s)->hasActiveFocus());
     QTest::keyClick(window.get(), Qt::Key_Tab);
-    QVERIFY(item(u"walk.fix.back"_s)->hasActiveFocus());
+    QTRY_VERIFY(item(u"walk.fix.back"_s)->hasActiveFocus());
     QTest::keyClick(window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QVERIFY(item(u"walk.fix.front"_s)->hasActiveFocus());
+    QTRY_VERIFY(item(u"walk.fix.front"_s)->hasActiveFocus());
     QCOMPARE(item(u"walk.fix.front"_s)->property("text").toString(), u"hablar"_s);
     QCOMPARE(item(u"walk.fix.back"_s)->property("text").toString(), u"to speak"_s);
     QVERIFY(session->fixing());
