@@ -9,7 +9,7 @@ foreach(script IN LISTS walk_scripts)
   # 77: the walk needs something this build does not have, and says what.
   # A walk that overruns this hangs; a busy machine with two cores can take minutes over a long one.
   set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 300 SKIP_RETURN_CODE 77
-    ENVIRONMENT "TESSALO_BUILD_DIR=${CMAKE_BINARY_DIR};TESSALO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "TESSALO_BUILD_DIR=${CMAKE_BINARY_DIR};TESSALO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSALO_PYTHON=${TESSALO_PYTHON}")
 endforeach()
 
 # The stand-in desktop portal that answers the walks' file choosers on their private bus.

@@ -19,6 +19,12 @@ WALK_BUILD=${TESSALO_BUILD_DIR:-$WALK_SOURCE/build}
 WALK_SHOTS=$WALK_BUILD/walks
 WALK_PIDS=()
 
+# Walks start python for every wait and every check. A version manager's shim in front of the
+# interpreter costs up to a second a start on a busy machine, against a tenth for the interpreter
+# itself, so the interpreter's own folder goes first on PATH (ctest passes the one the build found).
+WALK_PYTHON=${TESSALO_PYTHON:-$(python3 -c 'import sys; print(sys.executable)')}
+export TESSALO_PYTHON=$WALK_PYTHON PATH=$(dirname "$WALK_PYTHON"):$PATH
+
 walk_fail() {
   echo "walk: $*" >&2
   [[ -n ${TESSALO_WALK_REPORT:-} && -f $TESSALO_WALK_REPORT ]] && cat "$TESSALO_WALK_REPORT" >&2
