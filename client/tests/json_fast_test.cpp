@@ -295,8 +295,11 @@ TEST(SplitReading, TheCachesEventsAreReadInPieces) {
 }
 
 // Random damage: a byte changed, dropped or doubled, or a piece of JSON syntax put in anywhere;
-// each document read whole and in pieces.
-TEST(FastReading, DamagedDocumentsReadAsQtReadsThem) {
+// each document read whole and in pieces. The rounds take turns over four documents, one stream of
+// damage for all; each document is its own suite, so that the four run side by side.
+class DamagedDocuments : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedDocuments, ReadAsQtReadsThem) {
   const char* pieces[] = {"-0", "1.0", "1e2", "null", "\"\"", ",", ":", "{", "}", "[", "]", "\\", "\\u", "\"",
                           "\xC3", "\xF0\x9F", "\x7F", "\t", "true", "9223372036854775807"};
   std::mt19937_64 random(20261212);
@@ -316,6 +319,7 @@ TEST(FastReading, DamagedDocumentsReadAsQtReadsThem) {
         default: bytes.insert(at, pieces[random() % std::size(pieces)]); break;
       }
     }
+    if (which != GetParam()) continue;
     if (which % 2 == 0) {
       expectReadAsQtReads<LocalCollection>(bytes);
     } else {
@@ -324,6 +328,11 @@ TEST(FastReading, DamagedDocumentsReadAsQtReadsThem) {
     if (::testing::Test::HasFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Collection, DamagedDocuments, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Cache, DamagedDocuments, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(ManyAnswers, DamagedDocuments, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(ManyEvents, DamagedDocuments, ::testing::Values(3));
 
 }  // namespace
 }  // namespace tessalo
