@@ -18,6 +18,23 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
 
+# tessalo_unity_build(target): the target's sources compile in batches, one compiler run a batch.
+# Most of a client source's compile goes to the standard library, Qt and the templates they share,
+# so a batch pays for those once where its sources each paid: a fresh build of the client takes
+# about half the processor time. An edit recompiles its whole batch; configure with
+# -DTESSALO_UNITY_BUILD=OFF for a loop over one file. GCC takes the batch's included sources for
+# headers and warns of every coroutine frame that holds a type of a source's own, which in a batch
+# means nothing.
+option(TESSALO_UNITY_BUILD "Compile the client's largest targets in batches of sources" ON)
+function(tessalo_unity_build target)
+  if(TESSALO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 if(TESSALO_SANITIZE)
   list(JOIN TESSALO_SANITIZE "," _tessalo_sanitizers)
   add_compile_options(-fsanitize=${_tessalo_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -27,6 +27,7 @@ endforeach()
 
 qt_add_library(tessalo_views STATIC)
 set_target_properties(tessalo_views PROPERTIES AUTOMOC ON)
+tessalo_unity_build(tessalo_views)
 # Automoc re-runs only when a header it already knows changes, so a new QML type would never be
 # registered: when the module's list of sources changes, its stamp is dropped.
 string(JOIN "\n" views_source_list ${views_sources})

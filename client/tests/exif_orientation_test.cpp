@@ -31,7 +31,7 @@ QImage decodedJpeg(const QByteArray& bytes) {
   return reader.read();
 }
 
-class Orientations : public testing::TestWithParam<int> {};
+class Orientations : public ::testing::TestWithParam<int> {};
 
 // Qt's JPEG reader applies EXIF orientations itself: it is the independent reference here.
 TEST_P(Orientations, TurnAndMirrorAsQtsJpegReaderDoes) {
@@ -45,7 +45,7 @@ TEST_P(Orientations, TurnAndMirrorAsQtsJpegReaderDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exif, Orientations, testing::Range(1, 9), [](const testing::TestParamInfo<int>& info) {
+INSTANTIATE_TEST_SUITE_P(Exif, Orientations, ::testing::Range(1, 9), [](const ::testing::TestParamInfo<int>& info) {
   return "Orientation" + std::to_string(info.param);
 });
 
@@ -63,7 +63,7 @@ struct DamageCase {
   QByteArray bytes;
 };
 
-class DamagedBlocks : public testing::TestWithParam<DamageCase> {};
+class DamagedBlocks : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedBlocks, GiveNoOrientation) {
   QByteArray block = test::exifBlock(6);
@@ -73,7 +73,7 @@ TEST_P(DamagedBlocks, GiveNoOrientation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exif, DamagedBlocks,
-    testing::Values(DamageCase{"UnknownByteOrder", 0, "XX"},
+    ::testing::Values(DamageCase{"UnknownByteOrder", 0, "XX"},
                     DamageCase{"DirectoryPastTheEnd", 4, QByteArray("\0\0\0\x40", 4)},
                     DamageCase{"DirectoryAtTheLargestOffset", 4, QByteArray("\xff\xff\xff\xff", 4)},
                     DamageCase{"MoreEntriesThanBytes", 8, QByteArray("\xff\xff", 2)},

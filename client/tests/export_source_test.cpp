@@ -275,7 +275,7 @@ struct NameCase {
   QString file;
 };
 
-class PackageNames : public testing::TestWithParam<NameCase> {};
+class PackageNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(PackageNames, KeepLettersNumbersAndAFewMarks) {
   EXPECT_EQ(ExportNaming::filename(GetParam().deck), GetParam().file);
@@ -283,7 +283,7 @@ TEST_P(PackageNames, KeepLettersNumbersAndAFewMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, PackageNames,
-    testing::Values(
+    ::testing::Values(
         NameCase{"WholeCollection", std::nullopt, QStringLiteral("Tessalo.apkg")},
         NameCase{"PunctuationBecomesSpaces", QStringLiteral("Spanish: verbs/irregular"),
                  QStringLiteral("Spanish verbs irregular.apkg")},

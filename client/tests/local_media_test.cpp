@@ -12,7 +12,7 @@
 namespace tessalo {
 namespace {
 
-class LocalMediaTest : public testing::Test {
+class LocalMediaTest : public ::testing::Test {
  protected:
   QByteArray read(const QString& id) const {
     QFile file(media_.path(id));
@@ -68,7 +68,7 @@ struct DigestCase {
   bool digest;
 };
 
-class Digests : public testing::TestWithParam<DigestCase> {};
+class Digests : public ::testing::TestWithParam<DigestCase> {};
 
 TEST_P(Digests, AreSixtyFourLowerCaseHexDigits) { EXPECT_EQ(LocalMedia::isDigest(GetParam().text), GetParam().digest); }
 
@@ -76,7 +76,7 @@ const QString sixtyFour = QStringLiteral("0123456789abcdef").repeated(4);
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Digests,
-    testing::Values(DigestCase{"WellFormed", sixtyFour, true},
+    ::testing::Values(DigestCase{"WellFormed", sixtyFour, true},
                     DigestCase{"SixtyThree", sixtyFour.left(63), false},
                     DigestCase{"SixtyFive", sixtyFour + u'0', false},
                     DigestCase{"UpperCaseLetter", sixtyFour.left(63) + u'F', false},

@@ -10,7 +10,7 @@
 namespace tessalo {
 namespace {
 
-class LocalPicturesTest : public testing::Test {
+class LocalPicturesTest : public ::testing::Test {
  protected:
   QString write(const QString& name, const QByteArray& bytes) {
     const QString path = folder_.filePath(name);

@@ -7,7 +7,6 @@ namespace tessalo {
 namespace {
 
 using Shape = Occlusion::Shape;
-using Boxes = QList<Shape>;
 
 const QSizeF canvas(500, 400);
 
@@ -47,12 +46,12 @@ struct GestureRow {
   OcclusionBoxes start;
   QPointF from;
   QPointF to;
-  Boxes boxes;
+  QList<Shape> boxes;
   std::optional<qsizetype> selection;
   int commits;
 };
 
-class OcclusionGestureTest : public testing::TestWithParam<GestureRow> {};
+class OcclusionGestureTest : public ::testing::TestWithParam<GestureRow> {};
 
 const Shape left{1, 0.1, 0.1, 0.2, 0.2};
 const Shape right{2, 0.6, 0.6, 0.2, 0.2};
@@ -73,7 +72,7 @@ TEST_P(OcclusionGestureTest, EndsAsTheRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, OcclusionGestureTest,
-    testing::Values(
+    ::testing::Values(
         GestureRow{"DrawBackwardsSpansBothPoints", {}, {0.6, 0.6}, {0.2, 0.3}, {{7, 0.2, 0.3, 0.4, 0.3}}, 0, 1},
         GestureRow{"PressWithoutMovingDrawsNothingAndClearsTheSelection", {{left}, 0}, {0.5, 0.5}, {0.5, 0.5}, {left}, std::nullopt, 0},
         GestureRow{"DrawBelowOnePercentIsDropped", {}, {0.5, 0.5}, {0.509, 0.6}, {}, std::nullopt, 0},
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         GestureRow{"PressNearAnUnselectedCornerDrawsInstead", {{left}, std::nullopt}, {0.33, 0.33}, {0.5, 0.5}, {left, {7, 0.33, 0.33, 0.17, 0.17}}, 1, 1},
         GestureRow{"ResizePastTheFixedCornerFlipsTheBox", {{right}, 0}, {0.8, 0.8}, {0.5, 0.7}, {{2, 0.5, 0.6, 0.1, 0.1}}, 0, 1},
         GestureRow{"ResizeOntoTheFixedCornerLeavesTheSmallestBox", {{right}, 0}, {0.8, 0.8}, {0.6, 0.6}, {{2, 0.6, 0.6, 0.01, 0.01}}, 0, 1}),
-    [](const testing::TestParamInfo<GestureRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GestureRow>& info) { return std::string(info.param.name); });
 
 TEST(OcclusionGestureEditor, OrdinalIsAskedOnlyForADrawingWhileTheOldSelectionHolds) {
   OcclusionBoxes boxes{{left}, 0};

@@ -67,7 +67,7 @@ struct BoxCase {
   Shape box;
 };
 
-class Boxes : public testing::TestWithParam<BoxCase> {};
+class Boxes : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(Boxes, SpanTheDragInsideThePicture) {
   expectBox(Occlusion::box(GetParam().from, GetParam().to, 2), GetParam().box);
@@ -75,7 +75,7 @@ TEST_P(Boxes, SpanTheDragInsideThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drags, Boxes,
-    testing::Values(BoxCase{"DownRight", {0.2, 0.1}, {0.8, 0.9}, {2, 0.2, 0.1, 0.6, 0.8}},
+    ::testing::Values(BoxCase{"DownRight", {0.2, 0.1}, {0.8, 0.9}, {2, 0.2, 0.1, 0.6, 0.8}},
                     BoxCase{"UpLeft", {0.8, 0.9}, {0.2, 0.1}, {2, 0.2, 0.1, 0.6, 0.8}},
                     BoxCase{"LeavingThePicture", {0.5, 0.5}, {1.7, -0.4}, {2, 0.5, 0, 0.5, 0.5}},
                     BoxCase{"InfiniteCoordinateCountsAsZero", {0.5, 0.5}, {inf, 0.7}, {2, 0, 0.5, 0.5, 0.2}},
@@ -88,13 +88,13 @@ struct FitCase {
   Shape out;
 };
 
-class Fitting : public testing::TestWithParam<FitCase> {};
+class Fitting : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(Fitting, BringsTheBoxInsideThePicture) { expectBox(Occlusion::fitted(GetParam().in), GetParam().out); }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, Fitting,
-    testing::Values(FitCase{"PastTheRightEdgeMovesIn", {1, 0.98, 0.2, 0.1, 0.1}, {1, 0.9, 0.2, 0.1, 0.1}},
+    ::testing::Values(FitCase{"PastTheRightEdgeMovesIn", {1, 0.98, 0.2, 0.1, 0.1}, {1, 0.9, 0.2, 0.1, 0.1}},
                     FitCase{"TooNarrowGrows", {1, 0.2, 0.2, 0.001, 0.1}, {1, 0.2, 0.2, 0.005, 0.1}},
                     FitCase{"WiderThanThePicture", {1, 0.3, 0.2, 1.5, 0.1}, {1, 0, 0.2, 1, 0.1}},
                     FitCase{"NegativeOrigin", {1, -0.3, -0.1, 0.2, 0.2}, {1, 0, 0, 0.2, 0.2}},
@@ -117,7 +117,7 @@ struct HandleCase {
   std::optional<Handle> handle;
 };
 
-class Handles : public testing::TestWithParam<HandleCase> {};
+class Handles : public ::testing::TestWithParam<HandleCase> {};
 
 // The box spans 0.25..0.5 across and down (binary fractions, so that equal distances are equal).
 TEST_P(Handles, GrabTheNearestCornerWithinReach) {
@@ -127,7 +127,7 @@ TEST_P(Handles, GrabTheNearestCornerWithinReach) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, Handles,
-    testing::Values(HandleCase{"OnACorner", {0.5, 0.5}, {0.02, 0.02}, Handle::bottomRight},
+    ::testing::Values(HandleCase{"OnACorner", {0.5, 0.5}, {0.02, 0.02}, Handle::bottomRight},
                     HandleCase{"NothingInReach", {0.375, 0.375}, {0.02, 0.02}, std::nullopt},
                     HandleCase{"TwoInReachNearerWins", {0.49, 0.27}, {0.3, 0.05}, Handle::topRight},
                     HandleCase{"EqualDistanceTopLeftWins", {0.375, 0.375}, {0.2, 0.2}, Handle::topLeft},
@@ -157,7 +157,7 @@ struct ResizeCase {
   Shape box;
 };
 
-class Resizing : public testing::TestWithParam<ResizeCase> {};
+class Resizing : public ::testing::TestWithParam<ResizeCase> {};
 
 // The box spans 0.4..0.6 across and 0.3..0.5 down.
 TEST_P(Resizing, DragsOneCornerAgainstTheOpposite) {
@@ -166,7 +166,7 @@ TEST_P(Resizing, DragsOneCornerAgainstTheOpposite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, Resizing,
-    testing::Values(ResizeCase{"BottomRightOutward", Handle::bottomRight, {0.7, 0.8}, {4, 0.4, 0.3, 0.3, 0.5}},
+    ::testing::Values(ResizeCase{"BottomRightOutward", Handle::bottomRight, {0.7, 0.8}, {4, 0.4, 0.3, 0.3, 0.5}},
                     ResizeCase{"TopLeftInward", Handle::topLeft, {0.5, 0.4}, {4, 0.5, 0.4, 0.1, 0.1}},
                     ResizeCase{"TopRight", Handle::topRight, {0.9, 0.1}, {4, 0.4, 0.1, 0.5, 0.4}},
                     ResizeCase{"BottomLeft", Handle::bottomLeft, {0.0, 0.9}, {4, 0.0, 0.3, 0.6, 0.6}},

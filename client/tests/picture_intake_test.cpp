@@ -48,7 +48,7 @@ struct SniffCase {
   Format format;
 };
 
-class Sniffing : public testing::TestWithParam<SniffCase> {};
+class Sniffing : public ::testing::TestWithParam<SniffCase> {};
 
 TEST_P(Sniffing, DecidesTheFormatFromTheFirstBytes) {
   EXPECT_EQ(PictureIntake::format(GetParam().data), GetParam().format);
@@ -58,7 +58,7 @@ QByteArray ftyp(const char* brand) { return QByteArray("\0\0\0\x18" "ftyp", 8) +
 
 INSTANTIATE_TEST_SUITE_P(
     Signatures, Sniffing,
-    testing::Values(
+    ::testing::Values(
         SniffCase{"Png", QByteArray("\x89PNG\r\n\x1a\n", 8), Format::png},
         SniffCase{"Jpeg", QByteArray("\xff\xd8\xff\xe0", 4), Format::jpeg},
         SniffCase{"Gif", "GIF89a", Format::gif},
@@ -115,7 +115,7 @@ struct RotationCase {
   bool redOnTop;  // a quarter turn clockwise brings the left half up, anticlockwise down
 };
 
-class RotatedPictures : public testing::TestWithParam<RotationCase> {};
+class RotatedPictures : public ::testing::TestWithParam<RotationCase> {};
 
 TEST_P(RotatedPictures, AreRedrawnUpright) {
   const Picture picture = PictureIntake::prepare(GetParam().stored());
@@ -133,7 +133,7 @@ QByteArray redAndBlue(QSize size, const char* format) { return encoded(halves(si
 
 INSTANTIATE_TEST_SUITE_P(
     Orientations, RotatedPictures,
-    testing::Values(
+    ::testing::Values(
         RotationCase{"JpegTurnedClockwise", [] { return test::withOrientation(redAndBlue({200, 100}, "jpeg"), 6); },
                      {100, 200}, true},
         RotationCase{"LargeJpegTurnedAnticlockwiseIsScaled",
@@ -172,7 +172,7 @@ TEST(PictureIntake, TransparentGifIsRedrawnOnWhite) {
   EXPECT_TRUE(near(decoded(picture.data).pixelColor(0, 0), Qt::white, 8));
 }
 
-class OtherFormats : public testing::TestWithParam<const char*> {};
+class OtherFormats : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OtherFormats, AreAlwaysRedrawnAsJpeg) {
   const QByteArray bytes = encoded(halves({60, 40}, Qt::red, Qt::blue), GetParam());
@@ -184,8 +184,8 @@ TEST_P(OtherFormats, AreAlwaysRedrawnAsJpeg) {
   EXPECT_TRUE(near(shown.pixelColor(55, 20), Qt::blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(QtWriters, OtherFormats, testing::Values("webp", "tiff", "bmp"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(QtWriters, OtherFormats, ::testing::Values("webp", "tiff", "bmp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 struct HeifCase {
   const char* name;
@@ -194,7 +194,7 @@ struct HeifCase {
   QSize shown;
 };
 
-class HeifPictures : public testing::TestWithParam<HeifCase> {};
+class HeifPictures : public ::testing::TestWithParam<HeifCase> {};
 
 TEST_P(HeifPictures, AreRedrawnUprightAsJpeg) {
   if (!PictureIntake::decodesHeif()) GTEST_SKIP() << "built without libheif";
@@ -213,7 +213,7 @@ TEST_P(HeifPictures, AreRedrawnUprightAsJpeg) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, HeifPictures,
-    testing::Values(HeifCase{"Heic", test::HeifCodec::hevc, 1, {128, 64}},
+    ::testing::Values(HeifCase{"Heic", test::HeifCodec::hevc, 1, {128, 64}},
                     HeifCase{"HeicTurnedClockwise", test::HeifCodec::hevc, 6, {64, 128}},
                     HeifCase{"Avif", test::HeifCodec::av1, 1, {128, 64}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -225,7 +225,7 @@ struct RefusalCase {
   const char* text;
 };
 
-class Refusals : public testing::TestWithParam<RefusalCase> {};
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, RefuseWithTheirSentence) {
   try {
@@ -256,7 +256,7 @@ QByteArray randomBytes() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Refusals,
-    testing::Values(
+    ::testing::Values(
         RefusalCase{"Svg", "<?xml version=\"1.0\"?><SVG width=\"10\" height=\"10\"></SVG>", Refusal::Kind::svg, svgText},
         RefusalCase{"SvgAfterByte1024", repeated(" ", 1100) + "<svg width=\"10\" height=\"10\"/>",
                     Refusal::Kind::notAPicture, notAPictureText},
@@ -279,7 +279,7 @@ struct HostileCase {
   QByteArray (*data)();
 };
 
-class HostileSizes : public testing::TestWithParam<HostileCase> {};
+class HostileSizes : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileSizes, AreRefusedAsUnreadable) {
   EXPECT_EQ(refusalOf(GetParam().data()), Refusal::Kind::unreadable);
@@ -287,7 +287,7 @@ TEST_P(HostileSizes, AreRefusedAsUnreadable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, HostileSizes,
-    testing::Values(
+    ::testing::Values(
         HostileCase{"PngOfTenGigapixels", [] { return test::pngHeaderOnly({100000, 100000}); }},
         HostileCase{"PngJustOverThePixelCap", [] { return test::pngHeaderOnly({12001, 10000}); }},
         HostileCase{"PngOfZeroWidth", [] { return test::pngHeaderOnly({0, 100}); }},

@@ -11,7 +11,6 @@ namespace tessalo {
 namespace {
 
 using json::decode;
-using json::encode;
 
 QByteArray minimalCard() {
   return R"({"id":"c1","deck_id":"d1","ordinal":2,"note_type":"basic","tags":""})";
@@ -29,7 +28,7 @@ TEST(WireRecords, MinimalCardDecodesAndWritesBackOnlyItsFiveMembers) {
   EXPECT_EQ(card.id, u"c1");
   EXPECT_EQ(card.ordinal, 2);
   EXPECT_FALSE(card.front || card.shapes || card.lark || card.report || card.suspended);
-  EXPECT_EQ(objectOf(encode(card)), objectOf(minimalCard()));
+  EXPECT_EQ(objectOf(json::encode(card)), objectOf(minimalCard()));
 }
 
 TEST(WireRecords, NullOptionalsCountAsAbsent) {
@@ -86,7 +85,7 @@ TEST(WireRecords, SixtyFourBitTimesTravelExactly) {
   for (const qint64 at : {qint64{9007199254740993}, std::numeric_limits<qint64>::max(),
                           std::numeric_limits<qint64>::min()}) {
     const Server::Review review{"e", "c", at, 4, 4294967295u, "d"};
-    const QByteArray text = encode(review);
+    const QByteArray text = json::encode(review);
     EXPECT_TRUE(text.contains("\"at_ms\":" + QByteArray::number(at))) << text.constData();
     EXPECT_EQ(decode<Server::Review>(text), review);
   }
@@ -97,7 +96,7 @@ TEST(WireRecords, FloatsAreWrittenInTheirShortestForm) {
   config.desired_retention = 0.9f;
   config.day_start_offset_min = 240;
   config.parameters = QList<float>{0.2172f, 1.1771f, 3.2602f};
-  const QByteArray text = encode(config);
+  const QByteArray text = json::encode(config);
   EXPECT_TRUE(text.contains("\"desired_retention\":0.9")) << text.constData();
   EXPECT_TRUE(text.contains("[0.2172,1.1771,3.2602]")) << text.constData();
   EXPECT_FALSE(text.contains("tuned"));
@@ -109,10 +108,10 @@ TEST(WireRecords, FloatsAreWrittenInTheirShortestForm) {
 TEST(WireRecords, NumbersJsonCannotHoldAreRefusedWhenEncoding) {
   Server::Card::Shape shape;
   shape.w = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(encode(shape), EncodeError);
+  EXPECT_THROW(json::encode(shape), EncodeError);
   Server::Seed seed;
   seed.ease_factor = std::numeric_limits<float>::infinity();
-  EXPECT_THROW(encode(seed), EncodeError);
+  EXPECT_THROW(json::encode(seed), EncodeError);
 }
 
 TEST(WireRecords, FloatOutOfRangeIsUndecodable) {
@@ -164,7 +163,7 @@ TEST(WireRecords, UnknownMembersAreIgnoredAndNotWrittenBack) {
   const auto card = decode<Server::Card>(
       R"({"id":"c1","deck_id":"d1","ordinal":2,"note_type":"basic","tags":"","sparkle":true,)"
       R"("lark":{"caption":"x","colour":"red"}})");
-  const QByteArray text = encode(card);
+  const QByteArray text = json::encode(card);
   EXPECT_FALSE(text.contains("sparkle"));
   EXPECT_FALSE(text.contains("colour"));
 }
@@ -181,7 +180,7 @@ TEST(WireRecords, CollectionWithoutCanFixMeansNoFixes) {
 TEST(WireRecords, CredentialsUseCamelCaseKeysAndAnAbsoluteAddress) {
   const Server::Credentials credentials{QUrl(QStringLiteral("https://example.com/svc/")),
                                         QStringLiteral("dev"), QStringLiteral("tok"), std::nullopt};
-  EXPECT_EQ(objectOf(encode(credentials)),
+  EXPECT_EQ(objectOf(json::encode(credentials)),
             objectOf(R"({"baseURL":"https://example.com/svc/","deviceID":"dev","token":"tok"})"));
   EXPECT_THROW(decode<Server::Credentials>(R"({"baseURL":"example","deviceID":"d","token":"t"})"),
                DecodeError);
