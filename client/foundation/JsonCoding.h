@@ -6,6 +6,7 @@
 // floats are written in their shortest form.
 #pragma once
 
+#include "BlockList.h"
 #include "DescribedError.h"
 #include "SafeFile.h"
 
@@ -123,6 +124,17 @@ struct Codec<QList<T>> {
   }
 };
 
+// Written and read as the list it holds.
+template <class T>
+struct Codec<BlockList<T>> {
+  static BlockList<T> decode(const QJsonValue& value, const Path& path) { return Codec<QList<T>>::decode(value, path); }
+  static QJsonValue encode(const BlockList<T>& values) {
+    QJsonArray array;
+    for (const T& value : values) array.append(Codec<T>::encode(value));
+    return array;
+  }
+};
+
 template <>
 struct Codec<QMap<QString, QString>> {
   static QMap<QString, QString> decode(const QJsonValue& value, const Path& path);
@@ -223,6 +235,12 @@ inline constexpr bool writeFast = readFast<T>;
 
 template <class T>
 QByteArray encodeFast(const T& value);
+
+// The elements of a list as encode writes them between its brackets, handed to `put` in pieces of
+// about a megabyte, so that a large list is never whole in memory as text. False once `put`
+// refused a piece; throws EncodeError. Instantiated in JsonFastWrite.cpp.
+template <class T>
+bool encodeElements(const BlockList<T>& values, const PutPiece& put);
 
 // The Qt-based writing alone, which the fast writer must match byte for byte.
 template <class T>

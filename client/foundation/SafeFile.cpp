@@ -83,16 +83,33 @@ MappedFile::~MappedFile() {
 
 std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,
                                       const std::function<void()>& beforeReplace) {
+  return writeWholeFileInPieces(
+      path,
+      [&](const PutPiece& put) {
+        for (const QByteArrayView piece : pieces) {
+          if (!put(piece)) return;
+        }
+      },
+      beforeReplace);
+}
+
+std::optional<QString> writeWholeFileInPieces(const QString& path, const std::function<void(const PutPiece&)>& write,
+                                              const std::function<void()>& beforeReplace) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  for (const QByteArrayView piece : pieces) {
-    if (file.write(piece.data(), piece.size()) == piece.size()) continue;
-    const QString reason = file.errorString();
+  std::optional<QString> failed;
+  write([&](QByteArrayView piece) {
+    if (failed) return false;
+    if (file.write(piece.data(), piece.size()) == piece.size()) return true;
+    failed = file.errorString();
+    return false;
+  });
+  if (failed) {
     file.cancelWriting();
-    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), *failed);
   }
   if (beforeReplace) beforeReplace();
   if (!file.commit()) {

@@ -26,6 +26,13 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 // The same for a file made of consecutive pieces, which are never joined in memory.
 std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,
                                       const std::function<void()>& beforeReplace = {});
+// Takes the next piece of a file; false once the file could not take one.
+using PutPiece = std::function<bool(QByteArrayView)>;
+// The same for a file whose pieces are made while it is written, so that a large one is never
+// whole in memory: `write` hands them to its argument in order. When `write` throws, nothing is
+// replaced and the exception goes on to the caller.
+std::optional<QString> writeWholeFileInPieces(const QString& path, const std::function<void(const PutPiece&)>& write,
+                                              const std::function<void()>& beforeReplace = {});
 
 // Bytes held readable past the end of what readWholeFile returns, so that a reader that loads
 // whole blocks (the fast JSON reader) can take the file where it lies rather than copy it.

@@ -39,6 +39,9 @@ class Out {
     bytes_.resize(used_);
     return std::move(bytes_);
   }
+  qsizetype size() const { return used_; }
+  QByteArrayView view() const { return QByteArrayView(bytes_.constData(), used_); }
+  void clear() { used_ = 0; }
 
  private:
   QByteArray bytes_;
@@ -149,6 +152,20 @@ struct Write<QList<T>> {
   }
 };
 
+template <class T>
+struct Write<BlockList<T>> {
+  static void to(Out& out, const BlockList<T>& values) {
+    out.put('[');
+    bool first = true;
+    for (const T& value : values) {
+      if (!first) out.put(',');
+      first = false;
+      Write<T>::to(out, value);
+    }
+    out.put(']');
+  }
+};
+
 // Qt keeps an object's members sorted by key; record keys are ASCII, so byte order is Qt's order.
 template <class T>
   requires Record<T>
@@ -226,8 +243,26 @@ QByteArray encodeFast(const T& value) {
   return out.take();
 }
 
+template <class T>
+bool encodeElements(const BlockList<T>& values, const PutPiece& put) {
+  constexpr qsizetype piece = qsizetype{1} << 20;
+  Out out;
+  bool first = true;
+  for (const T& value : values) {
+    if (!first) out.put(',');
+    first = false;
+    Write<T>::to(out, value);
+    if (out.size() >= piece) {
+      if (!put(out.view())) return false;
+      out.clear();
+    }
+  }
+  return out.size() == 0 || put(out.view());
+}
+
 template QByteArray encodeFast<LocalCollection>(const LocalCollection&);
 template QByteArray encodeFast<PairedCache>(const PairedCache&);
 template QByteArray encodeFast<QList<Server::Review>>(const QList<Server::Review>&);
+template bool encodeElements<Server::Review>(const Server::Reviews&, const PutPiece&);
 
 }  // namespace tessalo::json

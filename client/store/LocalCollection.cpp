@@ -4,6 +4,7 @@
 #include "foundation/SafeFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -57,6 +58,10 @@ struct CodePointOrder {
 
 void throwIf(const std::optional<QString>& problem) {
   if (problem) throw FileError(*problem);
+}
+
+QString unreadable(const QString& path, const QString& reason) {
+  return QStringLiteral("The file %1 could not be read (%2).").arg(QDir::toNativeSeparators(path), reason);
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString>& text) {
@@ -163,51 +168,49 @@ std::optional<QString> LocalCollection::setAside(const QString& path, const QStr
   return target;
 }
 
-void LocalCollection::save(const Storage& storage) const { saveText(json::encode(*this), storage); }
+void LocalCollection::save(const Storage& storage) const {
+  LocalCollection rest = *this;
+  rest.reviews = Server::Reviews();
+  // The answers' key sorts last, so the rest's text ends with their empty list.
+  static const QByteArray emptyReviews = QByteArrayLiteral("\"reviews\":[]}");
+  QByteArray head = json::encode(rest);
+  if (!head.endsWith(emptyReviews)) throw EncodeError(QStringLiteral("The collection's answers could not be placed."));
+  head.chop(2);
 
-void LocalCollection::saveText(const QByteArray& bytes, const Storage& storage) {
-  saveText({QByteArrayView(bytes)}, storage);
-}
-
-void LocalCollection::saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage) {
   throwIf(makeFolder(storage.folder));
   const QString path = fileURL(storage);
   if (!backedUp(storage.folder) && QFile::exists(path)) {
-    throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), MappedFile(path).bytes(), storage.beforeReplace));
+    // Copied a piece at a time: the file may be hundreds of megabytes.
+    throwIf(writeWholeFileInPieces(
+        storage.path(QLatin1String(backupName)),
+        [&](const PutPiece& put) {
+          QFile previous(path);
+          if (!previous.open(QIODevice::ReadOnly)) throw FileError(unreadable(path, previous.errorString()));
+          QByteArray buffer(qsizetype{1} << 20, Qt::Uninitialized);
+          for (;;) {
+            const qint64 got = previous.read(buffer.data(), buffer.size());
+            if (got < 0) throw FileError(unreadable(path, previous.errorString()));
+            if (got == 0 || !put(QByteArrayView(buffer.constData(), got))) return;
+          }
+        },
+        storage.beforeReplace));
     markBackedUp(storage.folder);
   }
-  throwIf(writeWholeFile(path, pieces, storage.beforeReplace));
+  writeDocument(path, {QByteArrayView(head), &reviews, QByteArrayView("]}")}, storage);
 }
 
-LocalCollectionSaver::Save LocalCollectionSaver::handOver(const LocalCollection& collection) {
-  const QList<Server::Review>& reviews = collection.reviews;
-  Save save;
-  save.rest = collection;
-  save.rest.reviews = QList<Server::Review>();
-  save.restart = count_ > reviews.size() || (count_ > 0 && reviews[count_ - 1].id != lastID_);
-  const qsizetype from = save.restart ? 0 : count_;
-  // All of them are shared, not copied: the writer lets go of them as soon as they are text.
-  save.added = from == 0 ? reviews : QList<Server::Review>(reviews.begin() + from, reviews.end());
-  count_ = reviews.size();
-  lastID_ = reviews.isEmpty() ? QString() : reviews.last().id;
-  return save;
-}
-
-void LocalCollectionSaver::save(Save save, const Storage& storage) {
-  if (save.restart) text_.clear();
-  if (!save.added.isEmpty()) {
-    const QByteArray added = json::encodeFast(save.added);
-    if (!text_.isEmpty()) text_.append(',');
-    text_.append(added.constData() + 1, added.size() - 2);
-    save.added = QList<Server::Review>();
-  }
-  // The answers' key sorts last, so the rest's text ends with their empty list.
-  static const QByteArray emptyReviews = QByteArrayLiteral("\"reviews\":[]}");
-  QByteArray bytes = json::encode(save.rest);
-  if (!bytes.endsWith(emptyReviews)) throw EncodeError(QStringLiteral("The collection's answers could not be placed."));
-  bytes.chop(2);
-  // The answers' text is written where it lies: joining it to the rest would copy the whole file.
-  LocalCollection::saveText({QByteArrayView(bytes), QByteArrayView(text_), QByteArrayView("]}")}, storage);
+void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage) {
+  throwIf(writeWholeFileInPieces(
+      path,
+      [&](const PutPiece& put) {
+        for (const DocumentPiece& piece : pieces) {
+          const bool taken = std::holds_alternative<QByteArrayView>(piece)
+                                 ? put(std::get<QByteArrayView>(piece))
+                                 : json::encodeElements(*std::get<const Server::Reviews*>(piece), put);
+          if (!taken) return;
+        }
+      },
+      storage.beforeReplace));
 }
 
 void LocalCollection::updateDeck(const QString& id, const QString& name, const std::optional<QString>& language) {

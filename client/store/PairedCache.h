@@ -19,8 +19,8 @@ namespace tessalo {
 
 struct PairedCache {
   Server::Collection collection;
-  QList<Server::Review> events;   // known to the service, in the order absorbed; ids are unique
-  QList<Server::Review> pending;  // given here, not yet accepted, in the order given
+  Server::Reviews events;   // known to the service, in the order absorbed; ids are unique
+  Server::Reviews pending;  // given here, not yet accepted, in the order given
   qint64 cursor = 0;
   std::optional<QDateTime> lastSyncedAt;
 
@@ -51,7 +51,7 @@ struct PairedCache {
 
   // Appends the answers whose ids are not among `events` yet (`pending` is not consulted); a
   // repeated id in the batch is kept once, at its first place.
-  void absorb(const QList<Server::Review>& incoming);
+  void absorb(const Server::Reviews& incoming);
 };
 
 struct PairedCache::Read {

@@ -210,30 +210,84 @@ TEST_F(LocalCollectionTest, WithoutAFileTheSecondSaveBacksUpTheFirst) {
   EXPECT_EQ(read(QStringLiteral("collection.json.bak")), first);
 }
 
-// A saver keeps the answers it saved as text and is handed only the new ones; whatever happened to
-// the collection in between, each file it writes is the one a whole save writes.
-TEST_F(LocalCollectionTest, SavesThatTakeOverOnlyNewAnswersWriteWhatAWholeSaveWrites) {
+// The answers are encoded while the file is written, block by block and in pieces; whatever the
+// answers' blocks look like after appends and edits, the file is the one Qt's writing makes.
+TEST_F(LocalCollectionTest, SavesWriteWhatQtWritesWhateverTheAnswersBlocks) {
   LocalCollection collection = fullCollection();
-  LocalCollectionSaver saver;
   const auto review = [&](int n) {
-    return Server::Review{QStringLiteral("r%1").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, collection.deviceID};
+    return Server::Review{QStringLiteral("r%1 \"ü\"").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, collection.deviceID};
   };
+  const qsizetype block = Server::Reviews::blockSize;
   const std::function<void()> steps[] = {
-      [] {},                                                         // the first save: every answer
-      [&] { collection.reviews.append(review(2)); },                  // one answer more
-      [] {},                                                         // nothing new
-      [&] { collection.reviews.append({review(3), review(4)}); },     // several, and an edit
+      [] {},
+      [&] { collection.reviews.append(review(2)); },
+      // Past a block, and past the megabyte of text a piece holds.
+      [&] {
+        for (int n = 3; n < 3 + 3 * block; ++n) collection.reviews.append(review(n));
+      },
       [&] { collection.addDeck(QStringLiteral("Neu \"ü\""), std::nullopt); },
-      [&] { collection.reviews.removeLast(); },                      // fewer than were saved
-      [&] { collection.reviews.last() = review(9); },               // the last saved one replaced
-      [&] { collection.reviews.clear(); },                           // none at all
+      // An edit in the middle of a block, and one that empties a block.
+      [&] { collection.reviews.removeIf([](const Server::Review& r) { return r.at_ms % 97 == 0; }); },
+      [&] {
+        const qint64 from = collection.reviews[block].at_ms;
+        collection.reviews.removeIf([&](const Server::Review& r) { return r.at_ms >= from && r.at_ms < from + 2 * block; });
+      },
+      [&] { collection.reviews.clear(); },
       [&] { collection.reviews.append(review(10)); },
   };
   for (std::size_t step = 0; step < std::size(steps); ++step) {
     steps[step]();
-    saver.save(saver.handOver(collection), storage_);
+    collection.save(storage_);
     EXPECT_EQ(read(QStringLiteral("collection.json")).toStdString(), json::encodeWithQt(collection).toStdString())
         << "step " << step;
+  }
+}
+
+// A save works on a copy while the owner goes on answering: the copy shares the answers' blocks,
+// and an answer appended afterwards copies none of the full ones, only the last block it writes
+// into. The copy still reads as it was.
+TEST_F(LocalCollectionTest, AnAnswerAfterASnapshotLeavesTheEarlierAnswersShared) {
+  const qsizetype block = Server::Reviews::blockSize;
+  const auto review = [](qsizetype n) {
+    return Server::Review{QStringLiteral("r%1").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, QStringLiteral("d")};
+  };
+  struct Case {
+    const char* name;
+    qsizetype opened;    // answers read from the file: one block taken over whole
+    qsizetype answered;  // answers appended after opening
+  };
+  for (const Case& given : {Case{"OnlyReadFromTheFile", 3 * block + 5, 0}, Case{"ReadThenAnswered", 3 * block + 5, 2 * block + 7},
+                            Case{"AllAnsweredHere", 0, 3 * block}, Case{"TheLastBlockWithRoom", 0, 2 * block + 1}}) {
+    SCOPED_TRACE(given.name);
+    QList<Server::Review> fromFile;
+    for (qsizetype n = 0; n < given.opened; ++n) fromFile.append(review(n));
+    LocalCollection collection;
+    collection.reviews = fromFile;
+    for (qsizetype n = given.opened; n < given.opened + given.answered; ++n) collection.reviews.append(review(n));
+    const qsizetype before = collection.reviews.size();
+
+    const LocalCollection snapshot = collection;
+    collection.reviews.append(review(before));
+
+    ASSERT_EQ(snapshot.reviews.size(), before);
+    ASSERT_EQ(collection.reviews.size(), before + 1);
+    const auto& mine = collection.reviews.blocks();
+    const auto& theirs = snapshot.reviews.blocks();
+    // Every block of the snapshot but a last one with room left is the very same storage.
+    const bool lastHadRoom = !theirs.empty() && theirs.back().size() < block;
+    for (std::size_t b = 0; b < theirs.size(); ++b) {
+      if (b + 1 == theirs.size() && lastHadRoom) {
+        EXPECT_NE(mine[b].constData(), theirs[b].constData()) << "the block written into is the owner's own";
+        EXPECT_LE(mine[b].size(), block);
+      } else {
+        EXPECT_EQ(mine[b].constData(), theirs[b].constData()) << "block " << b << " was copied";
+      }
+    }
+    if (given.opened > 0) {
+      EXPECT_EQ(theirs.front().size(), given.opened) << "the list read is kept whole";
+    }
+    EXPECT_EQ(snapshot.reviews.last(), review(before - 1));
+    EXPECT_EQ(collection.reviews.last(), review(before));
   }
 }
 
