@@ -7,6 +7,7 @@
 
 #include "store/LocalCollection.h"
 #include "store/PairedCache.h"
+#include "tessalo/slices.h"
 
 #include <algorithm>
 #include <array>
@@ -243,21 +244,33 @@ QByteArray encodeFast(const T& value) {
   return out.take();
 }
 
+// Runs of elements are encoded on several threads a window at a time and handed over in order,
+// so that a save of a million answers takes a fraction of one thread's time while the text in
+// memory stays a few megabytes.
 template <class T>
 bool encodeElements(const BlockList<T>& values, const PutPiece& put) {
-  constexpr qsizetype piece = qsizetype{1} << 20;
-  Out out;
-  bool first = true;
-  for (const T& value : values) {
-    if (!first) out.put(',');
-    first = false;
-    Write<T>::to(out, value);
-    if (out.size() >= piece) {
-      if (!put(out.view())) return false;
-      out.clear();
+  constexpr qsizetype perRun = 4096;
+  const qsizetype total = values.size();
+  const auto window = static_cast<qsizetype>(sliceCount(static_cast<std::size_t>(total), perRun));
+  std::vector<QByteArray> texts(static_cast<std::size_t>(window));
+  for (qsizetype start = 0; start < total; start += window * perRun) {
+    const qsizetype runs = std::min(window, (total - start + perRun - 1) / perRun);
+    forEachSlice(static_cast<std::size_t>(runs), [&](std::size_t run) {
+      const qsizetype first = start + static_cast<qsizetype>(run) * perRun;
+      const qsizetype last = std::min(total, first + perRun);
+      Out out;
+      auto value = values.from(first);
+      for (qsizetype at = first; at < last; ++at, ++value) {
+        if (at > 0) out.put(',');
+        Write<T>::to(out, *value);
+      }
+      texts[run] = out.take();
+    });
+    for (qsizetype run = 0; run < runs; ++run) {
+      if (!put(texts[static_cast<std::size_t>(run)])) return false;
     }
   }
-  return out.size() == 0 || put(out.view());
+  return true;
 }
 
 template QByteArray encodeFast<LocalCollection>(const LocalCollection&);

@@ -221,9 +221,9 @@ TEST_F(LocalCollectionTest, SavesWriteWhatQtWritesWhateverTheAnswersBlocks) {
   const std::function<void()> steps[] = {
       [] {},
       [&] { collection.reviews.append(review(2)); },
-      // Past a block, and past the megabyte of text a piece holds.
+      // Past a block, and past the runs of answers that one round of encoding threads takes.
       [&] {
-        for (int n = 3; n < 3 + 3 * block; ++n) collection.reviews.append(review(n));
+        for (int n = 3; n < 3 + 9 * block; ++n) collection.reviews.append(review(n));
       },
       [&] { collection.addDeck(QStringLiteral("Neu \"ü\""), std::nullopt); },
       // An edit in the middle of a block, and one that empties a block.
