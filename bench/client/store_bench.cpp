@@ -153,14 +153,15 @@ int answerAfterOpening(const QString& home) {
   const double peakMiB = statusMiB("VmHWM");
   if (store.reviewCount() - before != static_cast<quint32>(answers)) std::printf("  (some answers were refused)\n");
   // "before": the build whose answers were one list shared with the writer's snapshot, so that
-  // the next answer copied all of them (Release, same machine).
+  // the next answer copied all of them (Release, on the shared machine at a load of about 30).
   std::printf("the first %d answers after opening, 200 ms apart, the writer saving:\n", answers);
-  std::printf("  longest main-thread busy stretch: %.1f ms wall, %.1f ms of its CPU  (aim <= 5 ms; before: %s)\n",
-              longestGap, longestCpu, "BEFORE_STALL");
+  std::printf("  longest main-thread busy stretch: %.1f ms wall, %.1f ms of its CPU  (aim <= 5 ms; before: 1632 ms wall, "
+              "745 ms CPU)\n",
+              longestGap, longestCpu);
   std::printf("  slowest answer call: %.2f ms\n", slowestAnswer);
-  std::printf("  resident after opening: %.0f MiB  (aim <= 250 MiB; before: %s)\n", openMiB, "BEFORE_OPEN");
-  std::printf("  peak while answering and saving: %.0f MiB, %.2fx after opening  (aim <= 1.5x; before: %s)\n", peakMiB,
-              peakMiB / openMiB, "BEFORE_PEAK");
+  std::printf("  resident after opening: %.0f MiB  (aim <= 250 MiB; before: 360 MiB)\n", openMiB);
+  std::printf("  peak while answering and saving: %.0f MiB, %.2fx after opening  (aim <= 1.5x; before: 837 MiB, 2.33x)\n",
+              peakMiB, peakMiB / openMiB);
   return 0;
 }
 
