@@ -179,7 +179,9 @@ void LocalCollection::save(const Storage& storage) const {
 
   throwIf(makeFolder(storage.folder));
   const QString path = fileURL(storage);
-  if (!backedUp(storage.folder) && QFile::exists(path)) {
+  // Only a file is backed up: whatever else stands in its place makes the write below fail as
+  // a write, which is what the user is told.
+  if (!backedUp(storage.folder) && QFileInfo(path).isFile()) {
     // Copied a piece at a time: the file may be hundreds of megabytes.
     throwIf(writeWholeFileInPieces(
         storage.path(QLatin1String(backupName)),
