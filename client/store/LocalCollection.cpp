@@ -168,7 +168,7 @@ std::optional<QString> LocalCollection::setAside(const QString& path, const QStr
   return target;
 }
 
-void LocalCollection::save(const Storage& storage) const {
+void LocalCollection::save(const Storage& storage, SavedText* saved) const {
   LocalCollection rest = *this;
   rest.reviews = Server::Reviews();
   // The answers' key sorts last, so the rest's text ends with their empty list.
@@ -198,21 +198,55 @@ void LocalCollection::save(const Storage& storage) const {
         storage.beforeReplace));
     markBackedUp(storage.folder);
   }
-  writeDocument(path, {QByteArrayView(head), &reviews, QByteArrayView("]}")}, storage);
+  writeDocument(path, {QByteArrayView(head), &reviews, QByteArrayView("]}")}, storage, saved);
 }
 
-void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage) {
+namespace {
+
+void writeDocumentOnce(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage,
+                       SavedText* saved) {
+  static const SavedText nothing;
+  static const std::vector<json::BlockText<Server::Review>> noBlocks;
+  const SavedText& earlier = saved ? *saved : nothing;
+  SavedText next;
   throwIf(writeWholeFileInPieces(
       path,
       [&](const PutPiece& put) {
+        qint64 at = 0;
+        const PutPiece counted = [&](QByteArrayView bytes) {
+          at += bytes.size();
+          return put(bytes);
+        };
         for (const DocumentPiece& piece : pieces) {
-          const bool taken = std::holds_alternative<QByteArrayView>(piece)
-                                 ? put(std::get<QByteArrayView>(piece))
-                                 : json::encodeElements(*std::get<const Server::Reviews*>(piece), put);
+          if (std::holds_alternative<QByteArrayView>(piece)) {
+            if (!counted(std::get<QByteArrayView>(piece))) return;
+            continue;
+          }
+          const std::size_t list = next.lists.size();
+          next.lists.emplace_back();
+          const bool taken = json::encodeElements(
+              *std::get<const Server::Reviews*>(piece), counted, at,
+              list < earlier.lists.size() ? earlier.lists[list] : noBlocks,
+              earlier.file.get(), saved ? &next.lists.back() : nullptr);
           if (!taken) return;
         }
       },
-      storage.beforeReplace));
+      storage.beforeReplace, saved ? &next.file : nullptr));
+  if (saved) *saved = std::move(next);
+}
+
+}  // namespace
+
+void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage,
+                   SavedText* saved) {
+  if (saved && saved->file && !saved->file->unchanged()) *saved = SavedText();
+  try {
+    writeDocumentOnce(path, pieces, storage, saved);
+  } catch (const json::StaleText&) {
+    // The earlier file failed us midway: nothing was replaced, and everything is encoded afresh.
+    *saved = SavedText();
+    writeDocumentOnce(path, pieces, storage, saved);
+  }
 }
 
 void LocalCollection::updateDeck(const QString& id, const QString& name, const std::optional<QString>& language) {

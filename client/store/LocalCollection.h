@@ -5,6 +5,8 @@
 // that cannot be read is moved aside, never written over. A plain value; used on the main thread.
 #pragma once
 
+#include "foundation/JsonCoding.h"
+#include "foundation/SafeFile.h"
 #include "foundation/Storage.h"
 #include "service/Server.h"
 
@@ -14,11 +16,15 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tessalo {
+
+struct SavedText;
 
 struct LocalCollection {
   QList<Server::Deck> decks;
@@ -67,7 +73,8 @@ struct LocalCollection {
   // Writes the collection. Throws FileError, or EncodeError for a value JSON cannot hold; the file
   // on disk is then as it was. Safe on another thread while the owner's collection changes, when
   // called on a copy: the copy shares the answers block by block and reads only its own.
-  void save(const Storage& storage = Storage::standard()) const;
+  // `saved`, kept from one save of the file to the next, spares encoding the answers again.
+  void save(const Storage& storage = Storage::standard(), SavedText* saved = nullptr) const;
 
   // Edits. Decks and cards are found by exact id; ids that match nothing change nothing.
   void updateDeck(const QString& id, const QString& name, const std::optional<QString>& language);
@@ -88,10 +95,21 @@ struct LocalCollection {
   void touchDeck(const QString& id, qint64 nowMs);
 };
 
+// What a save of a store file keeps for the next: the file, held open, and where it holds the text
+// of each settled block of its answer lists. The next save copies those blocks' text from it and
+// encodes only the answers since, so that a save after one answer encodes a block's worth while
+// none of the text is held in memory. Used by one save at a time, on any one thread.
+struct SavedText {
+  std::unique_ptr<WrittenFile> file;
+  std::vector<std::vector<json::BlockText<Server::Review>>> lists;  // in the file's order
+};
+
 // A store file whose answer lists are encoded while it is written, so that their text is never
 // whole in memory: pieces of text, and lists whose elements go between brackets the text holds.
 using DocumentPiece = std::variant<QByteArrayView, const Server::Reviews*>;
 // Writes the file atomically; throws FileError or EncodeError, and the file is then as it was.
-void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage);
+// With `saved`, what the last write noted is used and, once this one succeeds, replaced.
+void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage,
+                   SavedText* saved = nullptr);
 
 }  // namespace tessalo

@@ -57,6 +57,8 @@ class OpenCollection {
   QString deviceID;                // signed in: the device whose copy this is
   SignedInSync sync;               // signed in: answers waiting, cursor, last sync
   bool cacheSavesBlocked = false;  // an unreadable copy lies in place and could not be moved
+  // What the last save of this collection's file kept for the next; the writer thread's alone.
+  const std::shared_ptr<SavedText> savedText = std::make_shared<SavedText>();
 
   bool isLocal() const { return kind == Kind::local; }
   bool isPaired() const { return kind == Kind::paired; }

@@ -43,7 +43,7 @@ std::optional<PairedCache> PairedCache::load(const QString& deviceID, const Stor
   return read(deviceID, storage, QDateTime::currentMSecsSinceEpoch()).cache;
 }
 
-void PairedCache::save(const QString& deviceID, const Storage& storage) const {
+void PairedCache::save(const QString& deviceID, const Storage& storage, SavedText* saved) const {
   const auto path = fileURL(deviceID, storage);
   if (!path) throw FileError(QStringLiteral("The signed-in copy could not be saved: the device id is not valid."));
   if (auto problem = makeFolder(storage.folder)) throw FileError(*problem);
@@ -65,7 +65,7 @@ void PairedCache::save(const QString& deviceID, const Storage& storage) const {
   writeDocument(*path,
                 {whole.first(afterEvents), &events, whole.sliced(afterEvents, text.size() - 2 - afterEvents),
                  &pending, QByteArrayView("]}")},
-                storage);
+                storage, saved);
 }
 
 void PairedCache::remove(const QString& deviceID, const Storage& storage) {

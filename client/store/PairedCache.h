@@ -17,6 +17,8 @@
 
 namespace tessalo {
 
+struct SavedText;
+
 struct PairedCache {
   Server::Collection collection;
   Server::Reviews events;   // known to the service, in the order absorbed; ids are unique
@@ -44,8 +46,9 @@ struct PairedCache {
   static Read read(const QString& deviceID, const Storage& storage, qint64 nowMs);
   // The cache, or nothing when there is no file, it cannot be read or the device id is refused.
   static std::optional<PairedCache> load(const QString& deviceID, const Storage& storage = Storage::standard());
-  // Throws FileError (a refused device id included), or EncodeError.
-  void save(const QString& deviceID, const Storage& storage = Storage::standard()) const;
+  // Throws FileError (a refused device id included), or EncodeError. `saved` as for
+  // LocalCollection::save.
+  void save(const QString& deviceID, const Storage& storage = Storage::standard(), SavedText* saved = nullptr) const;
   // Deletes the file; never fails.
   static void remove(const QString& deviceID, const Storage& storage = Storage::standard());
 

@@ -40,6 +40,25 @@ TEST_F(WriterTest, ABurstOfAnswersEndsWithTheNewestStateInFewerWrites) {
   EXPECT_EQ(onDisk.reviews.size(), kAnswers);
 }
 
+// Each save after the first copies the answers the file already held and encodes the ones since;
+// the file after every one of them is still the one Qt's writing makes of the collection.
+TEST_F(WriterTest, SavesAfterAnswersWriteWhatQtWrites) {
+  LocalCollection collection = threeCards();
+  for (int n = 0; n < 2 * Server::Reviews::blockSize + 10; ++n) {
+    collection.reviews.append(Server::Review{QStringLiteral("r%1").arg(n), kCards[n % 3], clockMs - 1'000'000 + n, 3,
+                                             1000, collection.deviceID});
+  }
+  collection.save(storage_);
+  auto store = makeStore();
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j <= i; ++j) ASSERT_TRUE(store->answer(kCards[(i + j) % 3], 1 + j % 4, 1));
+    store->flushSaves();
+    ASSERT_EQ(read(QStringLiteral("collection.json")).toStdString(),
+              json::encodeWithQt(store->localCollection()).toStdString())
+        << "after round " << i;
+  }
+}
+
 // Killed while answering quickly, with the writer saving a file of thousands of answers: what is on
 // disk afterwards reads, and holds every answer it held before, in order.
 TEST_F(WriterTest, KilledWhileAnsweringTheFileReadsAndKeepsWhatItHeld) {
