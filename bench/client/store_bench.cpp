@@ -80,6 +80,12 @@ double statusMiB(const char* field) {
   return -1;
 }
 
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double threadCpuMs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -241,11 +247,17 @@ int main(int argc, char** argv) {
   printSpread("handing the file to the writer (now)        ", answerTimes(store, 20, 1000, false));
   store.flushSaves();
   std::printf("  1000 answers took %d writes\n", store.writer().writes() - writesBefore);
-  // How long until the file holds an answer given while no write is under way.
+  // How long until the file holds an answer given while no write is under way, and the processor
+  // time every thread spent on it.
   timer.restart();
+  const double cpuBefore = processCpuMs();
   store.answer(store.localCollection().cards[1020].id, 3, 2.0);
   while (!store.writer().idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  // Before: each save joined the answers' text to the rest in memory first (load about 20).
-  std::printf("  an answer is on disk after %.0f ms  (before: 3665 ms)\n", timer.nsecsElapsed() / 1e6);
+  // Before: each save joined the answers' text to the rest in memory first (load about 20); then
+  // the build whose saves kept every answer's text in memory and wrote it out (load about 20:
+  // 386-669 ms).
+  std::printf("  an answer is on disk after %.0f ms, %.0f ms of processor time  (before: 3665 ms; kept in memory: "
+              "386-669 ms)\n",
+              timer.nsecsElapsed() / 1e6, processCpuMs() - cpuBefore);
   return 0;
 }
