@@ -6,6 +6,7 @@
 // floats are written in their shortest form.
 #pragma once
 
+#include "BlockList.h"
 #include "DescribedError.h"
 #include "SafeFile.h"
 
@@ -21,9 +22,11 @@
 
 #include <concepts>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace tessalo {
 struct LocalCollection;
@@ -117,6 +120,17 @@ struct Codec<QList<T>> {
     return result;
   }
   static QJsonValue encode(const QList<T>& values) {
+    QJsonArray array;
+    for (const T& value : values) array.append(Codec<T>::encode(value));
+    return array;
+  }
+};
+
+// Written and read as the list it holds.
+template <class T>
+struct Codec<BlockList<T>> {
+  static BlockList<T> decode(const QJsonValue& value, const Path& path) { return Codec<QList<T>>::decode(value, path); }
+  static QJsonValue encode(const BlockList<T>& values) {
     QJsonArray array;
     for (const T& value : values) array.append(Codec<T>::encode(value));
     return array;
@@ -223,6 +237,33 @@ inline constexpr bool writeFast = readFast<T>;
 
 template <class T>
 QByteArray encodeFast(const T& value);
+
+// A settled block of a list (one that appends no longer reach) and where a file written earlier
+// holds its elements' text, without the comma before it. The block is held so that it cannot
+// change: an edit copies it, and the copy is a block of its own.
+template <class T>
+struct BlockText {
+  QList<T> block;
+  qint64 at = 0;
+  qint64 size = 0;
+};
+
+// Thrown when a file written earlier no longer gives the text it held.
+class StaleText : public std::exception {
+ public:
+  const char* what() const noexcept override { return "a file written earlier could not be read back"; }
+};
+
+// The elements of a list as encode writes them between its brackets, handed to `put` in pieces of
+// about a megabyte, so that a large list is never whole in memory as text. The blocks of
+// `earlier` it still holds are copied from `file` rather than encoded, so that writing a list
+// again after a few appends encodes only those. `at` is where in the file the first piece goes;
+// `kept`, when given, receives where this writing put each settled block. False once `put`
+// refused a piece; throws EncodeError, or StaleText. Instantiated in JsonFastWrite.cpp.
+template <class T>
+bool encodeElements(const BlockList<T>& values, const PutPiece& put, qint64 at = 0,
+                    const std::vector<BlockText<T>>& earlier = {}, const WrittenFile* file = nullptr,
+                    std::vector<BlockText<T>>* kept = nullptr);
 
 // The Qt-based writing alone, which the fast writer must match byte for byte.
 template <class T>

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -83,20 +86,87 @@ MappedFile::~MappedFile() {
 
 std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,
                                       const std::function<void()>& beforeReplace) {
+  return writeWholeFileInPieces(
+      path,
+      [&](const PutPiece& put) {
+        for (const QByteArrayView piece : pieces) {
+          if (!put(piece)) return;
+        }
+      },
+      beforeReplace);
+}
+
+std::optional<QString> writeWholeFileInPieces(const QString& path, const std::function<void(const PutPiece&)>& write,
+                                              const std::function<void()>& beforeReplace) {
+  return writeWholeFileInPieces(path, write, beforeReplace, nullptr);
+}
+
+namespace {
+
+qint64 changedNs(const struct stat& status) {
+  return static_cast<qint64>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+WrittenFile::~WrittenFile() { ::close(handle_); }
+
+bool WrittenFile::unchanged() const {
+  struct stat status {};
+  return ::fstat(handle_, &status) == 0 && status.st_size == size_ && changedNs(status) == changedNs_;
+}
+
+bool WrittenFile::copy(qint64 at, qint64 length, const PutPiece& put) const {
+  if (at < 0 || length < 0 || at + length > size_) return false;
+  constexpr qint64 chunk = qint64{1} << 20;
+  // One buffer for every copy: fresh pages for each would cost more than the reading.
+  if (buffer_.isEmpty()) buffer_.resize(chunk);
+  while (length > 0) {
+    const ssize_t got = ::pread(handle_, buffer_.data(), static_cast<std::size_t>(std::min(length, chunk)), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (!put(QByteArrayView(buffer_.constData(), got))) return false;
+    at += got;
+    length -= got;
+  }
+  return true;
+}
+
+std::optional<QString> writeWholeFileInPieces(const QString& path, const std::function<void(const PutPiece&)>& write,
+                                              const std::function<void()>& beforeReplace,
+                                              std::unique_ptr<WrittenFile>* written) {
+  if (written) written->reset();
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     return fileFailure(path, QStringLiteral("written"), file.errorString());
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  for (const QByteArrayView piece : pieces) {
-    if (file.write(piece.data(), piece.size()) == piece.size()) continue;
-    const QString reason = file.errorString();
+  std::optional<QString> failed;
+  write([&](QByteArrayView piece) {
+    if (failed) return false;
+    if (file.write(piece.data(), piece.size()) == piece.size()) return true;
+    failed = file.errorString();
+    return false;
+  });
+  if (failed) {
     file.cancelWriting();
-    return fileFailure(path, QStringLiteral("written"), reason);
+    return fileFailure(path, QStringLiteral("written"), *failed);
   }
   if (beforeReplace) beforeReplace();
+  struct stat wrote {};
+  const bool known = written && ::fstat(file.handle(), &wrote) == 0;
   if (!file.commit()) {
     return fileFailure(path, QStringLiteral("replaced"), file.errorString());
+  }
+  // Opened again by its name, it is kept only when it is the very file written.
+  if (known) {
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat opened {};
+    if (handle >= 0 && ::fstat(handle, &opened) == 0 && opened.st_dev == wrote.st_dev && opened.st_ino == wrote.st_ino) {
+      written->reset(new WrittenFile(handle, opened.st_size, changedNs(opened)));
+    } else if (handle >= 0) {
+      ::close(handle);
+    }
   }
   return std::nullopt;
 }

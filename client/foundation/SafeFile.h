@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace tessalo {
@@ -26,6 +27,45 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 // The same for a file made of consecutive pieces, which are never joined in memory.
 std::optional<QString> writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> pieces,
                                       const std::function<void()>& beforeReplace = {});
+// Takes the next piece of a file; false once the file could not take one.
+using PutPiece = std::function<bool(QByteArrayView)>;
+// The same for a file whose pieces are made while it is written, so that a large one is never
+// whole in memory: `write` hands them to its argument in order. When `write` throws, nothing is
+// replaced and the exception goes on to the caller.
+std::optional<QString> writeWholeFileInPieces(const QString& path, const std::function<void(const PutPiece&)>& write,
+                                              const std::function<void()>& beforeReplace = {});
+
+// A file this process wrote, held open for reading, so that the next write of it can copy what is
+// unchanged rather than make it again. It reads the bytes it was written with for as long as it
+// lives, also once a newer file has replaced it; once anything else has changed it, it is stale.
+// One thread at a time.
+class WrittenFile {
+ public:
+  ~WrittenFile();
+  WrittenFile(const WrittenFile&) = delete;
+  WrittenFile& operator=(const WrittenFile&) = delete;
+
+  // False once the file's size or time of change is no longer what it was when written.
+  bool unchanged() const;
+  // Hands `length` bytes from `at` on to `put`, a megabyte at a time. False when they could not
+  // all be read, or `put` refused one.
+  bool copy(qint64 at, qint64 length, const PutPiece& put) const;
+
+ private:
+  friend std::optional<QString> writeWholeFileInPieces(const QString&, const std::function<void(const PutPiece&)>&,
+                                                       const std::function<void()>&, std::unique_ptr<WrittenFile>*);
+  WrittenFile(int handle, qint64 size, qint64 changedNs) : handle_(handle), size_(size), changedNs_(changedNs) {}
+  int handle_;
+  qint64 size_;
+  qint64 changedNs_;
+  mutable QByteArray buffer_;
+};
+
+// The same, keeping the file just written open in `written` (empty when it could not be opened
+// again as the very file written).
+std::optional<QString> writeWholeFileInPieces(const QString& path, const std::function<void(const PutPiece&)>& write,
+                                              const std::function<void()>& beforeReplace,
+                                              std::unique_ptr<WrittenFile>* written);
 
 // Bytes held readable past the end of what readWholeFile returns, so that a reader that loads
 // whole blocks (the fast JSON reader) can take the file where it lies rather than copy it.

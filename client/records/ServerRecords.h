@@ -53,6 +53,10 @@ struct Review {
   }
 };
 
+// Every answer of a collection, and the signed-in answers: lists that grow by appends while the
+// file writer holds a snapshot of them, which a block list lets it share.
+using Reviews = BlockList<Review>;
+
 // A card's starting state carried over from an imported collection (SM-2 form).
 struct Seed {
   QString card_id;

@@ -93,8 +93,8 @@ void ReviewLogModel::reload() {
   if (!store_ || !active_) return;
   ++reloads_;
   loadedCount_ = store_->reviewCount();
-  const QList<Server::Review> all = store_->reviewEvents();
-  scoped_ = std::make_shared<const QList<Server::Review>>(deckId_.isEmpty() ? all : inDeck(all));
+  const Server::Reviews all = store_->reviewEvents();
+  scoped_ = std::make_shared<const QList<Server::Review>>(deckId_.isEmpty() ? all.toList() : inDeck(all));
   own_ = store_->ownDeviceIDs();
   devices_.clear();
   // Answers of one device come in long runs: each run's id is lower-cased once.
@@ -109,7 +109,7 @@ void ReviewLogModel::reload() {
   regroup(false);
 }
 
-QList<Server::Review> ReviewLogModel::inDeck(const QList<Server::Review>& answers) const {
+QList<Server::Review> ReviewLogModel::inDeck(const Server::Reviews& answers) const {
   // Each card is looked up once, however many answers it has.
   QHash<QString, bool> member;
   QList<Server::Review> kept;

@@ -79,7 +79,7 @@ class ReviewLogModel : public QObject {
   // One reload at the next turn, however many changes ask for it.
   void requestReload();
   void nameScope();
-  QList<Server::Review> inDeck(const QList<Server::Review>& answers) const;
+  QList<Server::Review> inDeck(const Server::Reviews& answers) const;
 
   QPointer<Store> store_;
   bool active_ = true;

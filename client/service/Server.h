@@ -31,6 +31,7 @@ class Server {
  public:
   using Credentials = wire::Credentials;
   using Review = wire::Review;
+  using Reviews = wire::Reviews;
   using Seed = wire::Seed;
   using Deck = wire::Deck;
   using Card = wire::Card;

@@ -243,6 +243,11 @@ struct Fast<QList<T>> {
 };
 
 template <class T>
+struct Fast<BlockList<T>> {
+  static BlockList<T> decode(od::value value, const Path& path) { return Fast<QList<T>>::decode(value, path); }
+};
+
+template <class T>
   requires Record<T>
 struct Fast<T> {
   static T decode(od::value value, const Path& path) {
@@ -543,7 +548,7 @@ std::optional<T> decodeSplit(const char* data, std::size_t size, const Splitting
   if (placed[pieces].load(std::memory_order_relaxed) != ended) return std::nullopt;
   if (close != guess) rest = readRest(close);
   if (!rest) return std::nullopt;
-  BigList<T>::of(*rest) = List(std::move(built));
+  BigList<T>::of(*rest) = List(QList<Element>(std::move(built)));
   return rest;
 }
 

@@ -7,6 +7,7 @@
 
 #include "store/LocalCollection.h"
 #include "store/PairedCache.h"
+#include "tessalo/slices.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace tessalo::json {
@@ -39,6 +41,9 @@ class Out {
     bytes_.resize(used_);
     return std::move(bytes_);
   }
+  qsizetype size() const { return used_; }
+  QByteArrayView view() const { return QByteArrayView(bytes_.constData(), used_); }
+  void clear() { used_ = 0; }
 
  private:
   QByteArray bytes_;
@@ -149,6 +154,20 @@ struct Write<QList<T>> {
   }
 };
 
+template <class T>
+struct Write<BlockList<T>> {
+  static void to(Out& out, const BlockList<T>& values) {
+    out.put('[');
+    bool first = true;
+    for (const T& value : values) {
+      if (!first) out.put(',');
+      first = false;
+      Write<T>::to(out, value);
+    }
+    out.put(']');
+  }
+};
+
 // Qt keeps an object's members sorted by key; record keys are ASCII, so byte order is Qt's order.
 template <class T>
   requires Record<T>
@@ -226,8 +245,119 @@ QByteArray encodeFast(const T& value) {
   return out.take();
 }
 
+// Runs of elements are encoded on several threads a window at a time and handed over in order,
+// so that a save of a million answers takes a fraction of one thread's time while the text in
+// memory stays a few megabytes. The blocks a file written earlier holds are copied from it: their
+// text cannot have changed, since the block it was made from is held unchanged.
+template <class T>
+bool encodeElements(const BlockList<T>& values, const PutPiece& put, qint64 at,
+                    const std::vector<BlockText<T>>& earlier, const WrittenFile* file,
+                    std::vector<BlockText<T>>* kept) {
+  constexpr qsizetype perRun = 4096;
+  std::unordered_map<const T*, const BlockText<T>*> written;
+  if (file) {
+    for (const BlockText<T>& text : earlier) written.emplace(text.block.constData(), &text);
+  }
+  const auto writtenText = [&](const QList<T>& block) -> const BlockText<T>* {
+    const auto found = written.find(block.constData());
+    return found != written.end() && found->second->block.size() == block.size() ? found->second : nullptr;
+  };
+
+  // In the order written: runs of a block's elements to encode, or a block's earlier text.
+  struct Piece {
+    std::size_t block;
+    qsizetype index;  // of its first element in the list
+    qsizetype from;   // in the block
+    qsizetype to;
+    const BlockText<T>* text;
+  };
+  const std::vector<QList<T>>& blocks = values.blocks();
+  std::vector<Piece> pieces;
+  qsizetype index = 0;
+  for (std::size_t block = 0; block < blocks.size(); ++block) {
+    const qsizetype size = blocks[block].size();
+    if (const BlockText<T>* text = writtenText(blocks[block])) {
+      pieces.push_back({block, index, 0, size, text});
+    } else {
+      for (qsizetype from = 0; from < size; from += perRun) {
+        pieces.push_back({block, index + from, from, std::min(size, from + perRun), nullptr});
+      }
+    }
+    index += size;
+  }
+
+  bool refused = false;
+  const auto give = [&](QByteArrayView bytes) {
+    at += bytes.size();
+    if (!put(bytes)) refused = true;
+    return !refused;
+  };
+  // Where each block's text begins in this file, and the settled ones noted once they end.
+  qint64 blockAt = 0;
+  const auto begun = [&](const Piece& piece) {
+    if (piece.from == 0) blockAt = at + (piece.index > 0 ? 1 : 0);
+  };
+  const auto ended = [&](const Piece& piece, qint64 end) {
+    const QList<T>& block = blocks[piece.block];
+    if (!kept || piece.to != block.size()) return;
+    if (piece.block + 1 < blocks.size() || block.size() >= BlockList<T>::blockSize) {
+      kept->push_back({block, blockAt, end - blockAt});
+    }
+  };
+
+  const auto window = static_cast<std::size_t>(sliceCount(static_cast<std::size_t>(values.size()), perRun));
+  std::vector<QByteArray> texts(window);
+  for (std::size_t next = 0; next < pieces.size();) {
+    if (const Piece& piece = pieces[next]; piece.text) {
+      // Blocks side by side in the earlier file are copied as one, the commas between them included.
+      std::size_t last = next;
+      while (last + 1 < pieces.size() && pieces[last + 1].text &&
+             pieces[last + 1].text->at == pieces[last].text->at + pieces[last].text->size + 1) {
+        ++last;
+      }
+      if (piece.index > 0 && !give(",")) return false;
+      const qint64 start = at;
+      const qint64 length = pieces[last].text->at + pieces[last].text->size - piece.text->at;
+      if (!file->copy(piece.text->at, length, give)) {
+        if (refused) return false;
+        throw StaleText();
+      }
+      for (std::size_t copied = next; copied <= last; ++copied) {
+        blockAt = start + (pieces[copied].text->at - piece.text->at);
+        ended(pieces[copied], blockAt + pieces[copied].text->size);
+      }
+      next = last + 1;
+      continue;
+    }
+    std::size_t runs = 0;
+    while (runs < window && next + runs < pieces.size() && !pieces[next + runs].text) ++runs;
+    forEachSlice(runs, [&](std::size_t run) {
+      const Piece& piece = pieces[next + run];
+      const QList<T>& block = blocks[piece.block];
+      Out out;
+      for (qsizetype element = piece.from; element < piece.to; ++element) {
+        if (piece.index + element - piece.from > 0) out.put(',');
+        Write<T>::to(out, block[element]);
+      }
+      texts[run] = out.take();
+    });
+    for (std::size_t run = 0; run < runs; ++run) {
+      const Piece& piece = pieces[next + run];
+      begun(piece);
+      if (!give(texts[run])) return false;
+      texts[run] = QByteArray();
+      ended(piece, at);
+    }
+    next += runs;
+  }
+  return true;
+}
+
 template QByteArray encodeFast<LocalCollection>(const LocalCollection&);
 template QByteArray encodeFast<PairedCache>(const PairedCache&);
 template QByteArray encodeFast<QList<Server::Review>>(const QList<Server::Review>&);
+template bool encodeElements<Server::Review>(const Server::Reviews&, const PutPiece&, qint64,
+                                              const std::vector<BlockText<Server::Review>>&, const WrittenFile*,
+                                              std::vector<BlockText<Server::Review>>*);
 
 }  // namespace tessalo::json

@@ -4,6 +4,7 @@
 #include "foundation/SafeFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -57,6 +58,10 @@ struct CodePointOrder {
 
 void throwIf(const std::optional<QString>& problem) {
   if (problem) throw FileError(*problem);
+}
+
+QString unreadable(const QString& path, const QString& reason) {
+  return QStringLiteral("The file %1 could not be read (%2).").arg(QDir::toNativeSeparators(path), reason);
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString>& text) {
@@ -163,53 +168,85 @@ std::optional<QString> LocalCollection::setAside(const QString& path, const QStr
   return target;
 }
 
-void LocalCollection::save(const Storage& storage) const { saveText(json::encode(*this), storage); }
+void LocalCollection::save(const Storage& storage, SavedText* saved) const {
+  LocalCollection rest = *this;
+  rest.reviews = Server::Reviews();
+  // The answers' key sorts last, so the rest's text ends with their empty list.
+  static const QByteArray emptyReviews = QByteArrayLiteral("\"reviews\":[]}");
+  QByteArray head = json::encode(rest);
+  if (!head.endsWith(emptyReviews)) throw EncodeError(QStringLiteral("The collection's answers could not be placed."));
+  head.chop(2);
 
-void LocalCollection::saveText(const QByteArray& bytes, const Storage& storage) {
-  saveText({QByteArrayView(bytes)}, storage);
-}
-
-void LocalCollection::saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage) {
   throwIf(makeFolder(storage.folder));
   const QString path = fileURL(storage);
   // Only a file is backed up: whatever else stands in its place makes the write below fail as
   // a write, which is what the user is told.
   if (!backedUp(storage.folder) && QFileInfo(path).isFile()) {
-    throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), MappedFile(path).bytes(), storage.beforeReplace));
+    // Copied a piece at a time: the file may be hundreds of megabytes.
+    throwIf(writeWholeFileInPieces(
+        storage.path(QLatin1String(backupName)),
+        [&](const PutPiece& put) {
+          QFile previous(path);
+          if (!previous.open(QIODevice::ReadOnly)) throw FileError(unreadable(path, previous.errorString()));
+          QByteArray buffer(qsizetype{1} << 20, Qt::Uninitialized);
+          for (;;) {
+            const qint64 got = previous.read(buffer.data(), buffer.size());
+            if (got < 0) throw FileError(unreadable(path, previous.errorString()));
+            if (got == 0 || !put(QByteArrayView(buffer.constData(), got))) return;
+          }
+        },
+        storage.beforeReplace));
     markBackedUp(storage.folder);
   }
-  throwIf(writeWholeFile(path, pieces, storage.beforeReplace));
+  writeDocument(path, {QByteArrayView(head), &reviews, QByteArrayView("]}")}, storage, saved);
 }
 
-LocalCollectionSaver::Save LocalCollectionSaver::handOver(const LocalCollection& collection) {
-  const QList<Server::Review>& reviews = collection.reviews;
-  Save save;
-  save.rest = collection;
-  save.rest.reviews = QList<Server::Review>();
-  save.restart = count_ > reviews.size() || (count_ > 0 && reviews[count_ - 1].id != lastID_);
-  const qsizetype from = save.restart ? 0 : count_;
-  // All of them are shared, not copied: the writer lets go of them as soon as they are text.
-  save.added = from == 0 ? reviews : QList<Server::Review>(reviews.begin() + from, reviews.end());
-  count_ = reviews.size();
-  lastID_ = reviews.isEmpty() ? QString() : reviews.last().id;
-  return save;
+namespace {
+
+void writeDocumentOnce(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage,
+                       SavedText* saved) {
+  static const SavedText nothing;
+  static const std::vector<json::BlockText<Server::Review>> noBlocks;
+  const SavedText& earlier = saved ? *saved : nothing;
+  SavedText next;
+  throwIf(writeWholeFileInPieces(
+      path,
+      [&](const PutPiece& put) {
+        qint64 at = 0;
+        const PutPiece counted = [&](QByteArrayView bytes) {
+          at += bytes.size();
+          return put(bytes);
+        };
+        for (const DocumentPiece& piece : pieces) {
+          if (std::holds_alternative<QByteArrayView>(piece)) {
+            if (!counted(std::get<QByteArrayView>(piece))) return;
+            continue;
+          }
+          const std::size_t list = next.lists.size();
+          next.lists.emplace_back();
+          const bool taken = json::encodeElements(
+              *std::get<const Server::Reviews*>(piece), counted, at,
+              list < earlier.lists.size() ? earlier.lists[list] : noBlocks,
+              earlier.file.get(), saved ? &next.lists.back() : nullptr);
+          if (!taken) return;
+        }
+      },
+      storage.beforeReplace, saved ? &next.file : nullptr));
+  if (saved) *saved = std::move(next);
 }
 
-void LocalCollectionSaver::save(Save save, const Storage& storage) {
-  if (save.restart) text_.clear();
-  if (!save.added.isEmpty()) {
-    const QByteArray added = json::encodeFast(save.added);
-    if (!text_.isEmpty()) text_.append(',');
-    text_.append(added.constData() + 1, added.size() - 2);
-    save.added = QList<Server::Review>();
+}  // namespace
+
+void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage,
+                   SavedText* saved) {
+  if (saved && saved->file && !saved->file->unchanged()) *saved = SavedText();
+  try {
+    writeDocumentOnce(path, pieces, storage, saved);
+  } catch (const json::StaleText&) {
+    // The earlier file failed us midway: nothing was replaced, and everything is encoded afresh.
+    *saved = SavedText();
+    writeDocumentOnce(path, pieces, storage, saved);
   }
-  // The answers' key sorts last, so the rest's text ends with their empty list.
-  static const QByteArray emptyReviews = QByteArrayLiteral("\"reviews\":[]}");
-  QByteArray bytes = json::encode(save.rest);
-  if (!bytes.endsWith(emptyReviews)) throw EncodeError(QStringLiteral("The collection's answers could not be placed."));
-  bytes.chop(2);
-  // The answers' text is written where it lies: joining it to the rest would copy the whole file.
-  LocalCollection::saveText({QByteArrayView(bytes), QByteArrayView(text_), QByteArrayView("]}")}, storage);
 }
 
 void LocalCollection::updateDeck(const QString& id, const QString& name, const std::optional<QString>& language) {

@@ -5,6 +5,8 @@
 // that cannot be read is moved aside, never written over. A plain value; used on the main thread.
 #pragma once
 
+#include "foundation/JsonCoding.h"
+#include "foundation/SafeFile.h"
 #include "foundation/Storage.h"
 #include "service/Server.h"
 
@@ -14,15 +16,20 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace tessalo {
+
+struct SavedText;
 
 struct LocalCollection {
   QList<Server::Deck> decks;
   QList<Server::Card> cards;
-  QList<Server::Review> reviews;  // in the order recorded
+  Server::Reviews reviews;  // in the order recorded
   Server::Config config = defaultConfig();
   std::optional<quint32> fittedAtReviews;
   QString deviceID = newDeviceID();
@@ -64,12 +71,10 @@ struct LocalCollection {
                                          qint64 nowMs);
 
   // Writes the collection. Throws FileError, or EncodeError for a value JSON cannot hold; the file
-  // on disk is then as it was.
-  void save(const Storage& storage = Storage::standard()) const;
-  // Writes the file's text as `save` does.
-  static void saveText(const QByteArray& text, const Storage& storage);
-  // The same for a text made of consecutive pieces.
-  static void saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage);
+  // on disk is then as it was. Safe on another thread while the owner's collection changes, when
+  // called on a copy: the copy shares the answers block by block and reads only its own.
+  // `saved`, kept from one save of the file to the next, spares encoding the answers again.
+  void save(const Storage& storage = Storage::standard(), SavedText* saved = nullptr) const;
 
   // Edits. Decks and cards are found by exact id; ids that match nothing change nothing.
   void updateDeck(const QString& id, const QString& name, const std::optional<QString>& language);
@@ -90,25 +95,21 @@ struct LocalCollection {
   void touchDeck(const QString& id, qint64 nowMs);
 };
 
-// Saves of one open collection from the writer thread that never copy its answers: the answers
-// already saved are kept as text, and each save takes over only those added since. `handOver`
-// runs on the owner's thread while no save runs; each `save` follows its hand-over, one at a time.
-class LocalCollectionSaver {
- public:
-  struct Save {
-    LocalCollection rest;  // everything but the answers
-    QList<Server::Review> added;
-    bool restart = false;  // the answers are no longer the saved ones and more: all are in `added`
-  };
-
-  Save handOver(const LocalCollection& collection);
-  // Throws as LocalCollection::save does.
-  void save(Save save, const Storage& storage);
-
- private:
-  qsizetype count_ = 0;  // answers handed over
-  QString lastID_;       // the id of the last of them
-  QByteArray text_;      // the answers saved, as the file's answer list writes them, without brackets
+// What a save of a store file keeps for the next: the file, held open, and where it holds the text
+// of each settled block of its answer lists. The next save copies those blocks' text from it and
+// encodes only the answers since, so that a save after one answer encodes a block's worth while
+// none of the text is held in memory. Used by one save at a time, on any one thread.
+struct SavedText {
+  std::unique_ptr<WrittenFile> file;
+  std::vector<std::vector<json::BlockText<Server::Review>>> lists;  // in the file's order
 };
+
+// A store file whose answer lists are encoded while it is written, so that their text is never
+// whole in memory: pieces of text, and lists whose elements go between brackets the text holds.
+using DocumentPiece = std::variant<QByteArrayView, const Server::Reviews*>;
+// Writes the file atomically; throws FileError or EncodeError, and the file is then as it was.
+// With `saved`, what the last write noted is used and, once this one succeeds, replaced.
+void writeDocument(const QString& path, std::initializer_list<DocumentPiece> pieces, const Storage& storage,
+                   SavedText* saved = nullptr);
 
 }  // namespace tessalo

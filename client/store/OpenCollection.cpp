@@ -32,7 +32,7 @@ Server::Review fromEngine(const Review& review) {
                         review.durationMs,                 QString::fromStdString(review.deviceId)};
 }
 
-std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& reviews) {
+std::uint32_t mergeInto(const Engine& engine, const Server::Reviews& reviews) {
   // A collection being opened hands over a million answers, three texts each. Each thread encodes
   // its slice of them as UTF-8 into one block of its own, which the engine reads them from.
   // Left unconstructed here: each thread makes its own slice's records, so the fresh pages of this
@@ -48,8 +48,9 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
     const qsizetype first = part * slice;
     const qsizetype last = std::min(reviews.size(), first + slice);
     qsizetype units = 0;
-    for (qsizetype i = first; i < last; ++i) {
-      units += reviews[i].id.size() + reviews[i].card_id.size() + reviews[i].device_id.size();
+    auto review = reviews.from(first);
+    for (qsizetype i = first; i < last; ++i, ++review) {
+      units += review->id.size() + review->card_id.size() + review->device_id.size();
     }
     // Three bytes of UTF-8 at most for each UTF-16 unit; the pages beyond what is written are never touched.
     auto& block = blocks[static_cast<std::size_t>(part)];
@@ -69,15 +70,15 @@ std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& revie
       if (added) found->second = encode(text);
       return found->second;
     };
-    for (qsizetype i = first; i < last; ++i) {
-      const Server::Review& review = reviews[i];
+    review = reviews.from(first);
+    for (qsizetype i = first; i < last; ++i, ++review) {
       ReviewText& text = *new (&texts[static_cast<std::size_t>(i)]) ReviewText;
-      text.id = encode(review.id);
-      text.cardId = encodeShared(review.card_id);
-      text.atMs = review.at_ms;
-      text.rating = review.rating;
-      text.durationMs = review.duration_ms;
-      text.deviceId = encodeShared(review.device_id);
+      text.id = encode(review->id);
+      text.cardId = encodeShared(review->card_id);
+      text.atMs = review->at_ms;
+      text.rating = review->rating;
+      text.durationMs = review->duration_ms;
+      text.deviceId = encodeShared(review->device_id);
     }
   };
   forEachSlice(static_cast<std::size_t>(threads), [&](std::size_t part) { fill(static_cast<qsizetype>(part)); });

@@ -53,18 +53,19 @@ class OpenCollection {
   const Storage storage;
   std::unique_ptr<Engine> engine;  // none: nothing is open yet
   LocalCollection local;           // the signed-out collection
-  const std::shared_ptr<LocalCollectionSaver> localSaver = std::make_shared<LocalCollectionSaver>();
   std::optional<PairedCache> cache;  // the signed-in copy, once one is open
   QString deviceID;                // signed in: the device whose copy this is
   SignedInSync sync;               // signed in: answers waiting, cursor, last sync
   bool cacheSavesBlocked = false;  // an unreadable copy lies in place and could not be moved
+  // What the last save of this collection's file kept for the next; the writer thread's alone.
+  const std::shared_ptr<SavedText> savedText = std::make_shared<SavedText>();
 
   bool isLocal() const { return kind == Kind::local; }
   bool isPaired() const { return kind == Kind::paired; }
   // The configuration the engine was built from.
   const Server::Config* config() const;
   // The answers recorded here, in order: the log of a local collection, or those waiting.
-  const QList<Server::Review>& recordedHere() const { return isLocal() ? local.reviews : sync.pending; }
+  const Server::Reviews& recordedHere() const { return isLocal() ? local.reviews : sync.pending; }
 
   // Every change increments the revision; derived values remember the revisions they were made at.
   void changed(Change change);
@@ -116,6 +117,6 @@ QCoro::Task<T> bound(std::shared_ptr<const OpenCollection> collection, QCoro::Ta
 // Review records between the engine and the service's form.
 Server::Review fromEngine(const Review& review);
 // Merges the answers into the engine; answers the number it had not seen.
-std::uint32_t mergeInto(const Engine& engine, const QList<Server::Review>& reviews);
+std::uint32_t mergeInto(const Engine& engine, const Server::Reviews& reviews);
 
 }  // namespace tessalo

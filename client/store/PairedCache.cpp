@@ -43,19 +43,36 @@ std::optional<PairedCache> PairedCache::load(const QString& deviceID, const Stor
   return read(deviceID, storage, QDateTime::currentMSecsSinceEpoch()).cache;
 }
 
-void PairedCache::save(const QString& deviceID, const Storage& storage) const {
+void PairedCache::save(const QString& deviceID, const Storage& storage, SavedText* saved) const {
   const auto path = fileURL(deviceID, storage);
   if (!path) throw FileError(QStringLiteral("The signed-in copy could not be saved: the device id is not valid."));
   if (auto problem = makeFolder(storage.folder)) throw FileError(*problem);
-  const QByteArray bytes = json::encode(*this);
-  if (auto problem = writeWholeFile(*path, bytes, storage.beforeReplace)) throw FileError(*problem);
+  PairedCache rest = *this;
+  rest.events = Server::Reviews();
+  rest.pending = Server::Reviews();
+  // Keys in Qt's order: collection, cursor, events, lastSyncedAt, pending. Past the answers known to
+  // the service only a number and the waiting answers follow, so the last empty list of that key
+  // is theirs. The answers are written where they lie, a piece at a time.
+  static const QByteArray emptyEvents = QByteArrayLiteral("\"events\":[]");
+  static const QByteArray emptyPending = QByteArrayLiteral("\"pending\":[]}");
+  const QByteArray text = json::encode(rest);
+  const qsizetype at = text.lastIndexOf(emptyEvents);
+  if (at < 0 || !text.endsWith(emptyPending)) {
+    throw EncodeError(QStringLiteral("The signed-in copy's answers could not be placed."));
+  }
+  const qsizetype afterEvents = at + emptyEvents.size() - 1;  // at its closing bracket
+  const QByteArrayView whole(text);
+  writeDocument(*path,
+                {whole.first(afterEvents), &events, whole.sliced(afterEvents, text.size() - 2 - afterEvents),
+                 &pending, QByteArrayView("]}")},
+                storage, saved);
 }
 
 void PairedCache::remove(const QString& deviceID, const Storage& storage) {
   if (const auto path = fileURL(deviceID, storage)) QFile::remove(*path);
 }
 
-void PairedCache::absorb(const QList<Server::Review>& incoming) {
+void PairedCache::absorb(const Server::Reviews& incoming) {
   if (incoming.isEmpty()) return;
   QSet<QString> known;
   known.reserve(events.size() + incoming.size());

@@ -17,10 +17,12 @@
 
 namespace tessalo {
 
+struct SavedText;
+
 struct PairedCache {
   Server::Collection collection;
-  QList<Server::Review> events;   // known to the service, in the order absorbed; ids are unique
-  QList<Server::Review> pending;  // given here, not yet accepted, in the order given
+  Server::Reviews events;   // known to the service, in the order absorbed; ids are unique
+  Server::Reviews pending;  // given here, not yet accepted, in the order given
   qint64 cursor = 0;
   std::optional<QDateTime> lastSyncedAt;
 
@@ -44,14 +46,15 @@ struct PairedCache {
   static Read read(const QString& deviceID, const Storage& storage, qint64 nowMs);
   // The cache, or nothing when there is no file, it cannot be read or the device id is refused.
   static std::optional<PairedCache> load(const QString& deviceID, const Storage& storage = Storage::standard());
-  // Throws FileError (a refused device id included), or EncodeError.
-  void save(const QString& deviceID, const Storage& storage = Storage::standard()) const;
+  // Throws FileError (a refused device id included), or EncodeError. `saved` as for
+  // LocalCollection::save.
+  void save(const QString& deviceID, const Storage& storage = Storage::standard(), SavedText* saved = nullptr) const;
   // Deletes the file; never fails.
   static void remove(const QString& deviceID, const Storage& storage = Storage::standard());
 
   // Appends the answers whose ids are not among `events` yet (`pending` is not consulted); a
   // repeated id in the batch is kept once, at its first place.
-  void absorb(const QList<Server::Review>& incoming);
+  void absorb(const Server::Reviews& incoming);
 };
 
 struct PairedCache::Read {

@@ -2,11 +2,13 @@
 
 #include "OpenCollection.h"
 
+#include <algorithm>
+
 namespace tessalo {
 
-void appendMissing(QList<Server::Review>& into, const QList<Server::Review>& answers) {
+void appendMissing(Server::Reviews& into, const Server::Reviews& answers) {
   for (const auto& answer : answers) {
-    if (!into.contains(answer)) into.append(answer);
+    if (std::find(into.begin(), into.end(), answer) == into.end()) into.append(answer);
   }
 }
 

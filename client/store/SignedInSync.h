@@ -21,7 +21,7 @@ struct SignedInSync {
   static constexpr int roundLimit = 400;
   static constexpr qsizetype batchLimit = 2000;
 
-  QList<Server::Review> pending;  // oldest first
+  Server::Reviews pending;  // oldest first
   qint64 cursor = 0;
   std::optional<QDateTime> lastSyncedAt;
 
@@ -47,6 +47,6 @@ struct SignedInSync {
 };
 
 // Appends the answers not already there (all six fields compared), keeping their order.
-void appendMissing(QList<Server::Review>& into, const QList<Server::Review>& answers);
+void appendMissing(Server::Reviews& into, const Server::Reviews& answers);
 
 }  // namespace tessalo

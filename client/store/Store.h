@@ -126,7 +126,7 @@ class Store : public QObject {
   QUrl webSettingsURL() const;
 
   // State the store keeps to itself, readable for diagnostics and tests.
-  const QList<Server::Review>& pending() const { return open_->sync.pending; }
+  const Server::Reviews& pending() const { return open_->sync.pending; }
   qint64 cursor() const { return open_->sync.cursor; }
   int serverFailures() const { return serverFailures_; }
   bool savesBlocked() const { return savesBlocked_; }
@@ -215,7 +215,7 @@ class Store : public QObject {
   QList<Server::Card> cardsIn(const Server::Deck& deck) const;
   int cardCount(const Server::Deck& deck) const;
   Glance glance(const Server::Deck& deck) const;
-  QList<Server::Review> reviewEvents() const;
+  Server::Reviews reviewEvents() const;
   QSet<QString> ownDeviceIDs() const;
   std::optional<quint32> daysBought(const Server::Review& review) const;
   // The same for many answers in one call of the engine, in their order; all none without an engine.
@@ -335,8 +335,8 @@ class Store : public QObject {
   void watchNetwork();
   QCoro::Task<void> networkReported(bool online);
   // Sends the local collection to the account; answers its answers, to be queued.
-  QCoro::Task<QList<Server::Review>> handOverLocalCollection(std::shared_ptr<const OpenCollection> collection);
-  void keepHandedOverAnswers(const Server::Credentials& credentials, const QList<Server::Review>& pending);
+  QCoro::Task<Server::Reviews> handOverLocalCollection(std::shared_ptr<const OpenCollection> collection);
+  void keepHandedOverAnswers(const Server::Credentials& credentials, const Server::Reviews& pending);
   void revokeInBackground(const Server::Credentials& credentials);
   void failSignIn(const QString& sentence);
   QString hostOf(const std::optional<Server::Credentials>& credentials, const QString& none) const;

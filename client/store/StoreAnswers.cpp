@@ -64,11 +64,10 @@ void Store::persistLocal() {
   }
   const std::shared_ptr<const OpenCollection> collection = open_;
   const Storage storage = services_.storage;
-  // The hand-over shares the collection's lists and copies only the answers added since the last
-  // save, so taking it costs no serialising here, and appending an answer later copies nothing.
+  // The snapshot shares the collection's lists, its answers block by block: taking it costs no
+  // serialising here, and the next answer copies at most the last, unfilled block.
   auto snapshot = [collection, storage]() -> FileWriter::Write {
-    return [save = collection->localSaver->handOver(collection->local), saver = collection->localSaver,
-            storage]() mutable { saver->save(std::move(save), storage); };
+    return [local = collection->local, saved = collection->savedText, storage] { local.save(storage, saved.get()); };
   };
   writer_.submit(LocalCollection::fileURL(storage), std::move(snapshot),
                  [this, collection](std::exception_ptr failure) {
@@ -90,7 +89,9 @@ void Store::persistCache() {
   const std::shared_ptr<const OpenCollection> held = open_;
   const Storage storage = services_.storage;
   auto snapshot = [held, storage]() -> FileWriter::Write {
-    return [cache = *held->cache, deviceID = held->deviceID, storage] { cache.save(deviceID, storage); };
+    return [cache = *held->cache, deviceID = held->deviceID, saved = held->savedText, storage] {
+      cache.save(deviceID, storage, saved.get());
+    };
   };
   writer_.submit(PairedCache::fileURL(collection.deviceID, storage).value_or(collection.deviceID), std::move(snapshot),
                  [this, held](std::exception_ptr failure) {

@@ -69,7 +69,7 @@ void Store::rebuildEngine() {
   engineBuilding_ = true;
   const std::shared_ptr<const OpenCollection> collection = open_;
   auto run = [](QPointer<Store> self, std::shared_ptr<const OpenCollection> collection, Server::Config config,
-                QList<Server::Review> reviews) -> QCoro::Task<void> {
+                Server::Reviews reviews) -> QCoro::Task<void> {
     const qsizetype known = reviews.size();
     std::unique_ptr<Engine> engine;
     std::exception_ptr failure;
@@ -78,7 +78,7 @@ void Store::rebuildEngine() {
           [config = std::move(config), reviews = std::move(reviews)]() mutable {
             auto built = OpenCollection::engineFor(config);
             mergeInto(*built, reviews);
-            // Let go at once: while the list is shared, an answer appended on the main thread copies it whole.
+            // Let go at once: an answer appended on the main thread meanwhile copies the last block it shares.
             reviews = {};
             return built;
           },

@@ -120,7 +120,7 @@ QCoro::Task<void> Store::signIn(QString server, QString email, QString password,
   assign(mode_, Mode::paired, &Store::modeChanged);
   const auto held = UnsentAnswers::held(email, base, dataFolder());
 
-  QList<Server::Review> pending;
+  Server::Reviews pending;
   std::exception_ptr handOverFailed;
   try {
     auto handing = handOverLocalCollection(startedWith);
@@ -171,7 +171,7 @@ QCoro::Task<void> Store::signIn(QString server, QString email, QString password,
 }
 
 // The queued answers go to disk before the first load, so a failed load or a quit loses none.
-void Store::keepHandedOverAnswers(const Server::Credentials& paired, const QList<Server::Review>& pending) {
+void Store::keepHandedOverAnswers(const Server::Credentials& paired, const Server::Reviews& pending) {
   if (pending.isEmpty()) return;
   bool unreadableInPlace = false;
   PairedCache early;
@@ -196,10 +196,10 @@ void Store::keepHandedOverAnswers(const Server::Credentials& paired, const QList
   }
 }
 
-QCoro::Task<QList<Server::Review>> Store::handOverLocalCollection(std::shared_ptr<const OpenCollection> collection) {
+QCoro::Task<Server::Reviews> Store::handOverLocalCollection(std::shared_ptr<const OpenCollection> collection) {
   writer_.flush();
   const LocalCollection local = LocalCollection::open(services_.storage, services_.nowMs()).first;
-  if (local.decks.isEmpty() && local.cards.isEmpty() && local.reviews.isEmpty()) co_return QList<Server::Review>();
+  if (local.decks.isEmpty() && local.cards.isEmpty() && local.reviews.isEmpty()) co_return Server::Reviews();
   const QStringList pictures = local.pictures();
   const LocalMedia media{dataFolder() + QStringLiteral("/Media")};
   for (const QString& id : pictures) {
@@ -264,10 +264,10 @@ void Store::signOut() {
   bool keptAnswers = true;
   bool unreadableInPlace = false;
   if (stored) {
-    QList<Server::Review> unsent = mode_ == Mode::paired ? open_->sync.pending : QList<Server::Review>();
+    Server::Reviews unsent = mode_ == Mode::paired ? open_->sync.pending : Server::Reviews();
     if (const auto onDisk = readCache(stored->deviceID, &unreadableInPlace)) appendMissing(unsent, onDisk->pending);
     try {
-      UnsentAnswers::keep(unsent, stored->email, stored->baseURL, dataFolder(), now());
+      UnsentAnswers::keep(unsent.toList(), stored->email, stored->baseURL, dataFolder(), now());
     } catch (const std::exception& error) {
       keptAnswers = false;
       record(QStringLiteral("signout.unsent-not-kept"), QStringLiteral("%1: ").arg(unsent.size()) + describe(error),

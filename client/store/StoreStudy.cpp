@@ -146,7 +146,7 @@ StudyCache& Store::derived() const {
   const Server::Config* config = collection.config();
   const qint64 shifted = services_.nowMs() - (config ? config->day_start_offset_min : 0) * 60'000;
   const qint64 day = shifted / 86'400'000 - (shifted % 86'400'000 < 0 ? 1 : 0);
-  const QList<Server::Review>& recorded = collection.recordedHere();
+  const Server::Reviews& recorded = collection.recordedHere();
   if (d.scheduleRevision != collection.scheduleRevision() || d.day != day || recorded.size() < d.recorded) {
     d.forgetSchedules();
     d.scheduleRevision = collection.scheduleRevision();
@@ -335,9 +335,9 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
   return glance;
 }
 
-QList<Server::Review> Store::reviewEvents() const {
+Server::Reviews Store::reviewEvents() const {
   if (open_->isLocal()) return open_->local.reviews;
-  QList<Server::Review> events = open_->cache ? open_->cache->events : QList<Server::Review>();
+  Server::Reviews events = open_->cache ? open_->cache->events : Server::Reviews();
   QSet<QString> ids;
   ids.reserve(events.size());
   for (const auto& event : events) ids.insert(event.id);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessalo {
@@ -210,30 +211,170 @@ TEST_F(LocalCollectionTest, WithoutAFileTheSecondSaveBacksUpTheFirst) {
   EXPECT_EQ(read(QStringLiteral("collection.json.bak")), first);
 }
 
-// A saver keeps the answers it saved as text and is handed only the new ones; whatever happened to
-// the collection in between, each file it writes is the one a whole save writes.
-TEST_F(LocalCollectionTest, SavesThatTakeOverOnlyNewAnswersWriteWhatAWholeSaveWrites) {
-  LocalCollection collection = fullCollection();
-  LocalCollectionSaver saver;
-  const auto review = [&](int n) {
-    return Server::Review{QStringLiteral("r%1").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, collection.deviceID};
+// The answers are encoded while the file is written, block by block and in pieces; whatever the
+// answers' blocks look like after appends and edits, the file is the one Qt's writing makes. Saves
+// that keep their text for the next copy what they can from the file written before, and write
+// the same bytes.
+TEST_F(LocalCollectionTest, SavesWriteWhatQtWritesWhateverTheAnswersBlocks) {
+  for (const bool keepingText : {false, true}) {
+    SCOPED_TRACE(keepingText ? "keeping the text from one save to the next" : "encoding every answer");
+    LocalCollection collection = fullCollection();
+    SavedText saved;
+    const auto review = [&](qsizetype n) {
+      return Server::Review{QStringLiteral("r%1 \"ü\"").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, collection.deviceID};
+    };
+    const qsizetype block = Server::Reviews::blockSize;
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { collection.reviews.append(review(2)); },
+        // Past a block, and past the runs of answers that one round of encoding threads takes.
+        [&] {
+          for (int n = 3; n < 3 + 9 * block; ++n) collection.reviews.append(review(n));
+        },
+        [&] { collection.addDeck(QStringLiteral("Neu \"ü\""), std::nullopt); },
+        [&] { collection.reviews.append(review(10 * block)); },
+        // An edit in the middle of a block, and one that empties a block.
+        [&] { collection.reviews.removeIf([](const Server::Review& r) { return r.at_ms % 97 == 0; }); },
+        [&] {
+          const qint64 from = collection.reviews[block].at_ms;
+          collection.reviews.removeIf([&](const Server::Review& r) { return r.at_ms >= from && r.at_ms < from + 2 * block; });
+        },
+        [&] { collection.reviews.clear(); },
+        [&] { collection.reviews.append(review(10)); },
+        // Answers read from a file: one block taken over whole, then answers given after it.
+        [&] {
+          QList<Server::Review> read;
+          for (qsizetype n = 0; n < 3 * block + 5; ++n) read.append(review(n));
+          collection.reviews = read;
+        },
+        [&] { collection.reviews.append(review(4 * block)); },
+        [&] {
+          for (qsizetype n = 4 * block + 1; n < 5 * block + 3; ++n) collection.reviews.append(review(n));
+        },
+        [&] { collection.reviews.removeIf([&](const Server::Review& r) { return r.at_ms == kNow + 1; }); },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+      steps[step]();
+      collection.save(storage_, keepingText ? &saved : nullptr);
+      EXPECT_EQ(read(QStringLiteral("collection.json")).toStdString(), json::encodeWithQt(collection).toStdString())
+          << "step " << step;
+    }
+  }
+}
+
+// A save that keeps its text leaves the next one to copy every settled block from the file it
+// wrote: the text is taken from there, not made again. A file something else has changed since is
+// not copied from, nor is the one it was replaced with read.
+TEST_F(LocalCollectionTest, ASaveAfterAnswersCopiesTheEarlierAnswersFromTheFileItWrote) {
+  const qsizetype block = Server::Reviews::blockSize;
+  const auto review = [](qsizetype n) {
+    return Server::Review{QStringLiteral("r%1").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, QStringLiteral("d")};
   };
-  const std::function<void()> steps[] = {
-      [] {},                                                         // the first save: every answer
-      [&] { collection.reviews.append(review(2)); },                  // one answer more
-      [] {},                                                         // nothing new
-      [&] { collection.reviews.append({review(3), review(4)}); },     // several, and an edit
-      [&] { collection.addDeck(QStringLiteral("Neu \"ü\""), std::nullopt); },
-      [&] { collection.reviews.removeLast(); },                      // fewer than were saved
-      [&] { collection.reviews.last() = review(9); },               // the last saved one replaced
-      [&] { collection.reviews.clear(); },                           // none at all
-      [&] { collection.reviews.append(review(10)); },
+  const auto collectionOf = [&](qsizetype answers) {
+    LocalCollection collection = fullCollection();
+    for (qsizetype n = 0; n < answers; ++n) collection.reviews.append(review(n));
+    return collection;
   };
-  for (std::size_t step = 0; step < std::size(steps); ++step) {
-    steps[step]();
-    saver.save(saver.handOver(collection), storage_);
-    EXPECT_EQ(read(QStringLiteral("collection.json")).toStdString(), json::encodeWithQt(collection).toStdString())
-        << "step " << step;
+  // Rewrites the first answer's id in the file where it lies, keeping its size and time of change.
+  const auto markInPlace = [&](const char* mark) {
+    QFile file(path(QStringLiteral("collection.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    struct stat before {};
+    ASSERT_EQ(::fstat(file.handle(), &before), 0);
+    const qsizetype at = file.readAll().indexOf("\"r0\"");
+    ASSERT_GE(at, 0);
+    file.seek(at + 1);
+    file.write(mark, 2);
+    ASSERT_TRUE(file.flush());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(file.handle(), times), 0);
+  };
+
+  {
+    SCOPED_TRACE("the file as written");
+    LocalCollection collection = collectionOf(2 * block);
+    SavedText saved;
+    collection.save(storage_, &saved);
+    markInPlace("x0");
+    collection.reviews.append(review(2 * block));
+    collection.save(storage_, &saved);
+    const QByteArray written = read(QStringLiteral("collection.json"));
+    EXPECT_TRUE(written.contains("\"x0\"")) << "the first block was encoded again";
+    EXPECT_EQ(written.size(), json::encodeWithQt(collection).size());
+    EXPECT_TRUE(written.endsWith(json::encodeWithQt(collection).last(20 * 1024)));
+  }
+  {
+    SCOPED_TRACE("the file changed by something else");
+    LocalCollection collection = collectionOf(2 * block);
+    SavedText saved;
+    collection.save(storage_, &saved);
+    markInPlace("x0");
+    // A change of the file's time: the file is no longer what was written.
+    QFile file(path(QStringLiteral("collection.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    file.close();
+    collection.reviews.append(review(2 * block));
+    collection.save(storage_, &saved);
+    EXPECT_EQ(read(QStringLiteral("collection.json")), json::encodeWithQt(collection));
+  }
+  {
+    SCOPED_TRACE("the file replaced by another");
+    LocalCollection collection = collectionOf(2 * block);
+    SavedText saved;
+    collection.save(storage_, &saved);
+    ASSERT_EQ(writeWholeFile(path(QStringLiteral("collection.json")), QByteArray("{}")), std::nullopt);
+    collection.reviews.append(review(2 * block));
+    collection.save(storage_, &saved);
+    EXPECT_EQ(read(QStringLiteral("collection.json")), json::encodeWithQt(collection));
+  }
+}
+
+// A save works on a copy while the owner goes on answering: the copy shares the answers' blocks,
+// and an answer appended afterwards copies none of the full ones, only the last block it writes
+// into. The copy still reads as it was.
+TEST_F(LocalCollectionTest, AnAnswerAfterASnapshotLeavesTheEarlierAnswersShared) {
+  const qsizetype block = Server::Reviews::blockSize;
+  const auto review = [](qsizetype n) {
+    return Server::Review{QStringLiteral("r%1").arg(n), QStringLiteral("c1"), kNow + n, 3, 100, QStringLiteral("d")};
+  };
+  struct Case {
+    const char* name;
+    qsizetype opened;    // answers read from the file: one block taken over whole
+    qsizetype answered;  // answers appended after opening
+  };
+  for (const Case& given : {Case{"OnlyReadFromTheFile", 3 * block + 5, 0}, Case{"ReadThenAnswered", 3 * block + 5, 2 * block + 7},
+                            Case{"AllAnsweredHere", 0, 3 * block}, Case{"TheLastBlockWithRoom", 0, 2 * block + 1}}) {
+    SCOPED_TRACE(given.name);
+    QList<Server::Review> fromFile;
+    for (qsizetype n = 0; n < given.opened; ++n) fromFile.append(review(n));
+    LocalCollection collection;
+    collection.reviews = fromFile;
+    for (qsizetype n = given.opened; n < given.opened + given.answered; ++n) collection.reviews.append(review(n));
+    const qsizetype before = collection.reviews.size();
+
+    const LocalCollection snapshot = collection;
+    collection.reviews.append(review(before));
+
+    ASSERT_EQ(snapshot.reviews.size(), before);
+    ASSERT_EQ(collection.reviews.size(), before + 1);
+    const auto& mine = collection.reviews.blocks();
+    const auto& theirs = snapshot.reviews.blocks();
+    // Every block of the snapshot but a last one with room left is the very same storage.
+    const bool lastHadRoom = !theirs.empty() && theirs.back().size() < block;
+    for (std::size_t b = 0; b < theirs.size(); ++b) {
+      if (b + 1 == theirs.size() && lastHadRoom) {
+        EXPECT_NE(mine[b].constData(), theirs[b].constData()) << "the block written into is the owner's own";
+        EXPECT_LE(mine[b].size(), block);
+      } else {
+        EXPECT_EQ(mine[b].constData(), theirs[b].constData()) << "block " << b << " was copied";
+      }
+    }
+    if (given.opened > 0) {
+      EXPECT_EQ(theirs.front().size(), given.opened) << "the list read is kept whole";
+    }
+    EXPECT_EQ(snapshot.reviews.last(), review(before - 1));
+    EXPECT_EQ(collection.reviews.last(), review(before));
   }
 }
 

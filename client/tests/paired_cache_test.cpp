@@ -1,11 +1,14 @@
 #include "ServerFixture.h"
 #include "StorageFixture.h"
+#include "store/LocalCollection.h"
 #include "store/PairedCache.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessalo {
 namespace {
@@ -144,6 +147,39 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"TrailingLineFeed", "0b6d9a52-8a4c-4e8e-9d43-2f7f3c1d5e60\n", false},
                       DeviceCase{"Empty", "", false}),
     test::rowName<DeviceCase>);
+
+// Saves that keep their text for the next copy the settled blocks of both answer lists from the
+// file written before; through syncs and answers, each file is the one Qt's writing makes.
+TEST_F(PairedCacheTest, SavesThatKeepTheirTextWriteWhatQtWrites) {
+  PairedCache cache = fullCache();
+  SavedText saved;
+  const qsizetype block = Server::Reviews::blockSize;
+  const auto many = [](const char* prefix, qsizetype from, qsizetype count) {
+    Server::Reviews answers;
+    for (qsizetype n = from; n < from + count; ++n) {
+      answers.append({QString::fromUtf8(prefix) + QString::number(n), QStringLiteral("card"), 1'765'000'000'000 + n, 3,
+                      1500, kDevice});
+    }
+    return answers;
+  };
+  const std::function<void()> steps[] = {
+      [] {},
+      [&] { cache.absorb(many("e", 10, 3 * block + 1)); },
+      [&] { cache.pending.append(many("p", 10, 2 * block)); },
+      [&] { cache.pending.append(review("p-last")); },
+      [&] { cache.lastSyncedAt.reset(); },
+      // The service accepted the first waiting answers.
+      [&] { cache.pending.removeIf([](const Server::Review& r) { return r.at_ms < 1'765'000'000'000 + block; }); },
+      [&] { cache.absorb(many("e", 5 * block, 2)); },
+      [&] { cache.pending.clear(); },
+      [&] { cache.events = many("e", 0, 2 * block + 3); },
+  };
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
+    steps[step]();
+    cache.save(kDevice, storage_, &saved);
+    EXPECT_EQ(read(fileName()).toStdString(), json::encodeWithQt(cache).toStdString()) << "step " << step;
+  }
+}
 
 TEST_F(PairedCacheTest, NoFileLoadsNothingAndRemoveNeverFails) {
   EXPECT_FALSE(PairedCache::load(kDevice, storage_));

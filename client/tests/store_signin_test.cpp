@@ -111,7 +111,7 @@ TEST_F(SignInTest, SignOutKeepsUnsentAnswersAndTheNextSignInBringsThemBack) {
   EXPECT_TRUE(store->answer(kCards[0], 3, 1));
   EXPECT_TRUE(store->answer(kCards[1], 1, 1));
   await(store->sync());
-  const QList<Server::Review> unsent = store->pending();
+  const QList<Server::Review> unsent = store->pending().toList();
   const QString device = storedCredentials().deviceID;
 
   store->signOut();

@@ -7,6 +7,12 @@
 #include "foundation/JsonCoding.h"
 #include "foundation/SafeFile.h"
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
+
 namespace tessalo::test {
 namespace {
 
@@ -32,6 +38,58 @@ TEST_F(WriterTest, ABurstOfAnswersEndsWithTheNewestStateInFewerWrites) {
   const auto onDisk = LocalCollection::open(storage_, clockMs).first;
   EXPECT_EQ(onDisk.reviews, store->localCollection().reviews);
   EXPECT_EQ(onDisk.reviews.size(), kAnswers);
+}
+
+// Each save after the first copies the answers the file already held and encodes the ones since;
+// the file after every one of them is still the one Qt's writing makes of the collection.
+TEST_F(WriterTest, SavesAfterAnswersWriteWhatQtWrites) {
+  LocalCollection collection = threeCards();
+  for (int n = 0; n < 2 * Server::Reviews::blockSize + 10; ++n) {
+    collection.reviews.append(Server::Review{QStringLiteral("r%1").arg(n), kCards[n % 3], clockMs - 1'000'000 + n, 3,
+                                             1000, collection.deviceID});
+  }
+  collection.save(storage_);
+  auto store = makeStore();
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j <= i; ++j) ASSERT_TRUE(store->answer(kCards[(i + j) % 3], 1 + j % 4, 1));
+    store->flushSaves();
+    ASSERT_EQ(read(QStringLiteral("collection.json")).toStdString(),
+              json::encodeWithQt(store->localCollection()).toStdString())
+        << "after round " << i;
+  }
+}
+
+// Killed while answering quickly, with the writer saving a file of thousands of answers: what is on
+// disk afterwards reads, and holds every answer it held before, in order.
+TEST_F(WriterTest, KilledWhileAnsweringTheFileReadsAndKeepsWhatItHeld) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  LocalCollection collection = threeCards();
+  QList<Server::Review> held;
+  for (int n = 0; n < 20'000; ++n) {
+    held.append(Server::Review{QStringLiteral("0000%1-0000-4000-8000-000000000000").arg(n, 4, 16, QLatin1Char('0')),
+                               kCards[n % 3], clockMs - 1'000'000 + n, 3, 1000, collection.deviceID});
+  }
+  collection.reviews = held;
+  collection.save(storage_);
+
+  EXPECT_EXIT(
+      {
+        auto store = makeStore();
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          ::kill(::getpid(), SIGKILL);
+        }).detach();
+        for (int i = 0;; ++i) {
+          store->answer(kCards[i % 3], 3, 1);
+          QCoreApplication::processEvents();
+        }
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+
+  const auto [onDisk, how] = LocalCollection::open(storage_, clockMs);
+  ASSERT_EQ(how.outcome, LocalCollection::Opened::Outcome::loaded) << how.reason.toStdString();
+  ASSERT_GE(onDisk.reviews.size(), held.size());
+  EXPECT_EQ(onDisk.reviews.mid(0, held.size()), Server::Reviews(held));
 }
 
 TEST_F(WriterTest, AnEditIsOnDiskOnceTheEventLoopRunsWithoutAFlush) {

@@ -273,7 +273,7 @@ class StudySessionTest : public QObject {
     QCOMPARE(session->display(), u"end"_s);
     // The refusal is the store's last word until the writer reports, but it is not this answer's.
     QCOMPARE(session->notSaved(), QString());
-    const QList<Server::Review> answers = bench.store->reviewEvents();
+    const Server::Reviews answers = bench.store->reviewEvents();
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.last().card_id.toLower(), shown.toLower());
     QCOMPARE(answers.last().duration_ms, 5500u);
