@@ -123,10 +123,11 @@ void pendingAnswers(ShotScene& scene, int count) {
 }
 
 const shots::ShotRegistrar rows{{
-    {.screen = "welcome", .state = "default", .fixture = "empty", .qml = welcome,
+    // The root view shows the screen in the window's first size (root-welcome); here it is narrow.
+    {.screen = "welcome", .state = "narrow", .fixture = "empty", .qml = welcome,
      .setup = [](ShotScene& scene) {
        useScene(scene);
-       scene.properties.insert(QStringLiteral("width"), 860);
+       scene.properties.insert(QStringLiteral("width"), 480);
        scene.properties.insert(QStringLiteral("height"), 640);
      }},
 

@@ -18,13 +18,8 @@ using tessalo::shots::ShotScene;
 
 const char* sheet = "qrc:/Tessalo/editor/CardEditorView.qml";
 
-// Pictures are kept in the data folder's "Media": the shot's own folder.
-void useShotFolder(ShotScene& scene) {
-  tessalo::CurrentStore::use(&scene.store);
-  QDir folder(scene.store.services().storage.folder);
-  folder.cdUp();
-  qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-}
+// Pictures are kept in the data folder's "Media", which is the shot's own.
+void useShotFolder(ShotScene& scene) { tessalo::CurrentStore::use(&scene.store); }
 
 QString deckNamed(ShotScene& scene, const QString& name) {
   for (const auto& deck : scene.store.decks()) {

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QUuid>
 
 namespace {
 
@@ -48,7 +47,8 @@ void enoughToFit(Store& store) {
   const qint64 missing = Store::fitMinimum + 10 - qint64(collection.reviews.size());
   for (qint64 i = 0; i < missing && !collection.cards.isEmpty(); ++i) {
     const auto& card = collection.cards[int(i % collection.cards.size())];
-    collection.reviews.append(Server::Review{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), card.id,
+    const QString id = QStringLiteral("00000003-0000-4000-8000-%1").arg(0x90000 + i, 12, 16, QLatin1Char('0'));
+    collection.reviews.append(Server::Review{id, card.id,
                                              fixtures::fixedNowMs - (missing - i) * 3'600'000,
                                              quint8(i % 7 == 0 ? 1 : 3), 4000, collection.deviceID});
   }

@@ -7,7 +7,11 @@
 #include "study/SpeechControls.h"
 #include "study/StudySession.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QQuickItem>
+#include <QStandardPaths>
 
 namespace {
 
@@ -72,7 +76,19 @@ void recordings(tessalo::testing::StandIn& service) {
     card["pronunciation"] = perro.toStdString();
   }
   service.setCollection(email, collection);
-  service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(300));
+  // Long enough to be still playing when the shot is taken.
+  service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(30'000));
+}
+
+// The speak button pressed on the question: the word's recording is fetched and plays.
+void playRecording(QObject* root, ShotScene&) {
+  auto* speech = root->findChild<SpeechControls*>();
+  speech->press();
+  const QDir cache(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                   QStringLiteral("/Tessalo/WordAudio"));
+  QElapsedTimer clock;
+  clock.start();
+  while (cache.isEmpty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 
@@ -100,8 +116,9 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "speech", .state = "guide", .qml = screen, .setup = open(perro, false), .ready = reveal(false, true)},
     {.screen = "speech", .state = "guide-long", .qml = screen, .setup = open(longList, false),
      .ready = reveal(false, true)},
-    // For the walk: the word's recording comes from the stand-in service.
-    {.screen = "speech", .state = "recording", .qml = screen, .signedIn = true, .prepareService = recordings, .setup = openSpanish},
+    // The word's recording comes from the stand-in service; the walk goes on from here.
+    {.screen = "speech", .state = "recording", .qml = screen, .signedIn = true, .prepareService = recordings,
+     .setup = openSpanish, .ready = playRecording},
     {.screen = "speech", .state = "guide-empty", .qml = screen, .setup = open(QStringLiteral("[ ]"), false),
      .ready = reveal(false, true)},
 }};

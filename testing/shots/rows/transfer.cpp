@@ -60,9 +60,9 @@ void choose(QObject* root, ShotScene& scene, const QString& path) {
 
 QString package(const char* name) { return QStringLiteral(TESSALO_PACKAGE_FIXTURES "/") + QLatin1String(name); }
 
-// A file of the shot's own folder under the name a user would have chosen.
-QString placed(ShotScene& scene, const QString& name, const QByteArray& bytes) {
-  const QString folder = scene.store.services().storage.folder + QStringLiteral("/../chosen");
+// A file in the shot's Downloads folder, under the name a user would have chosen.
+QString placed(ShotScene&, const QString& name, const QByteArray& bytes) {
+  const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
   QDir().mkpath(folder);
   QFile file(folder + u'/' + name);
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
