@@ -54,6 +54,7 @@ struct Drawn {
   QSize size;
   QByteArray hash;
   QString error;
+  QByteArray steadyHash = {};  // of the picture without what moves on the wall clock
 };
 
 struct Worker {
@@ -61,6 +62,7 @@ struct Worker {
   std::optional<Job> job;
   QElapsedTimer since;
   QByteArray pending;
+  bool started = false;
   bool gone = false;
 };
 
@@ -73,7 +75,9 @@ QString oneLine(QString text) { return text.replace(u'\n', u' ').replace(u'\t', 
 
 }  // namespace
 
-int renderAll(const QString& folder, const QStringList& files, int jobs) {
+int renderAll(const QString& given, const QStringList& files, int jobs) {
+  // The processes' home folders lie inside it, and a home folder is a whole path.
+  const QString folder = QDir(given).absolutePath();
   QElapsedTimer clock;
   clock.start();
   QList<Job> first;
@@ -110,7 +114,7 @@ int renderAll(const QString& folder, const QStringList& files, int jobs) {
     return std::nullopt;
   };
   const auto feed = [&](Worker& worker) {
-    if (worker.job || worker.gone) return;
+    if (worker.job || !worker.started || worker.gone) return;
     worker.job = nextJob();
     if (!worker.job) return;
     worker.since.start();
@@ -132,16 +136,20 @@ int renderAll(const QString& folder, const QStringList& files, int jobs) {
     Worker* self = worker.get();
     self->process = new QProcess(&loop);
     self->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(self->process, &QProcess::started, &loop, [&, self] {
+      self->started = true;
+      feed(*self);
+    });
     QObject::connect(self->process, &QProcess::readyReadStandardOutput, &loop, [&, self] {
       self->pending += self->process->readAllStandardOutput();
       for (qsizetype end; (end = self->pending.indexOf('\n')) >= 0;) {
         const QString line = QString::fromUtf8(self->pending.left(end));
         self->pending.remove(0, end + 1);
         const QStringList fields = line.split(u'\t');
-        if (fields.size() != 7 || fields[0] != QLatin1String("shot") || !self->job) continue;
+        if (fields.size() != 8 || fields[0] != QLatin1String("shot") || !self->job) continue;
         const Job job = *self->job;
         self->job.reset();
-        record(job, {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[6]});
+        record(job, {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[7], fields[6].toLatin1()});
       }
       feedAll();
     });
@@ -155,10 +163,13 @@ int renderAll(const QString& folder, const QStringList& files, int jobs) {
                                  : QStringLiteral("the process drawing it ended with %1").arg(code)});
       }
       // The picture it held is given up; the others go on in a fresh process.
-      if (!done()) {
-        spawn();
-        feedAll();
-      }
+      if (!done()) spawn();
+    });
+    QObject::connect(self->process, &QProcess::errorOccurred, &loop, [&, self](QProcess::ProcessError error) {
+      if (error != QProcess::FailedToStart) return;
+      self->gone = true;
+      err() << "a process to draw with could not be started: " << self->process->errorString() << Qt::endl;
+      loop.exit(1);
     });
     self->process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--worker"), folder});
     workers.push_back(std::move(worker));
@@ -166,7 +177,6 @@ int renderAll(const QString& folder, const QStringList& files, int jobs) {
 
   jobs = std::clamp(jobs, 1, int(first.size()));
   for (int i = 0; i < jobs; ++i) spawn();
-  feedAll();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
     for (auto& worker : workers) {
@@ -174,7 +184,7 @@ int renderAll(const QString& folder, const QStringList& files, int jobs) {
     }
   });
   watch.start(1000);
-  if (!done()) loop.exec();
+  if (!done() && loop.exec() != 0) return 1;
   watch.stop();
   for (auto& worker : workers) {
     if (worker->gone) continue;
@@ -194,7 +204,7 @@ int renderAll(const QString& folder, const QStringList& files, int jobs) {
       err() << picture << ": " << (once.error.isEmpty() ? twice.error + QStringLiteral(" (the second time)") : once.error)
             << Qt::endl;
       ++failures;
-    } else if (once.hash != twice.hash) {
+    } else if (once.steadyHash != twice.steadyHash) {
       err() << picture << ": drawn differently the second time (" << again << ")" << Qt::endl;
       ++failures;
     } else {
@@ -245,6 +255,10 @@ int renderWork(const QString& folder) {
         taken.image.save(&buffer, "PNG");
         result.size = taken.image.size();
         result.hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex();
+        const QImage& steady = taken.steady;
+        result.steadyHash = QCryptographicHash::hash(
+                                QByteArrayView(steady.constBits(), steady.sizeInBytes()), QCryptographicHash::Sha256)
+                                .toHex();
         const bool saved =
             pass == 1 ? write(folder + u'/' + picture + QStringLiteral(".png"), png) &&
                             write(folder + QStringLiteral("/.items/") + picture + QStringLiteral(".txt"),
@@ -256,7 +270,7 @@ int renderWork(const QString& folder) {
     QDir(home).removeRecursively();
     std::cout << "shot\t" << picture.toStdString() << '\t' << pass << '\t' << result.size.width() << '\t'
               << result.size.height() << '\t' << result.hash.toStdString() << '\t'
-              << oneLine(result.error).toStdString() << std::endl;
+              << result.steadyHash.toStdString() << '\t' << oneLine(result.error).toStdString() << std::endl;
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <deque>
 
 namespace tessalo::shots {
 namespace {
@@ -54,9 +55,18 @@ void settleEvents(int ms) {
   while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// A type's name without the numbers the engine gives the types it makes, in the order it makes them.
 QString typeName(const QObject* object) {
-  static const QRegularExpression generated(QStringLiteral("_QML(TYPE)?_\\d+$"));
+  static const QRegularExpression generated(QStringLiteral("_QML(TYPE)?_\\d+"));
   return QString::fromLatin1(object->metaObject()->className()).remove(generated);
+}
+
+// A text as it reads: the colours of styled text and the shot's own home folder left out.
+QString readable(QString text) {
+  static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6,8}\\b"));
+  return text.replace(colour, QStringLiteral("#colour"))
+      .replace(QDir::homePath(), QStringLiteral("~"))
+      .replace(u'\n', QStringLiteral("\\n"));
 }
 
 // One line an item: its type, its place and size in the window, and its text if it has one.
@@ -73,10 +83,21 @@ void listItems(QQuickItem* item, qreal opacity, const QString& prefix, QStringLi
                      .arg(qRound(place.height()));
   if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) {
     const char* property = item->inherits("QQuickTextInput") ? "displayText" : "text";
-    line += u' ' + item->property(property).toString().replace(u'\n', QStringLiteral("\\n"));
+    line += u' ' + readable(item->property(property).toString());
   }
   lines.append(line);
   for (QQuickItem* child : item->childItems()) listItems(child, opacity, prefix, lines);
+}
+
+// Where the style's own busy indicators and indeterminate progress bars are drawn.
+void wallClockParts(QQuickItem* item, QList<QRectF>& parts) {
+  if (!item->isVisible() || item->opacity() <= 0) return;
+  const QString type = typeName(item);
+  if (type == QLatin1String("QQuickBasicBusyIndicator") || type == QLatin1String("QQuickBasicProgressBar")) {
+    parts.append(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    return;
+  }
+  for (QQuickItem* child : item->childItems()) wallClockParts(child, parts);
 }
 
 QString itemsOf(QQuickWindow& window, const QString& prefix) {
@@ -227,8 +248,13 @@ QString Shot::render(Picture* picture) {
   QImage image = window_->grabWindow();
   if (image.isNull()) return QStringLiteral("nothing was drawn");
   picture->items = itemsOf(*window_, {});
+  QList<QRectF> moving;
+  wallClockParts(window_->contentItem(), moving);
   drawSheets(image, picture->items);
   picture->image = image;
+  picture->steady = image;
+  QPainter blank(&picture->steady);
+  for (const QRectF& part : std::as_const(moving)) blank.fillRect(part.toAlignedRect(), Qt::magenta);
   return {};
 }
 
@@ -238,7 +264,14 @@ Shot::~Shot() {
   owner_.reset();
   engine_.reset();
   store_.reset();
+  service_.reset();
   recorder_->flush();
+  // A request of the store's that the service's end breaks off resumes later, in the next shot,
+  // and writes to the recorder its collection holds: that recorder and its keychain outlive the
+  // next few shots.
+  static std::deque<std::pair<std::unique_ptr<FlightRecorder>, std::unique_ptr<test::MemoryKeychain>>> kept;
+  kept.emplace_back(std::move(recorder_), std::move(keychain_));
+  if (kept.size() > 4) kept.pop_front();
 }
 
 void Shot::startService(const fixtures::Fixture& fixture) {

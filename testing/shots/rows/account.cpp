@@ -162,7 +162,7 @@ const shots::ShotRegistrar rows{{
     {.screen = "create", .state = "fetching", .fixture = "empty", .qml = create,
      .setup = [](ShotScene& scene) {
        new ServedStore(scene, [](testing::StandIn& service) {
-         service.inject(Fault{.method = "GET", .path = "/api/v1/sign_up", .delay = std::chrono::seconds(2)});
+         service.inject(Fault{.method = "GET", .path = "/api/v1/sign_up", .delay = std::chrono::seconds(60)});
        });
      }},
     {.screen = "create", .state = "ready", .fixture = "empty", .qml = create,

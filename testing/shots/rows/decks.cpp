@@ -5,7 +5,11 @@
 #include "ShotRow.h"
 #include "tests/Await.h"
 
+#include "transfer/ExportFlowModel.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
 
@@ -74,7 +78,8 @@ const tessalo::shots::ShotRegistrar rows{{
            scene.store.openLocal();
            window(scene);
          }},
-    {.screen = "decks", .state = "list-signed-out", .fixture = "starter", .qml = list, .signedIn = true,
+    // The service no longer takes this device's sign-in: the list keeps its decks, under the notice.
+    {.screen = "decks", .state = "list-sign-in-expired", .fixture = "starter", .qml = list, .signedIn = true,
      .setup =
          [](ShotScene& scene) {
            scene.service->inject({.method = "POST", .path = "/api/v1/sync", .status = 401});
@@ -127,6 +132,13 @@ const tessalo::shots::ShotRegistrar rows{{
          [](QObject* root, ShotScene& scene) {
            QObject* stack = openDeck(root, scene);
            QMetaObject::invokeMethod(stack, "exportDeck", Q_ARG(QVariant, firstDeck(scene, true)));
+           // The package is made on its own thread; the row shows where it is saved.
+           auto* flow = root->findChild<tessalo::ExportFlowModel*>();
+           QElapsedTimer clock;
+           clock.start();
+           while (flow && !flow->choosing() && clock.elapsed() < 10'000) {
+             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+           }
          }},
     {.screen = "decks", .state = "page-delete", .fixture = "starter", .qml = list,
      .setup = [](ShotScene& scene) { window(scene); },

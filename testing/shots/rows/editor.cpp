@@ -1,12 +1,14 @@
 // The card editor: new basic and cloze cards (empty, no deletions, three), changed cards with
-// their delete section and its confirmation, the picture chooser (idle, working, a problem,
-// a picture dragged over it), the canvas with a selected box, its card menu and the same-card
+// their delete section and its confirmation, the picture chooser (idle, a problem, a picture
+// dragged over it, a large picture taken), the canvas with a selected box, its card menu and the same-card
 // dashes, and a picture card whose picture file is missing.
 #include "editor/CardEditorModel.h"
 #include "kit/StoreType.h"
 #include "ShotRow.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -100,12 +102,19 @@ const tessalo::shots::ShotRegistrar rows{{
      .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); }},
     {.screen = "editor", .state = "chooser", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); }, .ready = typed(2)},
-    {.screen = "editor", .state = "chooser-working", .fixture = "starter", .qml = sheet,
+    // A large picture taken and made ready on its own thread: the canvas before the first box.
+    {.screen = "editor", .state = "picture-taken", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },
      .ready =
          [](QObject* root, ShotScene& scene) {
            typed(2)(root, scene);
-           editorOf(root)->pictures()->take(largePicture());
+           auto* pictures = editorOf(root)->pictures();
+           pictures->take(largePicture());
+           QElapsedTimer clock;
+           clock.start();
+           while (pictures->working() && clock.elapsed() < 10'000) {
+             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+           }
          }},
     {.screen = "editor", .state = "chooser-problem", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },

@@ -158,7 +158,7 @@ std::function<void(QObject*, ShotScene&)> sent(const char* outcome) {
     report->setMessage(QStringLiteral("The capital is spelled wrong on the back."));
     scene.service->inject(kind == QLatin1String("error")
                               ? Fault{.method = "POST", .path = "/api/v1/reports", .status = 500, .body = "{}"}
-                              : Fault{.method = "POST", .path = "/api/v1/reports", .delay = std::chrono::seconds(2)});
+                              : Fault{.method = "POST", .path = "/api/v1/reports", .delay = std::chrono::seconds(60)});
     report->send();
     if (kind == QLatin1String("error")) until([report] { return !report->sending(); });
   };

@@ -37,8 +37,16 @@ class SilentSpeech final : public SpeechOutput {
   bool talking_ = false;
 };
 
+// Plays a recording for as long as the shot lasts, without a sound.
+class SilentPlayer final : public tessalo::WordPlayer {
+ public:
+  void play(const QByteArray&) override {}
+  void stop() override {}
+};
+
 const bool silenced = [] {
   CardSpeaker::Parts::replaceStandardOutput([] { return std::make_unique<SilentSpeech>(); });
+  CardSpeaker::Parts::replaceStandardPlayer([] { return std::make_unique<SilentPlayer>(); });
   return true;
 }();
 
@@ -76,8 +84,7 @@ void recordings(tessalo::testing::StandIn& service) {
     card["pronunciation"] = perro.toStdString();
   }
   service.setCollection(email, collection);
-  // Long enough to be still playing when the shot is taken.
-  service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(30'000));
+  service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(300));
 }
 
 // The speak button pressed on the question: the word's recording is fetched and plays.

@@ -96,7 +96,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "import", .state = "checking", .fixture = "starter", .qml = importView, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
-           service.inject({.method = "GET", .path = "/api/v1/imports", .delay = 3000ms});
+           service.inject({.method = "GET", .path = "/api/v1/imports", .delay = 60s});
          },
      .setup = [](ShotScene& scene) { sheet(scene); }},
     {.screen = "import", .state = "ready", .fixture = "starter", .qml = importView, .signedIn = true,
@@ -121,7 +121,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "import", .state = "sending", .fixture = "starter", .qml = importView, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
-           service.inject({.method = "POST", .path = "/api/v1/imports", .delay = 3000ms});
+           service.inject({.method = "POST", .path = "/api/v1/imports", .delay = 60s});
          },
      .setup = [](ShotScene& scene) { sheet(scene); },
      .ready = sendUntil(AnkiImport::Phase::Kind::sending)},
@@ -166,7 +166,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "export", .state = "row-busy", .fixture = "starter", .qml = exportRow, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
-           service.inject({.method = "GET", .path = "/api/v1/export.apkg", .delay = 3000ms});
+           service.inject({.method = "GET", .path = "/api/v1/export.apkg", .delay = 60s});
          },
      .setup = [](ShotScene& scene) { row(scene); },
      .ready =
