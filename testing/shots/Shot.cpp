@@ -43,9 +43,25 @@ class ShotClock final : public QAnimationDriver {
   qint64 now_ = 0;
 };
 
-ShotClock* clock() {
-  static ShotClock* const installed = new ShotClock;
+ShotClock*& installedClock() {
+  static ShotClock* installed = nullptr;
   return installed;
+}
+
+ShotClock* clock() {
+  if (installedClock() == nullptr) installedClock() = new ShotClock;
+  return installedClock();
+}
+
+// The animations of the shot before are gone, and the animation timers with them: a shot's
+// animations start on the same tick whatever came before it.
+void restClock() {
+  if (installedClock() == nullptr) return;
+  for (int step = 0; step < 2; ++step) {
+    QCoreApplication::processEvents();
+    installedClock()->step(50);
+  }
+  QCoreApplication::processEvents();
 }
 
 // Lets pending work (image loads, answers of the stand-in service, layouts) finish.
@@ -70,11 +86,17 @@ QString readable(QString text) {
 }
 
 // One line an item: its type, its place and size in the window, and its text if it has one.
+// Items outside the window are not drawn, and a list lays them out when it gets to it.
 void listItems(QQuickItem* item, qreal opacity, const QString& prefix, QStringList& lines) {
   if (!item->isVisible()) return;
   opacity *= item->opacity();
   if (opacity < 0.01) return;
   const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  const QRectF window(QPointF(0, 0), item->window()->size());
+  if (!place.intersects(window) && !window.contains(place.topLeft())) {
+    for (QQuickItem* child : item->childItems()) listItems(child, opacity, prefix, lines);
+    return;
+  }
   QString line = prefix + typeName(item) +
                  QStringLiteral(" %1,%2 %3x%4")
                      .arg(qRound(place.x()))
@@ -98,6 +120,18 @@ void wallClockParts(QQuickItem* item, QList<QRectF>& parts) {
     return;
   }
   for (QQuickItem* child : item->childItems()) wallClockParts(child, parts);
+}
+
+// Every animation that runs without end starts again: one that began before the screen was laid
+// out went from and to where things stood then.
+void restartEndless(QQuickItem* item) {
+  for (QObject* child : item->findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
+    if (child->inherits("QQuickAbstractAnimation") && child->property("loops").toInt() < 0 &&
+        child->property("running").toBool()) {
+      QMetaObject::invokeMethod(child, "restart");
+    }
+  }
+  for (QQuickItem* child : item->childItems()) restartEndless(child);
 }
 
 QString itemsOf(QQuickWindow& window, const QString& prefix) {
@@ -176,6 +210,7 @@ Shot::Shot(const ShotRow& row, const QString& appearance, const QString& home) :
 }
 
 QString Shot::open() {
+  restClock();
   const QString folder = dataFolder();
   const auto fixture = fixtures::make(QString::fromUtf8(row_.fixture));
   if (!fixture) return QStringLiteral("unknown fixture \"%1\"").arg(QString::fromUtf8(row_.fixture));
@@ -232,9 +267,10 @@ QString Shot::open() {
 
 // First the work that runs on the wall clock (files, the stand-in service) settles, then the
 // animations run to their end on the shots' own clock: 1.2 s in steps of 50 ms, longer than any
-// fade and the same on every run.
+// fade and the same on every run, endless ones from a fresh start.
 void Shot::settle() {
   settleEvents(150);
+  restartEndless(window_->contentItem());
   for (int step = 0; step < 24; ++step) {
     clock()->step(50);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
