@@ -11,6 +11,13 @@ if(NOT TESSALO_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 endif()
 
+# The debug info names the checkout's folders relative to it (the build folder inside it too), so
+# an object the compiler cache keeps for a clone elsewhere (scripts/build) is right in this one. A
+# debugger started in the checkout finds the sources and each object's split debug info.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+endif()
+
 if(TESSALO_SANITIZE)
   list(JOIN TESSALO_SANITIZE "," _tessalo_sanitizers)
   add_compile_options(-fsanitize=${_tessalo_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)

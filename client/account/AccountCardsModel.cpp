@@ -5,9 +5,7 @@
 namespace tessalo {
 
 QString deviceIcon(const QString& platform) {
-  if (platform == QLatin1String("macos") || platform == QLatin1String(Server::kPlatform)) {
-    return QStringLiteral("laptopcomputer");
-  }
+  if (platform == QLatin1String("macos")) return QStringLiteral("laptopcomputer");
   if (platform == QLatin1String("ios")) return QStringLiteral("iphone");
   if (platform == QLatin1String("ipados")) return QStringLiteral("ipad");
   return QStringLiteral("desktopcomputer");

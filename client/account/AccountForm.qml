@@ -120,6 +120,7 @@ FocusScope {
                 size: "large"
                 stretch: true
                 text: form.model.buttonTitle
+                busy: form.model.busy
                 enabled: form.model.canSubmit
                 onClicked: form.model.attempt()
                 contentItem: Item {

@@ -4,9 +4,22 @@
 # theme. Included from client/CMakeLists.txt.
 include(GNUInstallDirs)
 
-add_executable(tessalo ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
+add_library(tessalo_main OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
+tessalo_link_views(tessalo_main)
+add_executable(tessalo)
+target_link_libraries(tessalo PRIVATE tessalo_main)
 tessalo_link_views(tessalo)
 set_target_properties(tessalo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/tessalo")
+
+# The update-test flavour (walk.update-install), the one program that takes its update feed and key
+# from the environment: the same objects under another application id, which its own copy of
+# ApplicationId.cpp gives it ahead of the library's.
+set(tessalo_updatetest_id ${CMAKE_CURRENT_BINARY_DIR}/updatetest/ApplicationId.cpp)
+file(CONFIGURE OUTPUT ${tessalo_updatetest_id} CONTENT
+  "#define TESSALO_APP_ID \"${TESSALO_APP_ID}.updatetest\"\n#include \"foundation/ApplicationId.cpp\"\n")
+add_executable(tessalo-updatetest ${tessalo_updatetest_id})
+target_link_libraries(tessalo-updatetest PRIVATE tessalo_main)
+tessalo_link_views(tessalo-updatetest)
 
 # An installation that updates itself keeps its versions side by side and starts the current one:
 # install with CMAKE_INSTALL_PREFIX=<root>/versions/<version> and set this to

@@ -8,13 +8,14 @@ find_package(PkgConfig REQUIRED)
 
 set(client_dir ${CMAKE_CURRENT_LIST_DIR}/..)
 add_library(tessalo_client_parsers STATIC
-  ${client_dir}/service/Server.cpp
+  ${client_dir}/foundation/JsonCoding.cpp
+  ${client_dir}/foundation/Network.cpp
   ${client_dir}/records/ServerRecords.cpp
+  ${client_dir}/service/HttpStatus.cpp
+  ${client_dir}/service/MultipartUpload.cpp
+  ${client_dir}/service/Server.cpp
   ${client_dir}/pictures/ExifOrientation.cpp
   ${client_dir}/pictures/HeifPicture.cpp
-  ${client_dir}/foundation/JsonCoding.cpp
-  ${client_dir}/service/MultipartUpload.cpp
-  ${client_dir}/foundation/Network.cpp
   ${client_dir}/pictures/PictureIntake.cpp
   ${client_dir}/updates/ReleaseNotes.cpp)
 target_include_directories(tessalo_client_parsers PUBLIC ${client_dir})

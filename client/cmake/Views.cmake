@@ -89,22 +89,27 @@ function(tessalo_link_views target)
 endfunction()
 
 # Qt Test: each tests/qt/<name>_test.cpp is one executable (QTEST_MAIN) and one ctest entry,
-# "views.<name>". Shared test helpers sit beside them without the suffix.
+# "views.<name>". Shared test helpers sit beside them without the suffix, compiled once into a
+# library that every one of them links.
 file(GLOB views_test_helpers CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*.h)
 list(FILTER views_test_helpers EXCLUDE REGEX "_test\\.cpp$")
+add_library(tessalo_views_test_helpers STATIC ${views_test_helpers})
+target_link_libraries(tessalo_views_test_helpers PUBLIC tessalo_views Qt6::Test PRIVATE tessalo_warnings)
+if(TARGET tessalo_standin)
+  target_link_libraries(tessalo_views_test_helpers PUBLIC tessalo_standin)
+endif()
+target_include_directories(tessalo_views_test_helpers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt
+  ${PROJECT_SOURCE_DIR})
+target_compile_definitions(tessalo_views_test_helpers PRIVATE QT_NO_CAST_FROM_ASCII)
+set_target_properties(tessalo_views_test_helpers PROPERTIES AUTOMOC ON)
 file(GLOB views_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*_test.cpp)
 foreach(test_source IN LISTS views_tests)
   get_filename_component(name ${test_source} NAME_WE)
-  add_executable(tessalo_${name} ${test_source} ${views_test_helpers})
+  add_executable(tessalo_${name} ${test_source})
   tessalo_link_views(tessalo_${name})
-  target_link_libraries(tessalo_${name} PRIVATE Qt6::Test)
+  target_link_libraries(tessalo_${name} PRIVATE tessalo_views_test_helpers)
   target_compile_definitions(tessalo_${name} PRIVATE TESSALO_CLIENT_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  if(TARGET tessalo_standin)
-    target_link_libraries(tessalo_${name} PRIVATE tessalo_standin)
-  endif()
-  target_include_directories(tessalo_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt
-    ${PROJECT_SOURCE_DIR})
   string(REGEX REPLACE "_test$" "" short ${name})
   add_test(NAME views.${short} COMMAND tessalo_${name})
   set_tests_properties(views.${short} PROPERTIES LABELS views

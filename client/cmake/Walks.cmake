@@ -11,3 +11,8 @@ foreach(script IN LISTS walk_scripts)
   set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 300 SKIP_RETURN_CODE 77
     ENVIRONMENT "TESSALO_BUILD_DIR=${CMAKE_BINARY_DIR};TESSALO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endforeach()
+
+# The stand-in desktop portal that answers the walks' file choosers on their private bus.
+add_executable(tessalo-portal-standin ${PROJECT_SOURCE_DIR}/testing/portal/main.cpp)
+set_target_properties(tessalo-portal-standin PROPERTIES AUTOMOC ON)
+target_link_libraries(tessalo-portal-standin PRIVATE Qt6::Core Qt6::DBus tessalo_warnings)

@@ -19,7 +19,8 @@ AbstractButton {
     property bool current: false
 
     enabled: local
-    implicitHeight: content.implicitHeight + 24
+    // The row's padding is the margins of its content.
+    implicitHeight: content.implicitHeight
     Accessible.role: Accessible.ListItem
     Accessible.name: detail.length > 0 ? question + ", " + detail : question
 
@@ -66,32 +67,30 @@ AbstractButton {
             spacing: 3
             RowLayout {
                 spacing: 8
+                // Card text: its bold runs show as the study card shows them, everything else as
+                // written (CardText escapes it).
                 Text {
                     Layout.fillWidth: true
-                    text: row.question
-                    textFormat: Text.PlainText
+                    Layout.alignment: Qt.AlignBaseline
+                    text: CardText.styled(row.question, "", Theme.ink)
+                    textFormat: Text.StyledText
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     font: Theme.serif(18)
                     color: Theme.ink
                 }
-                Rectangle {
+                Pill {
+                    Layout.alignment: Qt.AlignBaseline
                     visible: row.pill.length > 0
-                    implicitWidth: pillText.implicitWidth + 14
-                    implicitHeight: 22
-                    radius: 11
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.hair
-                    Text { id: pillText; anchors.centerIn: parent; text: row.pill; font: Theme.mono(12); color: Theme.muted }
+                    text: row.pill
                 }
             }
             Text {
                 Layout.fillWidth: true
                 visible: row.detail.length > 0
-                text: row.detail
-                textFormat: Text.PlainText
+                text: CardText.styled(row.detail, "", Theme.ink2)
+                textFormat: Text.StyledText
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 font: Theme.sans(14)

@@ -35,12 +35,14 @@ Page {
             icon.height: 18
             display: AbstractButton.IconOnly
             onClicked: moreMenu.open()
-            Menu {
+            BoxMenu {
                 id: moreMenu
                 y: moreButton.height
                 MenuItem {
                     objectName: "walk.exportDeck"
                     text: "Export Deck\u2026"
+                    icon.source: Theme.iconSource("square.and.arrow.up", Theme.ink)
+                    icon.color: "transparent"
                     enabled: !page.host.exportBusy
                     onTriggered: page.host.exportDeck(page.deckId)
                 }
@@ -48,6 +50,8 @@ Page {
                 MenuItem {
                     objectName: "walk.editDeck"
                     text: "Edit Deck"
+                    icon.source: Theme.iconSource("pencil", Theme.ink)
+                    icon.color: "transparent"
                     visible: deck.local
                     height: visible ? implicitHeight : 0
                     onTriggered: sheet.show(editorComponent, {})
@@ -55,6 +59,11 @@ Page {
                 MenuItem {
                     objectName: "walk.deleteDeck"
                     text: "Delete Deck"
+                    // Destructive: in the colour of what cannot be undone.
+                    icon.source: Theme.iconSource("trash", Theme.again)
+                    icon.color: "transparent"
+                    palette.windowText: Theme.again
+                    palette.highlightedText: Theme.again
                     visible: deck.local
                     height: visible ? implicitHeight : 0
                     onTriggered: confirm.open()
@@ -136,13 +145,14 @@ Page {
                 BusyIndicator { running: deck.exporting; implicitWidth: 18; implicitHeight: 18 }
                 Text { text: deck.exportingText; textFormat: Text.PlainText; font: Theme.sans(14); color: Theme.muted }
             }
-            RowLayout {
+            ButtonRow {
                 Layout.topMargin: 10
+                Layout.fillWidth: true
                 Layout.maximumWidth: deck.local ? 420 : 260
                 spacing: 10
+                stretch: true
                 BoxButton {
                     objectName: "walk.study"
-                    Layout.fillWidth: true
                     kind: "primary"
                     text: deck.studyText
                     enabled: deck.studyEnabled
@@ -150,7 +160,6 @@ Page {
                 }
                 BoxButton {
                     objectName: "walk.addCard"
-                    Layout.fillWidth: true
                     visible: deck.local
                     text: "Add Card"
                     onClicked: page.editCard("")
@@ -226,11 +235,32 @@ Page {
             x: page.columnX
             width: page.column
             spacing: 0
-            ChevronLink {
+            AbstractButton {
+                id: webLink
+                objectName: "walk.webLink"
                 Layout.topMargin: 16
                 visible: deck.webUrl.toString().length > 0
                 text: "Add and edit cards on the web"
+                implicitWidth: webLabel.implicitWidth
+                implicitHeight: Math.max(36, webLabel.implicitHeight)
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: Qt.openUrlExternally(deck.webUrl)
+                contentItem: Item {
+                    WebLinkLabel {
+                        id: webLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: webLink.text
+                        size: 15
+                    }
+                }
+                background: Rectangle {
+                    color: "transparent"
+                    radius: 6
+                    FocusRing { target: parent; shown: webLink.visualFocus }
+                }
             }
             Item { implicitHeight: 32 }
         }
@@ -246,6 +276,7 @@ Page {
     Component {
         id: cardEditorComponent
         CardEditorView {
+            objectName: "cardEditor"
             deckId: page.deckId
             transientParent: page.Window.window
             onDone: destroy()

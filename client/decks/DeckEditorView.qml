@@ -70,8 +70,11 @@ FocusScope {
             Accessible.name: "Name"
             onTextEdited: editor.name = text
             onAccepted: view.save()
+            // Right arrow takes the placeholder into an empty name; with a modifier held it is
+            // the field's own key. The keypad modifier comes with arrows on some keyboards.
             Keys.onRightPressed: function (event) {
-                if (text.length === 0) editor.acceptPlaceholder()
+                const held = event.modifiers & ~Qt.KeypadModifier
+                if (text.length === 0 && held === Qt.NoModifier) editor.acceptPlaceholder()
                 else event.accepted = false
             }
             background: Rectangle {

@@ -41,7 +41,8 @@ Rectangle {
             font: Theme.sans(14)
             color: Theme.muted
         }
-        RowLayout {
+        ButtonRow {
+            Layout.fillWidth: true
             Layout.topMargin: 6
             spacing: 10
             BoxButton {

@@ -104,8 +104,10 @@ Page {
                     text: "Decks"
                     size: 34
                 }
-                RowLayout {
+                ButtonRow {
                     id: buttons
+                    // Under the heading it may fall back to a column when even that is too narrow.
+                    Layout.fillWidth: head.narrow
                     Layout.alignment: head.narrow ? Qt.AlignLeft : Qt.AlignRight | Qt.AlignBottom
                     Layout.bottomMargin: head.narrow ? 0 : 6
                     spacing: 10

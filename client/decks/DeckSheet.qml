@@ -16,11 +16,16 @@ Sheet {
     }
 
     title: loader.item && loader.item.title !== undefined ? loader.item.title : ""
+    // A form that scrolls may be made smaller than it opens, down to its own minimum.
+    minimumWidth: loader.item && loader.item.minimumSize !== undefined ? loader.item.minimumSize.width : body.implicitWidth
+    minimumHeight: loader.item && loader.item.minimumSize !== undefined ? loader.item.minimumSize.height
+                                                                         : body.implicitHeight
     onVisibleChanged: if (!visible) form = null
 
     Loader {
         id: loader
-        active: sheet.visible && sheet.form !== null
+        // Made before the sheet shows, so that it opens at its size.
+        active: sheet.form !== null
         focus: true
         sourceComponent: sheet.form
         onLoaded: {

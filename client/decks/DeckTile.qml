@@ -61,17 +61,14 @@ AbstractButton {
                     text: tile.tag
                 }
             }
-            RowLayout {
-                spacing: 6
-                Text { text: tile.counts; font: Theme.mono(14); color: Theme.muted }
-                Text { visible: tile.readIn.length > 0; text: "\u00b7"; font: Theme.mono(14); color: Theme.muted }
-                Text {
-                    visible: tile.readIn.length > 0
-                    text: tile.readIn
-                    textFormat: Text.PlainText
-                    font: Theme.mono(14)
-                    color: Theme.muted
-                }
+            // Counts and language wrap in a narrow window rather than push the ring out.
+            Text {
+                Layout.fillWidth: true
+                text: tile.readIn.length > 0 ? tile.counts + " \u00b7 " + tile.readIn : tile.counts
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.mono(14)
+                color: Theme.muted
             }
             Text {
                 Layout.fillWidth: true

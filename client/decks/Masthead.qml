@@ -4,14 +4,15 @@ import QtQuick.Layouts
 import Tessalo
 
 // The fixed band at the top of the deck list: the mark and name, Sync while signed in,
-// Settings and the account button.
+// Settings and the account button. The window keeps its title bar, so the band needs no room
+// for window buttons of its own.
 Rectangle {
     id: masthead
 
     required property var actions
     property real inset: 20
 
-    implicitHeight: row.implicitHeight + 22 + 8
+    implicitHeight: row.implicitHeight + 8
     color: Theme.desk
 
     MastheadModel {
@@ -22,9 +23,9 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: masthead.inset + 62
+        anchors.leftMargin: masthead.inset
         anchors.rightMargin: masthead.inset - 8
-        anchors.topMargin: 22
+        anchors.topMargin: 4
         anchors.bottomMargin: 4
         spacing: 12
 
@@ -50,9 +51,25 @@ Rectangle {
             visible: model.syncShown
             size: "small"
             enabled: !model.syncing
-            text: model.syncing ? "" : "Sync"
+            text: "Sync"
             Accessible.name: "Sync"
             onClicked: model.sync()
+            contentItem: Row {
+                spacing: 6
+                opacity: model.syncing ? 0 : 1
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "arrow.trianglehead.2.clockwise"
+                    size: 18
+                    color: Theme.ink
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Sync"
+                    font: Theme.sans(14, Font.DemiBold)
+                    color: Theme.ink
+                }
+            }
             BusyIndicator {
                 anchors.centerIn: parent
                 width: 18

@@ -49,7 +49,8 @@ Rectangle {
             selectionColor: Theme.mossSoft
             selectedTextColor: Theme.ink
         }
-        Flow {
+        // Side by side at one width while they fit, else one above the other.
+        ButtonRow {
             id: buttonRow
             Layout.fillWidth: true
             Layout.topMargin: 4

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
 import Tessalo
 
 // The card editor's content: Cancel, the title and Save over the form of the card's kind (the
@@ -16,7 +17,8 @@ FocusScope {
     signal done()
 
     implicitWidth: editor.minimumWidth
-    implicitHeight: editor.minimumHeight
+    // Tall enough for the whole form where the screen allows; past that the form scrolls and says so.
+    implicitHeight: Math.max(editor.minimumHeight, Math.min(layout.implicitHeight, Screen.desktopAvailableHeight - 80))
 
     function save() {
         if (editor.save())
@@ -50,6 +52,7 @@ FocusScope {
     }
 
     ColumnLayout {
+        id: layout
         anchors.fill: parent
         spacing: 0
 
@@ -100,10 +103,22 @@ FocusScope {
         }
 
         Loader {
+            id: form
             Layout.fillWidth: true
             Layout.fillHeight: true
             focus: true
             sourceComponent: editor.picture ? pictureForm : textForm
+
+            // The forms keep their own scroll bars; this adds the fades and the cue.
+            ScrollFade {
+                objectName: "cardEditor.fade"
+                readonly property Flickable flick: form.item ? form.item.contentItem : null
+                anchors.fill: parent
+                color: Theme.desk
+                fadeHeight: 60
+                above: flick !== null && flick.contentY - flick.originY > 1
+                below: flick !== null && flick.contentY - flick.originY + flick.height < flick.contentHeight - 1
+            }
         }
     }
 

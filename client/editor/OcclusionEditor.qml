@@ -246,7 +246,7 @@ Column {
         color: Theme.again
     }
 
-    FileDialog {
+    FileChooser {
         id: fileDialog
         title: "Choose a Picture"
         currentFolder: root.editor.picturesFolder

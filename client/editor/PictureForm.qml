@@ -42,25 +42,15 @@ ScrollView {
             Layout.fillWidth: true
             spacing: 8
             GroupLabel { text: "Extra" }
-            TextArea {
+            MarkedTextField {
                 id: extra
                 objectName: "walk.pictureExtra"
                 Layout.fillWidth: true
-                placeholderText: "Shown with the answer. Optional."
+                placeholder: "Shown with the answer. Optional."
                 text: form.model.extra
-                wrapMode: TextEdit.Wrap
-                font: Theme.sans(16)
-                color: Theme.ink
-                placeholderTextColor: Theme.muted
-                topPadding: 10
-                bottomPadding: 10
-                leftPadding: 12
-                rightPadding: 12
-                onTextChanged: form.model.extra = text
-                background: FieldFrame {
-                    implicitHeight: 44
-                    focused: extra.activeFocus
-                }
+                minimumLines: 1
+                maximumLines: 4
+                area.onTextChanged: form.model.extra = extra.text
             }
         }
 

@@ -51,18 +51,16 @@ ScrollView {
         EditorSection {
             visible: form.model.cloze
             title: "Extra"
-            TextArea {
+            MarkedTextField {
+                id: clozeExtra
                 objectName: "walk.extra"
                 anchors.left: parent.left
                 anchors.right: parent.right
-                placeholderText: "Shown with the answer. Optional."
+                placeholder: "Shown with the answer. Optional."
                 text: form.model.extra
-                wrapMode: TextEdit.Wrap
-                font: Theme.sans(16)
-                color: Theme.ink
-                placeholderTextColor: Theme.muted
-                background: null
-                onTextChanged: form.model.extra = text
+                minimumLines: 1
+                maximumLines: 4
+                area.onTextChanged: form.model.extra = clozeExtra.text
             }
         }
 

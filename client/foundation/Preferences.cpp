@@ -4,8 +4,6 @@
 
 namespace tessalo {
 
-QString Preferences::applicationID() { return QStringLiteral(TESSALO_APP_ID); }
-
 QString Preferences::urlScheme() { return QStringLiteral(TESSALO_URL_SCHEME); }
 
 Preferences::Preferences(std::unique_ptr<QSettings> settings, QObject* parent)

@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include "DescribedError.h"
+#include "ErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,7 @@ std::optional<QString> makeFolder(const QString& path) {
 QByteArray readWholeFile(const QString& path) {
   QFile file(path);
   const auto unreadable = [&] {
-    return FileError(QStringLiteral("The file %1 could not be read (%2).")
-                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return FileError(fileFailure(path, QStringLiteral("read"), file.errorString()));
   };
   if (!file.open(QIODevice::ReadOnly)) throw unreadable();
   QByteArray bytes;
@@ -52,7 +52,7 @@ QByteArray readWholeFile(const QString& path) {
 MappedFile::MappedFile(const QString& path) {
   QFile file(path);
   const auto unreadable = [&](const QString& reason) {
-    return FileError(QStringLiteral("The file %1 could not be read (%2).").arg(QDir::toNativeSeparators(path), reason));
+    return FileError(fileFailure(path, QStringLiteral("read"), reason));
   };
   if (!file.open(QIODevice::ReadOnly)) throw unreadable(file.errorString());
   const qint64 size = file.size();
@@ -85,18 +85,18 @@ std::optional<QString> writeWholeFile(const QString& path, std::initializer_list
                                       const std::function<void()>& beforeReplace) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+    return fileFailure(path, QStringLiteral("written"), file.errorString());
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   for (const QByteArrayView piece : pieces) {
     if (file.write(piece.data(), piece.size()) == piece.size()) continue;
     const QString reason = file.errorString();
     file.cancelWriting();
-    return QStringLiteral("The file %1 could not be written (%2).").arg(QDir::toNativeSeparators(path), reason);
+    return fileFailure(path, QStringLiteral("written"), reason);
   }
   if (beforeReplace) beforeReplace();
   if (!file.commit()) {
-    return QStringLiteral("The file %1 could not be replaced (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+    return fileFailure(path, QStringLiteral("replaced"), file.errorString());
   }
   return std::nullopt;
 }

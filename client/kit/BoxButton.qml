@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import Tessalo
 
 // The application's button: four kinds (primary, secondary, danger, quiet) in three sizes
-// (small, regular, large). With `menu` set it opens that menu below itself.
+// (small, regular, large). With `menu` set it opens that menu below itself. A busy button takes
+// no presses but keeps its full colours, so it reads as working rather than unavailable.
 T.Button {
     id: control
 
@@ -13,6 +14,7 @@ T.Button {
     // Take all the width the container offers.
     property bool stretch: false
     property T.Menu menu: null
+    property bool busy: false
 
     readonly property var metrics: ({
         small: { label: 14, padding: 12, height: 36, radius: 6 },
@@ -51,7 +53,9 @@ T.Button {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(metrics.height, implicitContentHeight)
     Layout.fillWidth: stretch
-    opacity: enabled ? 1 : 0.45
+    opacity: enabled || busy ? 1 : 0.45
+    // Faded as one picture, label over fill, so a dark label on the accent stays readable.
+    layer.enabled: opacity < 1
     scale: down ? 0.98 : 1
     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
 

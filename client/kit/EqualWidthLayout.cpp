@@ -55,6 +55,11 @@ QList<QQuickItem*> EqualWidthLayout::laidOut() const {
   QList<QQuickItem*> children;
   for (QQuickItem* child : childItems()) {
     if (child->inherits("QQuickRepeater")) continue;
+    // A child's layer is drawn by a stand-in item beside it, which takes no cell of its own.
+    if (child->inherits("QQuickShaderEffectSource") && child->property("sourceItem").value<QQuickItem*>() &&
+        child->property("sourceItem").value<QQuickItem*>()->parentItem() == this) {
+      continue;
+    }
     if (!child->isVisible() && isVisible()) continue;
     children << child;
   }

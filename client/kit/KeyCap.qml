@@ -10,9 +10,16 @@ Item {
     property color tint: Theme.ink
 
     implicitWidth: Math.max(19, label.implicitWidth + 10)
-    implicitHeight: Math.max(18, label.implicitHeight + 5)
+    // Every cap as tall as a word's, so a row of symbols and words lines up; a symbol's larger
+    // face sits centred in it.
+    implicitHeight: Math.max(18, Math.ceil(wordFace.height) + 5)
     visible: HardwareKeyboard.connected
     Accessible.ignored: true
+
+    FontMetrics {
+        id: wordFace
+        font: Theme.keyCapFont("Space")
+    }
 
     Text {
         id: label

@@ -5,7 +5,8 @@ import Tessalo
 
 // A multi-line text field for card text that keeps its selection while a button is pressed and
 // hands its bold command to `bold` each time it gains the focus. Grows with its text from
-// `minimumLines` to `maximumLines`, then scrolls.
+// `minimumLines` to `maximumLines`, then scrolls. Tab and Shift+Tab move to the next and the
+// previous field, as in any form: card text has no use for a tab character.
 ScrollView {
     id: root
 
@@ -21,11 +22,13 @@ ScrollView {
     implicitHeight: Math.min(Math.max(area.contentHeight, minimumLines * lineHeight),
                              maximumLines * lineHeight) + area.topPadding + area.bottomPadding
     clip: true
-    focusPolicy: Qt.StrongFocus
 
     // Marks the selection (or the word at the caret) with "**", or takes the markers away, and
     // keeps the keyboard in the field. One Ctrl+Z undoes it.
     function wrap() {
+        // A field the form hides (another kind of card) is not the one the user means.
+        if (!root.visible)
+            return
         const selection = BoldMarkers.toggle(area.textDocument, area.selectionStart, area.selectionEnd,
                                              area.selectionKnown)
         if (!selection)
@@ -50,6 +53,7 @@ ScrollView {
         property bool selectionKnown: false
 
         objectName: root.objectName.length > 0 ? root.objectName + ".area" : ""
+        activeFocusOnTab: true
         persistentSelection: true
         wrapMode: TextEdit.Wrap
         font: Theme.sans(16, Font.Normal)
@@ -64,6 +68,8 @@ ScrollView {
         Accessible.name: placeholderText
 
         onActiveFocusChanged: if (activeFocus && root.bold) root.bold.field = root
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
         onCursorPositionChanged: if (activeFocus) selectionKnown = true
         onSelectionStartChanged: if (activeFocus) selectionKnown = true
 

@@ -11,6 +11,7 @@ Rectangle {
 
     implicitWidth: Math.max(shown.implicitWidth, room.implicitWidth) + 18
     implicitHeight: shown.implicitHeight + 12
+    baselineOffset: shown.y + shown.baselineOffset
     radius: 5
     color: lit ? Theme.mossSoft : Theme.card
     border.width: 1

@@ -15,12 +15,22 @@ Window {
     signal accepted()
     signal rejected()
 
+    // Where place() last put the sheet: until something else moves it, it follows its size.
+    property point placedAt: Qt.point(NaN, NaN)
+
+    // Over the middle of its window, a third of the way down, where no window manager places it.
+    function place() {
+        if (!transientParent) return
+        x = transientParent.x + (transientParent.width - width) / 2
+        y = transientParent.y + Math.max(0, (transientParent.height - height) / 3)
+        placedAt = Qt.point(x, y)
+    }
+    // Content made when the sheet shows only then gives the sheet its size.
+    function follow() {
+        if (visible && x === placedAt.x && y === placedAt.y) place()
+    }
     function open() {
-        // Over the middle of its window, a third of the way down, where no window manager places it.
-        if (transientParent) {
-            x = transientParent.x + (transientParent.width - width) / 2
-            y = transientParent.y + Math.max(0, (transientParent.height - height) / 3)
-        }
+        place()
         visible = true
         requestActivate()
     }
@@ -45,6 +55,8 @@ Window {
     minimumWidth: body.implicitWidth
     minimumHeight: body.implicitHeight
     onClosing: if (!accepting) rejected()
+    onWidthChanged: follow()
+    onHeightChanged: follow()
 
     Shortcut {
         sequences: [StandardKey.Cancel]

@@ -52,6 +52,9 @@ QFont face(const QString& family, qreal size, QFont::Weight weight, bool italic)
 Theme::Theme(QObject* parent) : QObject(parent) {
   m_system = new SystemAppearance(QDBusConnection::sessionBus(), this);
   connect(m_system, &SystemAppearance::darkChanged, this, &Theme::resolve);
+  // What the screens do not draw themselves (Qt's own file dialog, tooltips, menus) is set in the
+  // interface face, as the palette below gives it the theme's colours.
+  if (qGuiApp && fontsRegistered()) QGuiApplication::setFont(sans(13));
   resolve();
 }
 
@@ -98,7 +101,7 @@ QFont Theme::serifItalic(qreal size, int weight) const {
 }
 
 QFont Theme::mono(qreal size, int weight) const {
-  return face(tabularFamily, size, weight <= QFont::Normal ? QFont::Normal : QFont::Medium, false);
+  return face(tabularFamily, size, stepWeights[std::min(weightStep(weight), 2)], false);
 }
 
 QFont Theme::tracked(QFont font, qreal spacing) const {

@@ -89,7 +89,7 @@ class Theme : public QObject {
   Q_INVOKABLE QFont sans(qreal size, int weight = QFont::Normal) const;
   Q_INVOKABLE QFont serif(qreal size, int weight = QFont::Normal) const;
   Q_INVOKABLE QFont serifItalic(qreal size, int weight = QFont::Normal) const;
-  // The sans face at regular or medium with digits of equal width; not a monospaced face.
+  // The sans face at regular, medium or semibold with digits of equal width; not a monospaced face.
   Q_INVOKABLE QFont mono(qreal size, int weight = QFont::Normal) const;
   // The face with its letters `spacing` logical pixels further apart (negative: tighter). QML
   // cannot set a whole font and one of its members on the same item.

@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "foundation/Network.h"
+#include "service/HttpStatus.h"
 #include "service/MultipartUpload.h"
 
 #include <QDir>
@@ -88,7 +89,9 @@ Server::Options& optionStorage() {
   return options;
 }
 
-QString answered(int status) { return QStringLiteral("The server answered %1.").arg(status); }
+QString statusText(int status) { return httpStatusText(status); }
+
+QString answered(int status) { return QStringLiteral("The server answered %1.").arg(statusText(status)); }
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -326,7 +329,7 @@ QCoro::Task<void> Server::downloadExport(std::optional<QString> deckID, QString 
   const int status = httpStatus(reply);
   if (status == 404 || status == 429) {
     throw Failure::refused(refusal(
-        reply.body, QStringLiteral("The server would not export that (it answered %1).").arg(status)));
+        reply.body, QStringLiteral("The server would not export that (it answered %1).").arg(statusText(status))));
   }
   check(HttpReply{status, {}});
   if (!file.commit()) {
@@ -365,7 +368,7 @@ QCoro::Task<Server::ImportRecord> Server::sendImport(QString file, QString filen
   const int status = httpStatus(reply);
   if (status == 403 || status == 413 || status == 422) {
     throw Failure::refused(refusal(
-        reply.body, QStringLiteral("The server did not take that file (it answered %1).").arg(status)));
+        reply.body, QStringLiteral("The server did not take that file (it answered %1).").arg(statusText(status))));
   }
   check(reply);
   co_return json::decode<WrappedImport>(reply.body).import_record;

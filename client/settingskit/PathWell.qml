@@ -34,30 +34,50 @@ Rectangle {
             size: 17
         }
 
-        Text {
-            objectName: "path"
+        Item {
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
-            text: well.shown
-            font: Theme.mono(13)
-            color: Theme.ink
-            textFormat: Text.PlainText
-            elide: Text.ElideMiddle
-            maximumLineCount: 1
-            Accessible.ignored: true
+            Layout.fillHeight: true
+            implicitWidth: shortened.implicitWidth
+            implicitHeight: shortened.implicitHeight
 
-            // Selectable and copyable: an invisible editor over the same text takes the mouse.
-            TextEdit {
-                anchors.fill: parent
+            // Shortened in the middle while nothing is being selected in it.
+            Text {
+                id: shortened
+                objectName: "path"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 text: well.shown
-                font: parent.font
-                color: "transparent"
+                font: Theme.mono(13)
+                color: Theme.ink
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                visible: !selectable.shown
+                Accessible.ignored: true
+            }
+
+            // The whole path, selectable and copyable: it stands in for the shortened text from
+            // the first press until the focus leaves, scrolling to follow the selection.
+            TextInput {
+                id: selectable
+                objectName: "selectablePath"
+                readonly property bool shown: !shortened.truncated || activeFocus
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                clip: true
+                text: well.shown
+                font: shortened.font
+                color: shown ? Theme.ink : "transparent"
                 selectionColor: Theme.mossSoft
                 selectedTextColor: Theme.ink
                 readOnly: true
                 selectByMouse: true
-                visible: parent.truncated === false
+                persistentSelection: false
+                activeFocusOnTab: false
                 Accessible.ignored: true
+                onActiveFocusChanged: if (!activeFocus) { deselect(); ensureVisible(0) }
             }
         }
     }

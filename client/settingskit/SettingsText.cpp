@@ -117,8 +117,10 @@ std::optional<QString> linked(const QString& text) {
   }
   if (!anyLink) return std::nullopt;
   styled += text.mid(rest).toHtmlEscaped();
-  // Styled text folds line feeds into spaces; the paragraph keeps its lines.
+  // Styled text folds line feeds into spaces, and any white space, the no-break space of glued
+  // words included, into a breakable space: the paragraph keeps its lines and its glue as markup.
   styled.replace(u'\n', QStringLiteral("<br>"));
+  styled.replace(QChar(0x00A0), QStringLiteral("&nbsp;"));
   return styled;
 }
 

@@ -172,7 +172,9 @@ void LocalCollection::saveText(const QByteArray& bytes, const Storage& storage) 
 void LocalCollection::saveText(std::initializer_list<QByteArrayView> pieces, const Storage& storage) {
   throwIf(makeFolder(storage.folder));
   const QString path = fileURL(storage);
-  if (!backedUp(storage.folder) && QFile::exists(path)) {
+  // Only a file is backed up: whatever else stands in its place makes the write below fail as
+  // a write, which is what the user is told.
+  if (!backedUp(storage.folder) && QFileInfo(path).isFile()) {
     throwIf(writeWholeFile(storage.path(QLatin1String(backupName)), MappedFile(path).bytes(), storage.beforeReplace));
     markBackedUp(storage.folder);
   }

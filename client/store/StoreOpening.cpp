@@ -4,6 +4,8 @@
 // and installs it whole.
 #include "Store.h"
 
+#include "foundation/ErrorText.h"
+
 #include <QPointer>
 
 namespace tessalo {
@@ -60,7 +62,7 @@ std::optional<PairedCache> Store::readCache(const QString& deviceID, bool* inPla
 void Store::showUnreadable(const QString& what, const QString& reason, const std::optional<QString>& keptAt,
                            const QString& path) {
   assign(keptCopy_, keptAt, &Store::keptCopyChanged);
-  const QString opening = QStringLiteral("Your ") + what + QStringLiteral(" could not be read (") + reason;
+  const QString opening = QStringLiteral("Your ") + what + QStringLiteral(" could not be read (") + causeOf(reason);
   const QString problem =
       keptAt ? opening + QStringLiteral("). A copy was kept at ") + *keptAt +
                    QStringLiteral(", and nothing was written over it.")

@@ -3,6 +3,8 @@
 // when that collection closes (a sign-out, a new load) while a round is in flight.
 #include "Store.h"
 
+#include "service/HttpStatus.h"
+
 #include <functional>
 
 namespace tessalo {
@@ -77,7 +79,7 @@ QCoro::Task<void> Store::sync() {
             assign(offline_,
                    std::optional<QString>(QStringLiteral("Syncing is failing (the server answered %1). Your answers "
                                                          "are safe on this device and go up when it recovers.")
-                                              .arg(failure->status())),
+                                              .arg(httpStatusText(failure->status()))),
                    &Store::offlineChanged);
             assign(clockAhead_, false, &Store::clockAheadChanged);
           }

@@ -46,14 +46,16 @@ Item {
                 Accessible.name: modelData.accessibleName
                 onClicked: slot.session.record(modelData.rating)
 
+                // One line per text, shrunk down to 0.85 before it is cut.
                 contentItem: Item {
                     implicitWidth: keyLabel.implicitWidth
                     implicitHeight: keyLabel.implicitHeight
+                    clip: keyLabel.implicitWidth * keyLabel.scale > width
                     Column {
                         id: keyLabel
                         anchors.centerIn: parent
-                        width: Math.min(implicitWidth, parent.width)
                         spacing: 4
+                        scale: Math.max(0.85, Math.min(1, parent.width / Math.max(1, implicitWidth)))
                         Row {
                             anchors.horizontalCenter: parent.horizontalCenter
                             spacing: 5
@@ -72,7 +74,7 @@ Item {
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: key.modelData.interval
-                            font: Theme.sans(13, Font.Medium)
+                            font: Theme.mono(13, Font.Medium)
                             color: Theme.muted
                             maximumLineCount: 1
                         }

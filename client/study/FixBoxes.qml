@@ -39,6 +39,7 @@ FocusScope {
             spacing: 8
 
             Text {
+                objectName: "fixHeading"
                 text: "Fix this card"
                 font: Theme.sans(13, Font.DemiBold)
                 color: Theme.muted
@@ -83,6 +84,9 @@ FocusScope {
                                 selectionColor: Theme.moss
                                 selectedTextColor: CardBox.onMoss
                                 Accessible.name: box.modelData.title
+                                // Tab moves between the boxes; a note's field has no use for a tab.
+                                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                                 FontMetrics { id: fontMetrics; font: field.font }
                             }
                         }
@@ -97,7 +101,7 @@ FocusScope {
                 text: model.status
                 textFormat: Text.PlainText
                 font: Theme.sans(12.5)
-                color: Theme.muted
+                color: model.statusFailed ? Theme.again : Theme.muted
                 wrapMode: Text.Wrap
             }
         }

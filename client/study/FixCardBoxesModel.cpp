@@ -89,6 +89,7 @@ void FixCardBoxesModel::letGo(bool all) {
 
 void FixCardBoxesModel::showStatus() {
   QString status = status_;
+  bool statusFailed = statusFailed_;
   const FieldSave* failed = nullptr;
   bool saved = false;
   bool busy = false;
@@ -99,13 +100,17 @@ void FixCardBoxesModel::showStatus() {
   }
   if (busy) {
     status = QStringLiteral("Saving\u2026");
+    statusFailed = false;
   } else if (failed) {
     status = *failed->failure();
+    statusFailed = true;
   } else if (saved) {
     status = QStringLiteral("Saved");
+    statusFailed = false;
   }
-  if (status_ == status) return;
+  if (status_ == status && statusFailed_ == statusFailed) return;
   status_ = status;
+  statusFailed_ = statusFailed;
   emit statusChanged();
 }
 

@@ -24,6 +24,8 @@ class FixCardBoxesModel : public QObject {
   // [{key, title, value}] in display order.
   Q_PROPERTY(QVariantList boxes READ boxes NOTIFY boxesChanged)
   Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+  // The status line tells of a failed save, so it is drawn as a problem, not as quiet news.
+  Q_PROPERTY(bool statusFailed READ statusFailed NOTIFY statusChanged)
 
  public:
   static constexpr int pauseMs = 700;
@@ -37,6 +39,7 @@ class FixCardBoxesModel : public QObject {
   void setNoteId(const QString& id);
   QVariantList boxes() const;
   QString status() const { return status_; }
+  bool statusFailed() const { return statusFailed_; }
 
   // The text of box `index`; empty past the end.
   Q_INVOKABLE QString text(int index) const;
@@ -76,6 +79,7 @@ class FixCardBoxesModel : public QObject {
   std::vector<Field> fields_;
   std::vector<std::shared_ptr<FieldSave>> saves_;
   QString status_;
+  bool statusFailed_ = false;
   int pause_ = pauseMs;
 };
 

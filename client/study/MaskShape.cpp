@@ -1,7 +1,6 @@
 #include "MaskShape.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -60,13 +59,17 @@ QList<QRectF> MaskShape::boxes(const wire::Card& card, bool asked) {
   return result;
 }
 
-void MaskShape::paint(QPainter* painter) {
+QPainterPath MaskShape::path(const QList<QRectF>& fractions, const QRectF& frame) {
   QPainterPath path;
-  for (const QRectF& rect : rects(fractions_, QRectF(0, 0, width(), height()))) {
-    path.addRoundedRect(rect, cornerRadius, cornerRadius);
-  }
+  // Odd-even filling would open the overlap of two boxes and show what both are meant to hide.
+  path.setFillRule(Qt::WindingFill);
+  for (const QRectF& rect : rects(fractions, frame)) path.addRoundedRect(rect, cornerRadius, cornerRadius);
+  return path;
+}
+
+void MaskShape::paint(QPainter* painter) {
   painter->setRenderHint(QPainter::Antialiasing);
-  painter->fillPath(path, color_);
+  painter->fillPath(path(fractions_, QRectF(0, 0, width(), height())), color_);
 }
 
 }  // namespace tessalo

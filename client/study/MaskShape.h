@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVariantList>
@@ -35,6 +36,8 @@ class MaskShape : public QQuickPaintedItem {
 
   // The rectangles of the boxes in a frame; a value that is not finite counts as 0.
   static QList<QRectF> rects(const QList<QRectF>& fractions, const QRectF& frame);
+  // All boxes as one path that fills wherever any box lies, where two overlap too.
+  static QPainterPath path(const QList<QRectF>& fractions, const QRectF& frame);
   // Width over height of a picture card laid out at 1 / ratio; 4/3 when the ratio is absent,
   // not above 0 or not finite.
   static double aspect(std::optional<double> ratio);

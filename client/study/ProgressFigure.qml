@@ -11,7 +11,7 @@ Row {
 
     Text {
         text: parent.number
-        font: Theme.mono(14, Font.Medium)
+        font: Theme.mono(14, Font.DemiBold)
         color: Theme.ink
     }
     Text {

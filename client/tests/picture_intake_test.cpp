@@ -106,10 +106,11 @@ TEST(PictureIntake, JpegIsKeptUpTo12MiBAndRedrawnBeyond) {
   EXPECT_EQ(QSize(over.width, over.height), QSize(2000, 1000));
 }
 
-// The stored picture has a red left half and a blue right half.
+// The stored picture has a red left half and a blue right half. Rows make their pictures when the
+// test runs, not while the tests are listed.
 struct RotationCase {
   const char* name;
-  QByteArray stored;
+  QByteArray (*stored)();
   QSize shown;
   bool redOnTop;  // a quarter turn clockwise brings the left half up, anticlockwise down
 };
@@ -117,7 +118,7 @@ struct RotationCase {
 class RotatedPictures : public testing::TestWithParam<RotationCase> {};
 
 TEST_P(RotatedPictures, AreRedrawnUpright) {
-  const Picture picture = PictureIntake::prepare(GetParam().stored);
+  const Picture picture = PictureIntake::prepare(GetParam().stored());
   EXPECT_EQ(picture.contentType, QStringLiteral("image/jpeg"));
   EXPECT_EQ(QSize(picture.width, picture.height), GetParam().shown);
   const QImage shown = decoded(picture.data);
@@ -133,13 +134,15 @@ QByteArray redAndBlue(QSize size, const char* format) { return encoded(halves(si
 INSTANTIATE_TEST_SUITE_P(
     Orientations, RotatedPictures,
     testing::Values(
-        RotationCase{"JpegTurnedClockwise", test::withOrientation(redAndBlue({200, 100}, "jpeg"), 6), {100, 200}, true},
+        RotationCase{"JpegTurnedClockwise", [] { return test::withOrientation(redAndBlue({200, 100}, "jpeg"), 6); },
+                     {100, 200}, true},
         RotationCase{"LargeJpegTurnedAnticlockwiseIsScaled",
-                     test::withOrientation(redAndBlue({4000, 2000}, "jpeg"), 8), {1536, 3072}, false},
-        RotationCase{"PngTurnedClockwise", test::pngWithOrientation(redAndBlue({200, 100}, "png"), 6), {100, 200},
-                     true},
+                     [] { return test::withOrientation(redAndBlue({4000, 2000}, "jpeg"), 8); }, {1536, 3072}, false},
+        RotationCase{"PngTurnedClockwise", [] { return test::pngWithOrientation(redAndBlue({200, 100}, "png"), 6); },
+                     {100, 200}, true},
         RotationCase{"WebpTurnedAnticlockwise",
-                     test::webpWithOrientation(redAndBlue({200, 100}, "webp"), {200, 100}, 8), {100, 200}, false}),
+                     [] { return test::webpWithOrientation(redAndBlue({200, 100}, "webp"), {200, 100}, 8); },
+                     {100, 200}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureIntake, UprightOrientationIsKept) {
@@ -269,31 +272,36 @@ INSTANTIATE_TEST_SUITE_P(
                     unreadableText}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Headers may claim any size; such files are refused before a pixel is decoded.
+// Headers may claim any size; such files are refused before a pixel is decoded. Made when the test
+// runs: the largest is over the byte cap.
 struct HostileCase {
   const char* name;
-  QByteArray data;
+  QByteArray (*data)();
 };
 
 class HostileSizes : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileSizes, AreRefusedAsUnreadable) {
-  EXPECT_EQ(refusalOf(GetParam().data), Refusal::Kind::unreadable);
+  EXPECT_EQ(refusalOf(GetParam().data()), Refusal::Kind::unreadable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, HostileSizes,
     testing::Values(
-        HostileCase{"PngOfTenGigapixels", test::pngHeaderOnly({100000, 100000})},
-        HostileCase{"PngJustOverThePixelCap", test::pngHeaderOnly({12001, 10000})},
-        HostileCase{"PngOfZeroWidth", test::pngHeaderOnly({0, 100})},
+        HostileCase{"PngOfTenGigapixels", [] { return test::pngHeaderOnly({100000, 100000}); }},
+        HostileCase{"PngJustOverThePixelCap", [] { return test::pngHeaderOnly({12001, 10000}); }},
+        HostileCase{"PngOfZeroWidth", [] { return test::pngHeaderOnly({0, 100}); }},
         HostileCase{"JpegOfFourGigapixels",
-                    test::claimingSize(encoded(halves({64, 64}, Qt::red, Qt::blue), "jpeg"), {65000, 65000})},
+                    [] {
+                      return test::claimingSize(encoded(halves({64, 64}, Qt::red, Qt::blue), "jpeg"), {65000, 65000});
+                    }},
         HostileCase{"JpegOfZeroHeight",
-                    test::claimingSize(encoded(halves({64, 64}, Qt::red, Qt::blue), "jpeg"), {64, 0})},
+                    [] { return test::claimingSize(encoded(halves({64, 64}, Qt::red, Qt::blue), "jpeg"), {64, 0}); }},
         HostileCase{"FileOverTheByteCap",
-                    test::paddedTo(encoded(halves({64, 64}, Qt::red, Qt::blue), "png"),
-                                   PictureIntake::maxFileBytes + 1)}),
+                    [] {
+                      return test::paddedTo(encoded(halves({64, 64}, Qt::red, Qt::blue), "png"),
+                                            PictureIntake::maxFileBytes + 1);
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 16 by 12 HEIC whose coded picture claims 14441 by 27759: decoding it would allocate gigabytes.

@@ -105,7 +105,7 @@ TEST_F(ServerTest, SyncOfALargeBatchRefusedAsTooLargeSaysItIsTriedAgain) {
   for (int i = 0; i < 2000; ++i) batch.append(sent("e", i));
   const auto failure = thrown<Server::Failure>(server.sync(batch, 0));
   EXPECT_EQ(failure.kind(), Kind::refused);
-  EXPECT_EQ(failure.description(), u"The server answered 413. It is tried again on its own.");
+  EXPECT_EQ(failure.description(), u"The server answered 413 Content Too Large. It is tried again on its own.");
 }
 
 TEST_F(ServerTest, UploadMediaSendsTheBytesUnchangedAndGetsTheirDigest) {
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnprocessableWithText", 422, R"({"error":"Too small."})", Kind::refused, QStringLiteral("Too small.")},
         FailureCase{"UnprocessableEmpty", 422, "", Kind::refused, QStringLiteral("The server would not take a picture (422).")},
         FailureCase{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
-        FailureCase{"TooLarge", 413, "", Kind::refused, QStringLiteral("The server answered 413. It is tried again on its own.")},
-        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
+        FailureCase{"TooLarge", 413, "", Kind::refused, QStringLiteral("The server answered 413 Content Too Large. It is tried again on its own.")},
+        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500 Internal Server Error.")}),
     rowName<FailureCase>);
 
 TEST_F(ServerTest, MediaOfAnotherTypeIsRefusedByTheService) {

@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"UnauthorisedWithText", 401, R"({"error":"nope"})", Kind::badCredentials, QStringLiteral("That email and password did not match.")},
         FailureCase{"ConflictWithText", 409, R"({"error":"Too many devices."})", Kind::refused, QStringLiteral("Too many devices.")},
-        FailureCase{"TooManyWithoutText", 429, "", Kind::refused, QStringLiteral("The server answered 429.")},
-        FailureCase{"TooLarge", 413, R"({"error":"big"})", Kind::server, QStringLiteral("The server answered 413.")},
-        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
+        FailureCase{"TooManyWithoutText", 429, "", Kind::refused, QStringLiteral("The server answered 429 Too Many Requests.")},
+        FailureCase{"TooLarge", 413, R"({"error":"big"})", Kind::server, QStringLiteral("The server answered 413 Content Too Large.")},
+        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500 Internal Server Error.")}),
     rowName<FailureCase>);
 
 TEST_F(Pairing, PairingAnswerOfTheWrongShapeOrWithAnUnusableTokenIsADecodingError) {
@@ -126,13 +126,13 @@ TEST_P(SignUpAnswer, IsRefusedWithItsText) {
 INSTANTIATE_TEST_SUITE_P(
     Server, SignUpAnswer,
     ::testing::Values(
-        SignUpStatus{"OkIsNotCreated", 200, R"({"device_id":"d","token":"t"})", QStringLiteral("The server answered 200.")},
-        SignUpStatus{"UnauthorisedWithoutText", 401, "", QStringLiteral("The server answered 401.")},
+        SignUpStatus{"OkIsNotCreated", 200, R"({"device_id":"d","token":"t"})", QStringLiteral("The server answered 200 OK.")},
+        SignUpStatus{"UnauthorisedWithoutText", 401, "", QStringLiteral("The server answered 401 Unauthorized.")},
         SignUpStatus{"UnauthorisedWithText", 401, R"({"error":"Closed for now."})", QStringLiteral("Closed for now.")},
         SignUpStatus{"HeldWithEmptyMessage", 202, R"({"message":""})", QString()},
         SignUpStatus{"HeldWithMessage", 202, R"({"message":"We will write."})", QStringLiteral("We will write.")},
         SignUpStatus{"HeldWithoutJson", 202, "ok", QStringLiteral("Thanks. We'll email you when your account is ready.")},
-        SignUpStatus{"ServerError", 503, "", QStringLiteral("The server answered 503.")}),
+        SignUpStatus{"ServerError", 503, "", QStringLiteral("The server answered 503 Service Unavailable.")}),
     rowName<SignUpStatus>);
 
 TEST_F(SignUp, ExistingAccountAndUsedStartTokenAreRefusedWithTheServiceText) {

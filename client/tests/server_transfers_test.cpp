@@ -73,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
     Server, ExportAnswer,
     ::testing::Values(
         FailureCase{"NotFoundWithText", 404, R"({"error":"That deck is gone."})", Kind::refused, QStringLiteral("That deck is gone.")},
-        FailureCase{"NotFoundWithoutJson", 404, "Not Found", Kind::refused, QStringLiteral("The server would not export that (it answered 404).")},
+        FailureCase{"NotFoundWithoutJson", 404, "Not Found", Kind::refused, QStringLiteral("The server would not export that (it answered 404 Not Found).")},
         FailureCase{"TooManyWithText", 429, R"({"error":"One export at a time."})", Kind::refused, QStringLiteral("One export at a time.")},
-        FailureCase{"TooLargeIgnoresItsText", 413, R"({"error":"big"})", Kind::refused, QStringLiteral("The server answered 413. It is tried again on its own.")},
+        FailureCase{"TooLargeIgnoresItsText", 413, R"({"error":"big"})", Kind::refused, QStringLiteral("The server answered 413 Content Too Large. It is tried again on its own.")},
         FailureCase{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
-        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500.")}),
+        FailureCase{"ServerError", 500, "", Kind::server, QStringLiteral("The server answered 500 Internal Server Error.")}),
     rowName<FailureCase>);
 
 TEST_F(Exports, UnknownDeckIsRefusedWithTheServiceText) {
@@ -238,12 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
     Server, ImportAnswer,
     ::testing::Values(
         FailureCase{"ForbiddenWithText", 403, R"({"error":"Imports are closed."})", Kind::refused, QStringLiteral("Imports are closed.")},
-        FailureCase{"ForbiddenEmpty", 403, "", Kind::refused, QStringLiteral("The server did not take that file (it answered 403).")},
-        FailureCase{"TooLarge", 413, "<html/>", Kind::refused, QStringLiteral("The server did not take that file (it answered 413).")},
-        FailureCase{"Unprocessable", 422, R"({"error":"   "})", Kind::refused, QStringLiteral("The server did not take that file (it answered 422).")},
-        FailureCase{"TooMany", 429, "", Kind::refused, QStringLiteral("The server answered 429. It is tried again on its own.")},
+        FailureCase{"ForbiddenEmpty", 403, "", Kind::refused, QStringLiteral("The server did not take that file (it answered 403 Forbidden).")},
+        FailureCase{"TooLarge", 413, "<html/>", Kind::refused, QStringLiteral("The server did not take that file (it answered 413 Content Too Large).")},
+        FailureCase{"Unprocessable", 422, R"({"error":"   "})", Kind::refused, QStringLiteral("The server did not take that file (it answered 422 Unprocessable Content).")},
+        FailureCase{"TooMany", 429, "", Kind::refused, QStringLiteral("The server answered 429 Too Many Requests. It is tried again on its own.")},
         FailureCase{"Unauthorised", 401, "", Kind::notPaired, QStringLiteral("This device is not signed in yet.")},
-        FailureCase{"ServerError", 502, "", Kind::server, QStringLiteral("The server answered 502.")}),
+        FailureCase{"ServerError", 502, "", Kind::server, QStringLiteral("The server answered 502 Bad Gateway.")}),
     rowName<FailureCase>);
 
 TEST_F(Imports, TransfersThatStallTimeOutAndLeaveNoFileBehind) {

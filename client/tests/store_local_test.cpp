@@ -108,7 +108,9 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
   EXPECT_TRUE(store->answer(kCards[0], 3, 1));
   store->flushSaves();
   QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
-  EXPECT_TRUE(store->saveError().startsWith(QStringLiteral("Your answers are not being saved: ")));
+  // Said as a write that failed, naming the file by its name and the cause in words.
+  EXPECT_EQ(store->saveError(), QStringLiteral("Your answers are not being saved: The file collection.json could not be "
+                                               "written (it is a folder)."));
   EXPECT_EQ(store->reviewCount(), 1u);
   EXPECT_TRUE(store->answer(kCards[1], 3, 1));
   store->flushSaves();
@@ -123,6 +125,9 @@ TEST_F(LocalStoreTest, UnreadableFileIsSetAsideAndNamed) {
   EXPECT_FALSE(store->keptCopy().isEmpty());
   EXPECT_FALSE(store->savesBlocked());
   EXPECT_TRUE(store->loadProblem().contains(QStringLiteral("A copy was kept at ") + store->keptCopy()));
+  // The reader's cause sits in the sentence's one pair of brackets, not in a sentence of its own.
+  static const QRegularExpression sentence(QStringLiteral(R"(^Your collection file could not be read \([^()]+\)\. A copy)"));
+  EXPECT_TRUE(sentence.match(store->loadProblem()).hasMatch()) << store->loadProblem().toStdString();
   int changes = 0;
   QObject::connect(store.get(), &Store::loadProblemChanged, [&] { ++changes; });
   store->dismissLoadProblem();
@@ -194,7 +199,7 @@ TEST(StoreNotice, ExpiredSignInAndUnreachableServerHaveTheirOwnSentences) {
   EXPECT_EQ(Store::notice(Server::Failure::notPaired()),
             QStringLiteral("This device's sign-in has expired. Sign in again to keep syncing."));
   EXPECT_EQ(Store::notice(Server::Failure::server(502)),
-            QStringLiteral("Could not reach the server: The server answered 502. Studying from the last copy on this "
+            QStringLiteral("Could not reach the server: The server answered 502 Bad Gateway. Studying from the last copy on this "
                            "device; answers upload when it is back."));
 }
 

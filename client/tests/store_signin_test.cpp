@@ -243,12 +243,12 @@ TEST_F(SignInTest, FailedHandOverLeavesThisComputerSignedOut) {
   service.inject({.method = "POST", .path = "/api/v1/collection", .status = 500});
   auto store = makeStore();
   signIn(*store, QString::fromLatin1(kNewEmail));
-  EXPECT_EQ(store->signInError(), QStringLiteral("The server answered 500."));
+  EXPECT_EQ(store->signInError(), QStringLiteral("The server answered 500 Internal Server Error."));
   EXPECT_EQ(store->mode(), Store::Mode::local);
   EXPECT_FALSE(store->signingIn());
   EXPECT_FALSE(keychain.items.contains(QStringLiteral("current")));
   EXPECT_EQ(store->reviewCount(), 3u);
-  EXPECT_EQ(lastDetail(QStringLiteral("signin.failed")), QStringLiteral("The server answered 500."));
+  EXPECT_EQ(lastDetail(QStringLiteral("signin.failed")), QStringLiteral("The server answered 500 Internal Server Error."));
 }
 
 TEST_F(SignInTest, KeychainThatWillNotKeepTheSignInChangesNothing) {

@@ -131,7 +131,7 @@ TEST_F(SyncTest, AnswersFromAnotherDeviceAreMergedAndKept) {
   await(next->load());
   EXPECT_EQ(next->phase(), Store::Phase::ready);
   EXPECT_EQ(next->reviewCount(), 5u);
-  EXPECT_EQ(next->offline(), QStringLiteral("Could not reach the server: The server answered 503. Studying from the "
+  EXPECT_EQ(next->offline(), QStringLiteral("Could not reach the server: The server answered 503 Service Unavailable. Studying from the "
                                             "last copy on this device; answers upload when it is back."));
   EXPECT_TRUE(lastDetail(QStringLiteral("load.failed")).endsWith(QStringLiteral("studying from the copy on disk")));
 }
@@ -198,7 +198,7 @@ TEST_F(SyncTest, ThirdServerFailureInARowShowsTheFailingNotice) {
     EXPECT_EQ(store->serverFailures(), run);
     EXPECT_EQ(store->offline().isNull(), run < 3);
   }
-  EXPECT_EQ(store->offline(), QStringLiteral("Syncing is failing (the server answered 500). Your answers are safe on "
+  EXPECT_EQ(store->offline(), QStringLiteral("Syncing is failing (the server answered 500 Internal Server Error). Your answers are safe on "
                                              "this device and go up when it recovers."));
   await(store->sync());
   EXPECT_EQ(store->serverFailures(), 0);

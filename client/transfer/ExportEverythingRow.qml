@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tessalo
 
 // The About pane's "Export everything" row: Export… runs the export of the whole collection, as
-// does the menu's Export Everything…; the button waits, disabled, while the run lasts.
+// does the menu's Export Everything…; the button shows it working, taking no presses, while the
+// run lasts.
 SettingRow {
     id: row
 
@@ -24,18 +25,19 @@ SettingRow {
         objectName: "walk.exportEverything"
         kind: "secondary"
         text: exportFlow.model.running ? "" : "Export\u2026"
+        busy: exportFlow.model.running
         enabled: !exportFlow.model.running
         onClicked: exportFlow.model.exportEverything()
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: rowModel.helpText
 
-        BusyIndicator {
+        WorkingIndicator {
+            objectName: "exportWorking"
             anchors.centerIn: parent
-            width: 20
-            height: 20
-            padding: 0
-            palette.dark: Theme.ink2
+            width: 18
+            height: 18
+            tint: Theme.ink2
             running: exportFlow.model.running
             visible: running
         }

@@ -27,18 +27,18 @@ QtObject {
         dialog.open()
     }
 
-    readonly property FileDialog dialog: FileDialog {
+    readonly property FileChooser dialog: FileChooser {
         id: dialog
         objectName: "exportDialog"
-        // The dialog has no message line: the hint is its title.
+        // The hint stands as the chooser's title: a portal's dialog has no message line.
         title: "An Anki package: open it in Anki with File > Import."
         fileMode: FileDialog.SaveFile
         nameFilters: ["Anki package (*.apkg)"]
         defaultSuffix: "apkg"
         acceptLabel: "Save"
-        // The flow asks before replacing a file, whichever dialog is drawn.
+        // Qt's own dialog asks nothing before a name that is taken, so the flow asks after it.
         options: FileDialog.DontConfirmOverwrite
-        onAccepted: run.save(selectedFile)
+        onAccepted: run.save(selectedFile, answeredByDesktop)
         onRejected: run.cancel()
     }
 

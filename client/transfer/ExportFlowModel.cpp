@@ -96,7 +96,7 @@ QString ExportFlowModel::replacingFolder() const {
   return pending_.isEmpty() ? QString() : QFileInfo(QFileInfo(pending_).absolutePath()).fileName();
 }
 
-void ExportFlowModel::save(const QUrl& destination) {
+void ExportFlowModel::save(const QUrl& destination, bool replaceConfirmed) {
   if (!choosing_) return;
   choosing_ = false;
   const QString path = localPath(destination);
@@ -106,7 +106,7 @@ void ExportFlowModel::save(const QUrl& destination) {
     return;
   }
   // A file dialog drawn by Qt itself asks nothing before a name that is taken, so the flow asks.
-  if (QFileInfo::exists(path)) {
+  if (!replaceConfirmed && QFileInfo::exists(path)) {
     pending_ = path;
     emit changed();
     return;

@@ -65,8 +65,9 @@ class ExportFlowModel : public QObject {
   Q_INVOKABLE bool exportDeck(const QString& deckId);
   Q_INVOKABLE bool exportEverything();
   // The destination the user chose, or the choice cancelled. A destination that exists is only
-  // written once `replace` confirms it; `chooseAgain` goes back to choosing instead.
-  Q_INVOKABLE void save(const QUrl& destination);
+  // written once `replace` confirms it (`chooseAgain` goes back to choosing instead), unless the
+  // chooser already asked: the desktop's own does.
+  Q_INVOKABLE void save(const QUrl& destination, bool replaceConfirmed = false);
   Q_INVOKABLE void replace();
   Q_INVOKABLE void chooseAgain();
   Q_INVOKABLE void cancel();

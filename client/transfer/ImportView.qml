@@ -16,6 +16,8 @@ FocusScope {
 
     implicitWidth: 600
     implicitHeight: 600
+    // The sheet can be made this small; the content scrolls.
+    readonly property size minimumSize: Qt.size(480, 460)
 
     ImportViewModel {
         id: importer
@@ -252,7 +254,7 @@ FocusScope {
             Text {
                 visible: importer.phase === "ready"
                 Layout.fillWidth: true
-                text: "In Anki, File, then Export. A .colpkg backup carries your full review history; a shared deck\u2019s .apkg keeps each card\u2019s place."
+                text: "In Anki, File, then Export. A .colpkg backup carries your full review history; a shared deck's .apkg keeps each card's place."
                 font: Theme.sans(13)
                 color: Theme.muted
                 wrapMode: Text.Wrap
@@ -303,7 +305,7 @@ FocusScope {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: picker
         objectName: "importPicker"
         title: "Choose an Anki Package"

@@ -22,10 +22,9 @@ Item {
             id: body
             objectName: "notesText"
             width: flick.width
-            topPadding: 4
-            leftPadding: 18
-            rightPadding: 18
-            bottomPadding: 18
+            // Alike on every side: rich text has no page margin above its first block to make up
+            // the difference a web page's would.
+            padding: 18
             wrapMode: Text.Wrap
             textFormat: Text.RichText
             text: notes.model ? notes.model.notesText : ""

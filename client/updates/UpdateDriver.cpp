@@ -212,9 +212,10 @@ void UpdateDriver::showUpdateFound(const UpdateItem& item, FoundUpdateState stat
 }
 
 void UpdateDriver::showDownloadedReleaseNotes(const QByteArray& data, const QString& encoding, const QUrl& address) {
-  session_.setNotesData(data);
+  // Where the page came from and how it is written first: the bytes are read against them.
   session_.setNotesEncoding(encoding.isEmpty() ? std::nullopt : std::optional<QString>(encoding));
   session_.setNotesBaseURL(address.isEmpty() ? std::nullopt : std::optional<QUrl>(address));
+  session_.setNotesData(data);
   session_.setNotesFailed(false);
 }
 

@@ -42,13 +42,16 @@ void UpdateViewModel::setSession(UpdateSession* session) {
 
 void UpdateViewModel::refreshNotes() {
   const auto data = session_ ? session_->notesData() : std::nullopt;
-  // The same bytes keep the text as it is, so the reader's place in it stays.
-  if (data && notesConverted_ && *data == notesBytes_) return;
+  const QString encoding = session_ ? session_->notesEncoding().value_or(QString()) : QString();
+  const QUrl base = session_ ? session_->notesBaseURL().value_or(QUrl()) : QUrl();
+  // The same page keeps its text, so the reader's place in it stays; a base address or an
+  // encoding that arrives after the bytes makes it again, so relative links become links.
+  if (data && notesConverted_ && *data == notesBytes_ && encoding == notesEncoding_ && base == notesBase_) return;
   notesBytes_ = data.value_or(QByteArray());
+  notesEncoding_ = encoding;
+  notesBase_ = base;
   notesConverted_ = data.has_value();
-  notesText_ = data ? ReleaseNotes::richText(*data, session_->notesEncoding().value_or(QString()),
-                                             session_->notesBaseURL().value_or(QUrl()))
-                    : QString();
+  notesText_ = data ? ReleaseNotes::richText(*data, encoding, base) : QString();
   emit notesTextChanged();
   emit changed();
 }
@@ -154,8 +157,12 @@ QString UpdateViewModel::progressLine() const {
   switch (session_->stage()) {
     case Stage::extracting: return QStringLiteral("Checking the signature and unpacking.");
     case Stage::downloading: {
-      QString line = locale.formattedDataSize(qint64(session_->received()));
-      if (session_->expected() != 0) line += QStringLiteral(" of ") + locale.formattedDataSize(qint64(session_->expected()));
+      // Sizes as a file manager gives them for downloads: decimal units, one decimal.
+      const auto size = [&locale](quint64 bytes) {
+        return locale.formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
+      };
+      QString line = size(session_->received());
+      if (session_->expected() != 0) line += QStringLiteral(" of ") + size(session_->expected());
       return line;
     }
     default: return QStringLiteral("Tessalo closes and opens again as ") + withV(session_->offered()) + u'.';

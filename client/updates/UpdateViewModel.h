@@ -1,7 +1,7 @@
 // Everything the update window shows, worked out from the session: the masthead's kicker, title
 // and version lines, the stage's content, the progress header and line, the notes as rich text
-// (converted once per set of bytes), and each stage's buttons. QML lays these out and calls
-// `press` with a button's action. Main thread only.
+// (converted once per page: its bytes, encoding and base address), and each stage's buttons. QML
+// lays these out and calls `press` with a button's action. Main thread only.
 #pragma once
 
 #include "UpdateSession.h"
@@ -102,6 +102,8 @@ class UpdateViewModel : public QObject {
 
   QPointer<UpdateSession> session_;
   QByteArray notesBytes_;
+  QString notesEncoding_;
+  QUrl notesBase_;
   bool notesConverted_ = false;
   QString notesText_;
 };

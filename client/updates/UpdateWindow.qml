@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Window
 import Tessalo
 
-// The update window: fixed 600×540 with the system's title bar; closing it asks the session,
-// which decides by stage whether and how the conversation ends.
+// The update window: fixed 600×540 with the system's title bar, moved by its background too;
+// closing it asks the session, which decides by stage whether and how the conversation ends.
 Window {
     id: window
 
@@ -24,6 +24,8 @@ Window {
         anchors.fill: parent
         session: window.session
     }
+
+    WindowDrag {}
 
     onClosing: close => {
         close.accepted = false

@@ -13,6 +13,7 @@
 #include "anki_collection.h"
 #include "anki_export_plan.h"
 #include "export_source.h"
+#include "id_hash.h"
 #include "sqlite_writer.h"
 
 namespace tessalo::core::anki_export {
@@ -72,7 +73,7 @@ class Writer {
     std::int64_t next(std::int64_t candidate);
 
    private:
-    std::unordered_map<std::int64_t, std::int64_t> next_free_;
+    std::unordered_map<std::int64_t, std::int64_t, KeyedNumberHash> next_free_;
   };
   RowIds note_ids_;
   RowIds card_ids_;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "id_hash.h"
 #include "in_place.h"
 #include "large_block.h"
 
@@ -16,11 +17,13 @@ namespace {
 
 bool by_key(const ReviewEvent* a, const ReviewEvent* b) { return a->key() < b->key(); }
 
-// Event ids are SHA-1 output, so their leading bytes already spread well.
+// Keyed, since a file chooses the times and, by trying contents, the ids' leading bytes. Keys of
+// one time whose ids share their first 8 bytes still share a hash, but arranging even two takes
+// a 64-bit SHA-1 collision, and many far more.
 std::size_t hash_of(const EventKey& key) {
   std::uint64_t head = 0;
   std::memcpy(&head, key.id.bytes.data(), sizeof head);
-  return static_cast<std::size_t>(head ^ (static_cast<std::uint64_t>(key.at_ms) * 0x9e3779b97f4a7c15ULL));
+  return static_cast<std::size_t>(keyed_hash(head, static_cast<std::uint64_t>(key.at_ms)));
 }
 
 // Keeps a list in log order: answers nearly always arrive in time order, so the common case is an
@@ -158,13 +161,12 @@ ReviewLog& ReviewLog::operator=(ReviewLog&& other) noexcept {
   return *this;
 }
 
-ReviewLog::Slot& ReviewLog::slot_of(const EventKey& key) {
-  return find_slot(key, [this](std::uint32_t number) { return stored_at(number - 1)->key(); });
+ReviewLog::Slot& ReviewLog::slot_of(const EventKey& key, std::size_t hash) {
+  return find_slot(key, hash, [this](std::uint32_t number) { return stored_at(number - 1)->key(); });
 }
 
 template <class KeyAt>
-ReviewLog::Slot& ReviewLog::find_slot(const EventKey& key, const KeyAt& key_at) {
-  const std::size_t hash = hash_of(key);
+ReviewLog::Slot& ReviewLog::find_slot(const EventKey& key, std::size_t hash, const KeyAt& key_at) {
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slot_count_ - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -173,8 +175,8 @@ ReviewLog::Slot& ReviewLog::find_slot(const EventKey& key, const KeyAt& key_at) 
   }
 }
 
-void ReviewLog::place(Slot& slot, const EventKey& key, std::size_t number) {
-  slot.tag = static_cast<std::uint32_t>(hash_of(key) >> 32);
+void ReviewLog::place(Slot& slot, std::size_t hash, std::size_t number) {
+  slot.tag = static_cast<std::uint32_t>(hash >> 32);
   slot.number = static_cast<std::uint32_t>(number + 1);
 }
 
@@ -192,12 +194,22 @@ void ReviewLog::make_room(std::size_t events) {
 void ReviewLog::place_new(std::size_t first, std::size_t last) {
   constexpr std::size_t ahead = 8;
   const std::size_t mask = slot_count_ - 1;
+  auto hash_at = [this](std::size_t number) { return hash_of(stored_at(number)->key()); };
+  // Each key hashed once, for its prefetch, and kept until its turn.
+  std::array<std::size_t, ahead> hashes;
+  for (std::size_t number = first; number < std::min(last, first + ahead); ++number) {
+    hashes[number % ahead] = hash_at(number);
+  }
   for (std::size_t number = first; number < last; ++number) {
-    if (number + ahead < last) __builtin_prefetch(&slots_[hash_of(stored_at(number + ahead)->key()) & mask], 1);
-    const EventKey key = stored_at(number)->key();
-    std::size_t at = hash_of(key) & mask;
+    std::size_t& kept = hashes[number % ahead];
+    const std::size_t hash = kept;
+    if (number + ahead < last) {
+      kept = hash_at(number + ahead);
+      __builtin_prefetch(&slots_[kept & mask], 1);
+    }
+    std::size_t at = hash & mask;
     while (slots_[at].number != 0) at = (at + 1) & mask;
-    place(slots_[at], key, number);
+    place(slots_[at], hash, number);
   }
 }
 
@@ -247,13 +259,14 @@ const ReviewEvent* ReviewLog::add_key(const ReviewEvent& event, bool in_place) {
     return stored;
   }
   make_room(stored_ + 1);
-  Slot& slot = slot_of(key);
+  const std::size_t hash = hash_of(key);
+  Slot& slot = slot_of(key, hash);
   if (slot.number != 0) {
     *stored_at(slot.number - 1) = event;
     return nullptr;
   }
   const ReviewEvent* stored = store(event);
-  place(slot, key, stored_ - 1);
+  place(slot, hash, stored_ - 1);
   keyed_ = stored_;
   order_.push_back(stored);
   return stored;
@@ -478,7 +491,8 @@ std::size_t ReviewLog::store_batch(std::span<const ReviewEvent> events, EventRoo
     const auto [first, last] = range_of(part);
     for (std::size_t i = first; i < last; ++i) {
       if (repeated[i] == 0) continue;
-      const std::uint32_t number = find_slot(events[i].key(), key_at).number;
+      const EventKey key = events[i].key();
+      const std::uint32_t number = find_slot(key, hash_of(key), key_at).number;
       if (number <= before) {
         *stored_at(number - 1) = events[i];
       } else {

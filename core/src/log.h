@@ -159,12 +159,12 @@ class ReviewLog {
   ReviewEvent* stored_at(std::size_t number) const {
     return chunks_[number / chunk_size] + number % chunk_size;
   }
-  // Where an event is stored, or the slot where it would go.
-  Slot& slot_of(const EventKey& key);
+  // Where an event is stored, or the slot where it would go; `hash` is the key's.
+  Slot& slot_of(const EventKey& key, std::size_t hash);
   // The same, reading the key of the event numbered n + 1 as key_at(n + 1).
   template <class KeyAt>
-  Slot& find_slot(const EventKey& key, const KeyAt& key_at);
-  void place(Slot& slot, const EventKey& key, std::size_t number);
+  Slot& find_slot(const EventKey& key, std::size_t hash, const KeyAt& key_at);
+  void place(Slot& slot, std::size_t hash, std::size_t number);
   // Places the stored events numbered [first, last), whose keys are known to be new and distinct,
   // looking a few ahead so that their probes' cache misses overlap.
   void place_new(std::size_t first, std::size_t last);

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "id_hash.h"
+
 namespace tessalo::core::anki {
 
 namespace {
@@ -36,11 +38,11 @@ bool is_matched(const Note& note, const std::vector<std::int64_t>& ordinals,
 
 AnkiPlan plan(const Collection& collection, std::optional<std::string_view> user,
               const std::unordered_set<Uuid>& existing) {
-  std::unordered_map<std::int64_t, std::vector<std::int64_t>> ordinals_by_note;
+  std::unordered_map<std::int64_t, std::vector<std::int64_t>, KeyedNumberHash> ordinals_by_note;
   for (const Card& card : collection.cards) ordinals_by_note[card.note_id].push_back(card.ord);
 
   AnkiPlan result;
-  std::unordered_set<std::int64_t> taken_notes;
+  std::unordered_set<std::int64_t, KeyedNumberHash> taken_notes;
   static const std::vector<std::int64_t> no_ordinals;
   for (const Note& note : collection.notes) {
     const auto found = ordinals_by_note.find(note.id);
@@ -50,8 +52,8 @@ AnkiPlan plan(const Collection& collection, std::optional<std::string_view> user
     taken_notes.insert(note.id);
   }
 
-  std::unordered_set<std::int64_t> taken_cards;
-  std::unordered_set<std::int64_t> card_decks;
+  std::unordered_set<std::int64_t, KeyedNumberHash> taken_cards;
+  std::unordered_set<std::int64_t, KeyedNumberHash> card_decks;
   for (const Card& card : collection.cards) {
     if (taken_notes.contains(card.note_id)) taken_cards.insert(card.id);
     card_decks.insert(card.deck_id);

@@ -6,11 +6,14 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "id_hash.h"
 
 namespace tessalo::core {
 
@@ -61,13 +64,14 @@ Uuid uuid_constant(std::string_view hyphenated);
 
 }  // namespace tessalo::core
 
+// Keyed per process (id_hash.h): ids come from files and the service, which must not be able to
+// choose where they land.
 template <>
 struct std::hash<tessalo::core::Uuid> {
   std::size_t operator()(const tessalo::core::Uuid& id) const noexcept {
-    std::uint64_t h = 0;
-    for (int i = 0; i < 8; ++i) h = (h << 8) | id.bytes[static_cast<std::size_t>(i)];
-    std::uint64_t l = 0;
-    for (int i = 8; i < 16; ++i) l = (l << 8) | id.bytes[static_cast<std::size_t>(i)];
-    return static_cast<std::size_t>(h ^ (l * 0x9e3779b97f4a7c15ULL));
+    std::uint64_t first = 0, second = 0;
+    std::memcpy(&first, id.bytes.data(), sizeof first);
+    std::memcpy(&second, id.bytes.data() + sizeof first, sizeof second);
+    return static_cast<std::size_t>(tessalo::core::keyed_hash(first, second));
   }
 };

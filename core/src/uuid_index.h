@@ -66,13 +66,8 @@ class UuidIndex {
   }
 
  private:
-  // Both halves reach the low bits the table is indexed by, whatever kind of id it is.
-  static std::size_t spread(const Uuid& id) {
-    std::uint64_t x = std::hash<Uuid>{}(id);
-    x ^= x >> 29;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    return static_cast<std::size_t>(x ^ (x >> 32));
-  }
+  // Keyed, and mixed through every bit, so the low bits the table is indexed by are as good as any.
+  static std::size_t spread(const Uuid& id) { return std::hash<Uuid>{}(id); }
 
   std::vector<std::uint32_t> slots_;  // number + 1; 0 is an empty slot; at most half full
   std::vector<Uuid> ids_;

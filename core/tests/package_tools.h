@@ -1,5 +1,6 @@
 // Independent readers for the packages the engine writes: the unzip tool, Python's zipfile
-// module and the sqlite3 command-line shell, run as child processes.
+// module and the sqlite3 command-line shell, run as child processes. TESSALO_PYTHON names the
+// interpreter (cmake/TessaloPython.cmake).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ inline nlohmann::json python_zip_listing(const std::filesystem::path& archive) {
       "           for i in z.infolist()]\n"
       "contents = {i.filename: z.read(i).hex() for i in z.infolist() if i.filename != 'collection.anki2'}\n"
       "print(json.dumps({'bad': z.testzip(), 'members': members, 'contents': contents}))\n";
-  const CommandResult result = run("python3 -c " + shell_word(script) + " " + shell_word(archive.string()));
+  const CommandResult result =
+      run(shell_word(TESSALO_PYTHON) + " -c " + shell_word(script) + " " + shell_word(archive.string()));
   if (result.status != 0) return nullptr;
   return nlohmann::json::parse(result.output);
 }

@@ -34,7 +34,7 @@ const fs::path& fixtures() {
                           ("tessalo-sqlite-fixtures-" + std::to_string(std::hash<std::string>{}(text)));
     if (fs::exists(made)) return made;
     const fs::path making = made.string() + ".making-" + std::to_string(::getpid());
-    const std::string command = "python3 '" + script.string() + "' '" + making.string() + "'";
+    const std::string command = "'" TESSALO_PYTHON "' '" + script.string() + "' '" + making.string() + "'";
     if (std::system(command.c_str()) != 0) {
       ADD_FAILURE() << "fixture generator failed: " << command;
       return making;

@@ -32,24 +32,25 @@ std::size_t hash_value(const EngineError& error) {
 
 namespace {
 
-std::string binding_description(BindingError::Case kind, std::string panic_message) {
+std::string binding_description(BindingError::Case kind, std::string message) {
   using Case = BindingError::Case;
   switch (kind) {
     case Case::bufferOverflow: return "Reading the requested value would read past the end of the buffer";
     case Case::incompleteData: return "The buffer still has data after lifting its containing value";
     case Case::unexpectedOptionalTag: return "Unexpected optional tag; should be 0 or 1";
     case Case::unexpectedEnumCase: return "Raw enum value doesn't match any cases";
-    case Case::unexpectedStatusCode: return "The engine answered with a call status code this application does not know";
+    case Case::unexpectedStatusCode:
+      return message.empty() ? "The engine answered with a call status code this application does not know" : message;
     case Case::unexpectedCallError: return "CALL_ERROR but no errorClass specified";
-    case Case::enginePanic: return panic_message;
+    case Case::enginePanic: return message;
   }
-  return panic_message;
+  return message;
 }
 
 }  // namespace
 
-BindingError::BindingError(Case kind, std::string panic_message)
-    : kind_(kind), description_(binding_description(kind, std::move(panic_message))) {}
+BindingError::BindingError(Case kind, std::string message)
+    : kind_(kind), description_(binding_description(kind, std::move(message))) {}
 
 }  // namespace tessalo
 
@@ -57,6 +58,23 @@ namespace tessalo::binding {
 namespace {
 
 constexpr std::string_view default_panic_text = "The engine failed without giving a reason";
+
+// What is wrong with a buffer that the engine's own rules forbid (more bytes than room, or than
+// the interface carries; room at no address), or nothing.
+std::optional<std::string> unmade(const ByteBuffer& buffer) {
+  std::string fault;
+  if (buffer.len > static_cast<std::uint64_t>(wire::max_count)) {
+    fault = ", more than the engine interface carries";
+  } else if (buffer.len > buffer.capacity) {
+    fault = " in room for " + std::to_string(buffer.capacity);
+  } else if (buffer.data == nullptr && buffer.capacity > 0) {
+    fault = " in room for " + std::to_string(buffer.capacity) + ", at no address";
+  } else {
+    return std::nullopt;
+  }
+  return "The engine answered with an error buffer it cannot have made: " + std::to_string(buffer.len) +
+         " bytes" + fault + ".";
+}
 
 }  // namespace
 
@@ -157,20 +175,23 @@ EngineError read_engine_error(std::span<const std::uint8_t> bytes) {
 }
 
 void raise_for_status(CallStatus& status, bool can_fail) {
-  ByteBuffer buffer = status.errorBuf;
+  const ByteBuffer buffer = status.errorBuf;
   status.errorBuf = ByteBuffer{};
-  std::span<const std::uint8_t> bytes(buffer.data, static_cast<std::size_t>(buffer.len));
+  if (status.code == TESSALO_CALL_SUCCESS) return;
+  if (status.code == TESSALO_CALL_CANCELLED) fatal("Cancellation not supported yet");
+  // Such a buffer is neither read nor handed back: the engine refuses to release what it cannot
+  // have made, and that stops the program.
+  const std::optional<std::string> fault = unmade(buffer);
   switch (status.code) {
-    case TESSALO_CALL_SUCCESS:
-      return;
     case TESSALO_CALL_ERROR: {
+      if (fault) throw BindingError(BindingError::Case::unexpectedStatusCode, *fault);
       if (!can_fail) {
         release(buffer);
         throw BindingError(BindingError::Case::unexpectedCallError);
       }
       std::optional<EngineError> error;
       try {
-        error = read_engine_error(bytes);
+        error = read_engine_error({buffer.data, static_cast<std::size_t>(buffer.len)});
       } catch (...) {
         release(buffer);
         throw;
@@ -179,16 +200,17 @@ void raise_for_status(CallStatus& status, bool can_fail) {
       throw *error;
     }
     case TESSALO_CALL_PANIC: {
+      // A message at no address reads as the empty text.
+      if (buffer.data == nullptr && buffer.len > 0) throw BindingError(BindingError::Case::enginePanic, "");
+      if (fault) throw BindingError(BindingError::Case::unexpectedStatusCode, *fault);
       std::string message = buffer.len > 0 ? wire::utf8_lossy({reinterpret_cast<const char*>(buffer.data),
                                                                static_cast<std::size_t>(buffer.len)})
                                            : std::string(default_panic_text);
       release(buffer);
       throw BindingError(BindingError::Case::enginePanic, std::move(message));
     }
-    case TESSALO_CALL_CANCELLED:
-      fatal("Cancellation not supported yet");
     default:
-      release(buffer);
+      if (!fault) release(buffer);
       throw BindingError(BindingError::Case::unexpectedStatusCode);
   }
 }

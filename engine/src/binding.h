@@ -48,7 +48,8 @@ void enforce(const LoadCheck& check);
 void ensure_loaded();
 
 // Raises what a failed status means: the decoded EngineError (only when the operation can fail
-// with one), or a BindingError; code 3 stops the program. Releases errorBuf.
+// with one), or a BindingError; code 3 stops the program. Releases errorBuf, unless it is one the
+// engine cannot have made, which is neither read nor released.
 void raise_for_status(CallStatus& status, bool can_fail);
 
 struct ResultPolicy {

@@ -152,6 +152,69 @@ TEST(CallStatusHandling, UnknownCodeIsUnexpectedAndReleasesTheErrorBuffer) {
   EXPECT_LT(bytes_in_use(), before + megabyte / 2);
 }
 
+// Error buffers the engine cannot have made: they are neither read nor handed back (the engine
+// would refuse to release them, which stops the program).
+struct UnreadableErrorBuffer {
+  const char* name;
+  std::int8_t code;
+  bool can_fail;
+  ByteBuffer buffer;
+  BindingError::Case expected;
+  const char* description;
+};
+
+void PrintTo(const UnreadableErrorBuffer& row, std::ostream* out) { *out << row.name; }
+
+class UnreadableErrorBuffers : public testing::TestWithParam<UnreadableErrorBuffer> {};
+
+TEST_P(UnreadableErrorBuffers, RaiseABindingErrorWithoutReadingThem) {
+  const UnreadableErrorBuffer& row = GetParam();
+  CallStatus status{row.code, row.buffer};
+  try {
+    raise_for_status(status, row.can_fail);
+    FAIL() << "nothing thrown";
+  } catch (const BindingError& error) {
+    EXPECT_EQ(error.kind(), row.expected);
+    EXPECT_STREQ(error.what(), row.description);
+  }
+}
+
+std::uint8_t four_bytes[4] = {0, 0, 0, 2};
+constexpr std::uint64_t beyond_the_limit = static_cast<std::uint64_t>(wire::max_count) + 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableErrorBuffers,
+    testing::Values(
+        UnreadableErrorBuffer{"ErrorAtNoAddress", TESSALO_CALL_ERROR, can_fail, {5, 5, nullptr},
+                              BindingError::Case::unexpectedStatusCode,
+                              "The engine answered with an error buffer it cannot have made: 5 bytes in room "
+                              "for 5, at no address."},
+        UnreadableErrorBuffer{"ErrorOfAnInfallibleOperationAtNoAddress", TESSALO_CALL_ERROR, cannot_fail,
+                              {5, 5, nullptr}, BindingError::Case::unexpectedStatusCode,
+                              "The engine answered with an error buffer it cannot have made: 5 bytes in room "
+                              "for 5, at no address."},
+        UnreadableErrorBuffer{"ErrorLongerThanTheInterfaceCarries", TESSALO_CALL_ERROR, can_fail,
+                              {beyond_the_limit, beyond_the_limit, four_bytes},
+                              BindingError::Case::unexpectedStatusCode,
+                              "The engine answered with an error buffer it cannot have made: 2147483648 bytes, "
+                              "more than the engine interface carries."},
+        UnreadableErrorBuffer{"ErrorLongerThanItsRoom", TESSALO_CALL_ERROR, can_fail, {4, 5, four_bytes},
+                              BindingError::Case::unexpectedStatusCode,
+                              "The engine answered with an error buffer it cannot have made: 5 bytes in room "
+                              "for 4."},
+        UnreadableErrorBuffer{"PanicLongerThanTheInterfaceCarries", TESSALO_CALL_PANIC, can_fail,
+                              {beyond_the_limit, beyond_the_limit, four_bytes},
+                              BindingError::Case::unexpectedStatusCode,
+                              "The engine answered with an error buffer it cannot have made: 2147483648 bytes, "
+                              "more than the engine interface carries."},
+        // A panic's message at no address reads as the empty text.
+        UnreadableErrorBuffer{"PanicAtNoAddress", TESSALO_CALL_PANIC, can_fail, {5, 5, nullptr},
+                              BindingError::Case::enginePanic, ""},
+        UnreadableErrorBuffer{"UnknownCodeAtNoAddress", 9, can_fail, {5, 5, nullptr},
+                              BindingError::Case::unexpectedStatusCode,
+                              "The engine answered with a call status code this application does not know"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A view of 2 GiB and one byte that costs no memory: address space that is never touched.
 class Oversize : public testing::Test {
  protected:

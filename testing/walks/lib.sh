@@ -61,6 +61,24 @@ walk_launch() {
   WALK_PIDS+=("$!")
 }
 
+# Starts the stand-in desktop portal on the walk's bus: file choosers are answered with the first
+# line of $WALK_PORTAL_ANSWERS (empty: cancelled) and each question is logged, one JSON line, in
+# $WALK_PORTAL_LOG. WALK_PORTAL_PID is its process; ending it leaves the application's own dialog.
+walk_portal() {
+  export WALK_PORTAL_ANSWERS=$WALK_TMP/portal-answers WALK_PORTAL_LOG=$WALK_TMP/portal.log
+  : >"$WALK_PORTAL_ANSWERS"
+  : >"$WALK_PORTAL_LOG"
+  local out=$WALK_TMP/portal.out
+  "$WALK_BUILD/client/tessalo-portal-standin" --answers "$WALK_PORTAL_ANSWERS" --log "$WALK_PORTAL_LOG" >"$out" 2>&1 &
+  WALK_PORTAL_PID=$!
+  WALK_PIDS+=("$WALK_PORTAL_PID")
+  local tries=0
+  until grep -q '^Serving' "$out"; do
+    (( ++tries > 100 )) && walk_fail "the stand-in portal did not start: $(cat "$out")"
+    sleep 0.1
+  done
+}
+
 # Starts the stand-in web service with the arguments given (e.g. --collection FILE, --log FILE)
 # and sets WALK_SERVICE_URL.
 walk_standin() {
@@ -164,6 +182,20 @@ walk_click() {
     walk_fail "no visible item $1"
   # shellcheck disable=SC2086
   xdotool mousemove --sync $centre click 1
+}
+
+# Drags with the mouse from the screen point X Y by 60 across and 40 down, then checks that the
+# window with that word or title moved by as much.
+walk_drag_moves() {
+  local word=$1 x=$2 y=$3 before
+  before=$(walk_query "'%d %d' % (window('$word')['x'], window('$word')['y'])") || walk_fail "no window $word"
+  read -r bx by <<<"$before"
+  xdotool mousemove --sync "$x" "$y" mousedown 1
+  local step
+  for step in 1 2 3 4; do xdotool mousemove --sync $((x + 15 * step)) $((y + 10 * step)); sleep 0.05; done
+  xdotool mouseup 1
+  WALK_WAIT_SECONDS=5 walk_query --wait "window('$word')['x'] == $((bx + 60)) and window('$word')['y'] == $((by + 40))" ||
+    walk_fail "dragging $word's background at $x $y did not move it: $(walk_query "(window('$word')['x'], window('$word')['y'])")"
 }
 
 # Saves the whole screen as build/walks/NAME.png.

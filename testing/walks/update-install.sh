@@ -1,16 +1,15 @@
 # Installing an update from the About pane, in the test flavour (a build whose application id ends
 # ".updatetest", the only one that takes its feed and key from the environment): Check Now, the
 # card's Install, the notes and Install in the update window, download and unpacking, then the
-# relaunch from versions/<new>/bin/tessalo, which reopens Settings at About. A newer version whose
+# relaunch from versions/<new>/bin/tessalo, which reopens Settings at About. The update window moves by
+# its background. A newer version whose
 # archive is wrongly signed then fails in the window and the running version stays.
-# The flavour is built beside the usual build:
-#   cmake -S . -B build-updatetest -G Ninja -DTESSALO_APP_ID=com.quillmoth.tessalo.updatetest
-#   cmake --build build-updatetest --target tessalo
-# or named by TESSALO_UPDATETEST_BUILD; without it the walk is skipped.
+# The flavour is one more program of the usual build, client/tessalo-updatetest; without it the
+# walk is skipped.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-flavour=${TESSALO_UPDATETEST_BUILD:-$WALK_BUILD-updatetest}/client/tessalo
+flavour=$WALK_BUILD/client/tessalo-updatetest
 if [[ ! -x $flavour ]]; then
   echo "update-install walk: skipped, no test-flavour program at $flavour"
   exit 77
@@ -56,6 +55,9 @@ offer_and_install() {
   walk_click walk.updates.install
   walk_wait_window update
   walk_wait "item('walk.update.install') is not None and item('walk.update.skip') is not None"
+  # Its background moves it, as the main window's does.
+  # shellcheck disable=SC2046
+  walk_drag_moves update $(walk_query "'%d %d' % (window('update')['x'] + 8, window('update')['y'] + 8)")
   walk_screenshot "update-install-notes-$1"
   walk_click walk.update.install
 }

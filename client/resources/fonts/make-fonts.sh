@@ -2,7 +2,8 @@
 # Makes the application's TrueType faces from the two OFL font packages on npm. Run once by hand;
 # its output is committed, so neither the build nor CI needs Node.
 #   Instrument Sans: the four static faces, renamed into one family, plus "Instrument Sans Tabular"
-#     (Regular, Medium), whose digits are the tabular ".tf" glyphs: Qt 6.4 has no font-feature API.
+#     (Regular, Medium, SemiBold), whose digits are the tabular ".tf" glyphs: Qt 6.4 has no
+#     font-feature API.
 #   Literata: the variable web subsets cut at optical size 24, weights 400/500/600, roman and
 #     italic, each weight's script subsets merged into one face.
 # Needs npm, and python3 with fontTools and brotli (Debian: python3-fonttools python3-brotli).
@@ -58,7 +59,7 @@ for weight, style, folder in ((400, "Regular", "400Regular"), (500, "Medium", "5
     font = TTFont(source)
     rename(font, "Instrument Sans", style, f"InstrumentSans-{style}", weight, False)
     save(font, f"InstrumentSans-{style}")
-    if weight in (400, 500):
+    if weight in (400, 500, 600):
         font = TTFont(source)
         cmap_tables = [t for t in font["cmap"].tables if t.isUnicode()]
         for table in cmap_tables:

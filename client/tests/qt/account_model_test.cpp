@@ -161,7 +161,7 @@ class AccountModelTest : public QObject {
     QTest::addColumn<QString>("problem");
     QTest::addColumn<bool>("keepsInfo");
     QTest::newRow("401") << 401 << u"{\"error\":\"unauthorized\"}"_s << expired << false;
-    QTest::newRow("500") << 500 << u"{}"_s << u"The server answered 500."_s << true;
+    QTest::newRow("500") << 500 << u"{}"_s << u"The server answered 500 Internal Server Error."_s << true;
     QTest::newRow("no devices") << 200 << u"{\"email\":\"ada@example.com\"}"_s
                                 << u"The account could not be read: "_s << true;
     QTest::newRow("device without this_device")
@@ -212,19 +212,22 @@ class AccountModelTest : public QObject {
   void deviceKinds_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("macos") << u"macos"_s << u"Mac"_s;
-    QTest::newRow("ios") << u"ios"_s << u"iPhone"_s;
-    QTest::newRow("ipados") << u"ipados"_s << u"iPad"_s;
-    QTest::newRow("web") << u"web"_s << u"Web"_s;
-    QTest::newRow("linux") << u"linux"_s << u"Computer"_s;
-    QTest::newRow("Web") << u"Web"_s << u"Device"_s;
-    QTest::newRow("macos with a space") << u"macos "_s << u"Device"_s;
-    QTest::newRow("empty") << QString() << u"Device"_s;
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("macos") << u"macos"_s << u"Mac"_s << u"laptopcomputer"_s;
+    QTest::newRow("ios") << u"ios"_s << u"iPhone"_s << u"iphone"_s;
+    QTest::newRow("ipados") << u"ipados"_s << u"iPad"_s << u"ipad"_s;
+    QTest::newRow("web") << u"web"_s << u"Web"_s << u"desktopcomputer"_s;
+    QTest::newRow("linux") << u"linux"_s << u"Computer"_s << u"desktopcomputer"_s;
+    QTest::newRow("Web") << u"Web"_s << u"Device"_s << u"desktopcomputer"_s;
+    QTest::newRow("macos with a space") << u"macos "_s << u"Device"_s << u"desktopcomputer"_s;
+    QTest::newRow("empty") << QString() << u"Device"_s << u"desktopcomputer"_s;
   }
   void deviceKinds() {
     QFETCH(QString, platform);
     QFETCH(QString, kind);
+    QFETCH(QString, icon);
     QCOMPARE(AccountStatus::kind(platform), kind);
+    QCOMPARE(deviceIcon(platform), icon);
   }
 
   void serverLine_data() {

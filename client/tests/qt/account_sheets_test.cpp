@@ -148,7 +148,7 @@ class AccountSheetsTest : public QObject {
     QVERIFY(sawPaired);
     QCOMPARE(store->mode(), Store::Mode::local);
     QCOMPARE(succeeded.count(), 0);
-    QCOMPARE(model.error(), u"The server answered 500."_s);
+    QCOMPARE(model.error(), u"The server answered 500 Internal Server Error."_s);
   }
 
   void aSignInSucceedsOnceAndForgetsThePassword() {

@@ -161,6 +161,12 @@ class DeckScreensTest : public QObject {
     QQuickItem* confirm = findShown(sheet, u"walk.confirm"_s);
     QVERIFY(confirm);
     QVERIFY(!confirm->isEnabled());
+    // A held modifier leaves the key to the field: the name stays empty.
+    for (const auto held : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+      QTest::keyClick(sheet, Qt::Key_Right, held);
+      QCOMPARE(name->property("text").toString(), QString());
+    }
+    QVERIFY(!confirm->isEnabled());
     QTest::keyClick(sheet, Qt::Key_Right);
     QCOMPARE(name->property("text").toString(), u"Spanish"_s);
     QVERIFY(confirm->isEnabled());
@@ -177,6 +183,46 @@ class DeckScreensTest : public QObject {
     Theme::instance()->applyAppearance(u"dark"_s);
     look(view, u"list-one-dark"_s);
     Theme::instance()->applyAppearance(u"light"_s);
+    CurrentStore::use(nullptr);
+  }
+
+  // The New Card sheet opens over the middle of the main window at its final size, and shows all
+  // of its form, or shows that the rest is below.
+  void newCardSheetIsCentredAndShowsItsWholeFormOrThatItScrolls() {
+    DeckStoreHarness harness;
+    LocalCollection collection;
+    collection.decks << Server::Deck{u"d1"_s, u"Latin"_s, {}, {}, {}, {}, {}};
+    collection.save(harness.storage);
+    auto store = harness.localStore();
+    CurrentStore::use(store.get());
+    QQuickView view;
+    QVERIFY(showList(view));
+    view.setPosition(370, 100);
+    QJSValue actions = view.rootObject()->property("rootActions").value<QJSValue>();
+    QQuickItem* stack = find(view, u"deckStack"_s);
+    QVERIFY(QMetaObject::invokeMethod(stack, "openDeck", Q_ARG(QVariant, u"d1"_s), Q_ARG(QVariant, true)));
+    QQuickItem* page = nullptr;
+    QTRY_VERIFY((page = stack->property("currentItem").value<QQuickItem*>()) && page->property("deckId").toString() == u"d1"_s);
+    QVERIFY(QMetaObject::invokeMethod(page, "editCard", Q_ARG(QVariant, QString())));
+    QQuickWindow* sheet = nullptr;
+    QTRY_VERIFY((sheet = view.rootObject()->findChild<QQuickWindow*>(u"cardEditor"_s)) && sheet->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->title(), u"New Card"_s);
+    QTRY_COMPARE(sheet->x(), view.x() + (view.width() - sheet->width()) / 2);
+
+    QQuickItem* fade = findShown(sheet, u"cardEditor.fade"_s);
+    QVERIFY(fade);
+    auto* form = fade->parentItem()->property("item").value<QQuickItem*>();
+    auto* flick = form ? form->property("contentItem").value<QQuickItem*>() : nullptr;
+    QVERIFY(flick && flick->inherits("QQuickFlickable"));
+    QTRY_VERIFY(flick->property("contentHeight").toReal() > 0);
+    QTest::qWait(100);
+    const bool fits = flick->property("contentHeight").toReal() <= flick->height() + 0.5;
+    QVERIFY2(fits || fade->property("below").toBool(),
+             qPrintable(u"the form is %1 high in %2 and says nothing"_s.arg(flick->property("contentHeight").toReal())
+                            .arg(flick->height())));
+    look(view, u"editor-new"_s);
+    sheet->close();
     CurrentStore::use(nullptr);
   }
 };

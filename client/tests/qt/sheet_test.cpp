@@ -17,6 +17,8 @@ import QtQuick
 import Tessalo
 Window {
     id: main
+    x: 370
+    y: 180
     width: 500
     height: 400
     visible: true
@@ -28,6 +30,7 @@ Window {
     property alias alert: alert
     property alias sheet: sheet
     property alias confirm: confirm
+    property alias late: late
     Alert {
         id: alert
         title: "Delete this deck?"
@@ -48,6 +51,14 @@ Window {
         onAccepted: main.acceptances++
         onRejected: main.rejections++
         Rectangle { implicitWidth: 320; implicitHeight: 180 }
+    }
+    // Content that only exists while the sheet shows, as a form a sheet loads.
+    Sheet {
+        id: late
+        Loader {
+            active: late.visible
+            sourceComponent: Rectangle { implicitWidth: 460; implicitHeight: 284 }
+        }
     }
 }
 )";
@@ -103,6 +114,15 @@ class SheetTest : public QObject {
     QCOMPARE(sheet->modality(), Qt::WindowModal);
     QVERIFY(sheet->flags().testFlag(Qt::Dialog));
     QCOMPARE(sheet->size(), QSize(320, 180));
+  }
+
+  void sheetSitsOverTheMiddleOfItsWindowAtItsFinalSize() {
+    QQuickWindow* sheet = child("late");
+    QVERIFY(QMetaObject::invokeMethod(sheet, "open"));
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QTRY_COMPARE(sheet->size(), QSize(460, 284));
+    QCOMPARE(sheet->x(), main->x() + (main->width() - 460) / 2);
+    QVERIFY(qAbs(sheet->y() - (main->y() + (main->height() - 284) / 3)) <= 1);
   }
 
   void escapeOrClosingRejects() {

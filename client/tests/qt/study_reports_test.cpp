@@ -149,7 +149,7 @@ class StudyReportsTest : public QObject {
       sheet.setMessage(u"typo"_s);
       sheet.send();
       QTRY_VERIFY(!sheet.sending());
-      QCOMPARE(sheet.error(), u"The server answered 500."_s);
+      QCOMPARE(sheet.error(), u"The server answered 500 Internal Server Error."_s);
       QCOMPARE(sheet.message(), u"typo"_s);
       QVERIFY(sheet.canSend());
       QCOMPARE(row.line(), QString());
@@ -215,16 +215,20 @@ class StudyReportsTest : public QObject {
     service().inject(Fault{.method = "PATCH", .path = notePath, .status = 500, .body = "{}", .uses = 1});
     boxes->edit(0, u"hablo"_s);
     boxes->endPauses();
-    QTRY_COMPARE(boxes->status(), u"The server answered 500."_s);
+    QTRY_COMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
+    QVERIFY(boxes->statusFailed());
     boxes->edit(1, u"to talk"_s);
     QCOMPARE(boxes->status(), u"Saving\u2026"_s);
+    QVERIFY(!boxes->statusFailed());
     boxes->endPauses();
     QTRY_COMPARE(bodies("PATCH").size(), 2u);
     settleEvents();
-    QCOMPARE(boxes->status(), u"The server answered 500."_s);
+    QCOMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
+    QVERIFY(boxes->statusFailed());
     boxes->edit(0, u"hablé"_s);
     boxes->endPauses();
     QTRY_COMPARE(boxes->status(), u"Saved"_s);
+    QVERIFY(!boxes->statusFailed());
   }
 
   void keystrokeDuringASendWaitsForItsAnswer() {

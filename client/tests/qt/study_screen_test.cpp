@@ -1,5 +1,5 @@
-// The study screen's keys on a real store: a held key answers once, and while a field fix is
-// edited Space and the digits do nothing.
+// The study screen's keys on a real store: a held key answers once, while a field fix is edited
+// Space and the digits do nothing, and Tab moves between the fix boxes.
 #include "DeckStoreHarness.h"
 #include "kit/StoreType.h"
 #include "study/StudySession.h"
@@ -37,6 +37,58 @@ class StudyScreenTest : public QObject {
     qt_handleKeyEvent(window.get(), QEvent::KeyRelease, key, Qt::NoModifier, text);
   }
 
+  // The study screen of the deck in a window tall enough that nothing scrolls.
+  void open(std::unique_ptr<Store> opened, const QString& deck, int height = 1200) {
+    window.reset();
+    engine.reset();
+    if (store && store.get() != opened.get()) QTRY_VERIFY(!store->syncing());
+    store = std::move(opened);
+    CurrentStore::use(store.get());
+    engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(u"qrc:/"_s);
+    QQmlComponent component(engine.get());
+    const QByteArray scene = "import QtQuick\nimport Tessalo\nWindow {\n    width: 1000; height: " +
+                             QByteArray::number(height) + "; visible: true\n    property alias view: view\n"
+                             "    StudyView { id: view; anchors.fill: parent; deckId: \"" + deck.toUtf8() + "\" }\n}\n";
+    component.setData(scene, QUrl::fromLocalFile(u"scene.qml"_s));
+    window.reset(qobject_cast<QQuickWindow*>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    session = window->property("view").value<QObject*>()->property("session").value<StudySession*>();
+    QVERIFY(session);
+    QCOMPARE(session->display(), u"card"_s);
+  }
+
+  // Signed in, on a card whose note can be fixed: the boxes of its front and back.
+  void openFixable() {
+    auto collection = harness->service().collection(DeckStoreHarness::email);
+    collection["can_fix"] = true;
+    collection["cards"][0]["note_id"] = "note-1";
+    harness->service().setCollection(DeckStoreHarness::email, collection);
+    harness->service().setNoteFields(DeckStoreHarness::email, "note-1", {{"front", "hablar"}, {"back", "to speak"}});
+    open(harness->pairedStore(), QString::fromLatin1(DeckStoreHarness::verbs));
+    QTRY_VERIFY(item(u"walk.fix.back"_s));
+  }
+
+  // The item on show of that name, searched through the visual tree: a Loader's items are not its
+  // QObject children, and the pronunciation line stands above and below the answer.
+  static QQuickItem* find(QQuickItem* under, const QString& name) {
+    for (QQuickItem* child : under->childItems()) {
+      if (child->objectName() == name && child->isVisible()) return child;
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* item(const QString& name) { return find(window->contentItem(), name); }
+
+  void click(QQuickItem* target) {
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  }
+
  private slots:
   void initTestCase() {
     qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
@@ -46,33 +98,21 @@ class StudyScreenTest : public QObject {
 
   void init() {
     harness = std::make_unique<DeckStoreHarness>();
-    store = harness->localStore();
-    deckId = store->addDeck(u"Verbs"_s, std::nullopt)->id;
+    auto local = harness->localStore();
+    deckId = local->addDeck(u"Verbs"_s, std::nullopt)->id;
     for (int n = 0; n < 3; ++n) {
       Server::Card card = DeckStoreHarness::basicCard(deckId, u"word %1"_s.arg(n), u"meaning"_s);
       card.added_ms = n;
-      store->saveCard(card);
+      local->saveCard(card);
     }
-    CurrentStore::use(store.get());
-    engine = std::make_unique<QQmlEngine>();
-    engine->addImportPath(u"qrc:/"_s);
-    QQmlComponent component(engine.get());
-    const QByteArray scene = "import QtQuick\nimport Tessalo\nWindow {\n    width: 1000; height: 720; visible: true\n"
-                             "    property alias view: view\n"
-                             "    StudyView { id: view; anchors.fill: parent; deckId: \"" + deckId.toUtf8() + "\" }\n}\n";
-    component.setData(scene, QUrl::fromLocalFile(u"scene.qml"_s));
-    window.reset(qobject_cast<QQuickWindow*>(component.create()));
-    QVERIFY2(window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->requestActivate();
-    session = window->property("view").value<QObject*>()->property("session").value<StudySession*>();
-    QVERIFY(session);
-    QCOMPARE(session->display(), u"card"_s);
+    open(std::move(local), deckId);
   }
 
   void cleanup() {
     window.reset();
     engine.reset();
+    // A session that ends syncs; the store outlives that sync, as it does in the application.
+    if (store) QTRY_VERIFY(!store->syncing());
     store.reset();
     harness.reset();
   }
@@ -102,6 +142,19 @@ class StudyScreenTest : public QObject {
       release(key, text);
     }
     QCOMPARE(session->done(), 0);
+  }
+
+  void tabMovesBetweenFixBoxes() {
+    openFixable();
+    click(item(u"walk.fix.front"_s));
+    QTRY_VERIFY(item(u"walk.fix.front"_s)->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QTRY_VERIFY(item(u"walk.fix.back"_s)->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(item(u"walk.fix.front"_s)->hasActiveFocus());
+    QCOMPARE(item(u"walk.fix.front"_s)->property("text").toString(), u"hablar"_s);
+    QCOMPARE(item(u"walk.fix.back"_s)->property("text").toString(), u"to speak"_s);
+    QVERIFY(session->fixing());
   }
 
   void escapeFinishesOnce() {

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -468,6 +470,23 @@ class StudySessionTest : public QObject {
     card.ordinal = 9;
     QVERIFY(MaskShape::boxes(card, true).isEmpty());
     QCOMPARE(MaskShape::boxes(card, false).size(), 3);
+  }
+
+  // Where two boxes overlap the picture stays hidden, as it does under each box alone.
+  void overlappingBoxesHideTheirOverlap() {
+    MaskShape mask;
+    mask.setSize(QSizeF(100, 100));
+    mask.setColor(Qt::red);
+    mask.setFractions({QRectF(0.1, 0.1, 0.5, 0.5), QRectF(0.4, 0.4, 0.5, 0.5)});
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    mask.paint(&painter);
+    painter.end();
+    for (const QPoint point : {QPoint(20, 20), QPoint(50, 50), QPoint(80, 80)}) {
+      QCOMPARE(image.pixelColor(point), QColor(Qt::red));
+    }
+    QCOMPARE(image.pixelColor(QPoint(80, 20)).alpha(), 0);
   }
 };
 

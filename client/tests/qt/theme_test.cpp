@@ -145,7 +145,9 @@ class ThemeTest : public QObject {
     QTest::newRow("italic medium") << "serifItalic" << int(QFont::Medium) << "Literata24pt-MediumItalic";
     QTest::newRow("italic bold") << "serifItalic" << int(QFont::Bold) << "Literata24pt-SemiBoldItalic";
     QTest::newRow("mono regular") << "mono" << int(QFont::Normal) << "InstrumentSansTabular-Regular";
-    QTest::newRow("mono semibold is medium") << "mono" << int(QFont::DemiBold) << "InstrumentSansTabular-Medium";
+    QTest::newRow("mono medium") << "mono" << int(QFont::Medium) << "InstrumentSansTabular-Medium";
+    QTest::newRow("mono semibold") << "mono" << int(QFont::DemiBold) << "InstrumentSansTabular-SemiBold";
+    QTest::newRow("mono bold is semibold") << "mono" << int(QFont::Bold) << "InstrumentSansTabular-SemiBold";
   }
 
   void faces() {

@@ -1,15 +1,18 @@
 // The export flow on a real store (a deck written by the engine into a scratch folder and saved
 // where the test says), the import sheet's texts per phase, and the Export everything row.
 #include "DeckStoreHarness.h"
+#include "kit/PortalFileChooser.h"
 #include "navigation/AppRequests.h"
 #include "transfer/ExportEverythingRowModel.h"
 #include "transfer/ExportFlowModel.h"
 #include "transfer/ImportViewModel.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +158,30 @@ class TransferTest : public QObject {
     QVERIFY(opensAsPackage(destination, temp_.path()));
     QCOMPARE(QFile::permissions(destination) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
     QCOMPARE(QDir(saves_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Verbs.apkg"_s});
+  }
+
+  // The desktop's chooser has asked about the file already: it is replaced without a second question.
+  void aReplaceTheDesktopConfirmedIsNotAskedAgain() {
+    const QString destination = saves_->filePath(u"Verbs.apkg"_s);
+    writeBytes(destination, "an older export");
+    ExportFlowModel flow;
+    flow.setStore(store_.get());
+    untilChoosing(flow);
+    flow.save(QUrl::fromLocalFile(destination), true);
+    QCOMPARE(flow.replacing(), QString());
+    waitFor([&] { return !flow.running(); });
+    QVERIFY(opensAsPackage(destination, temp_.path()));
+    QCOMPARE(recorded(u"export.saved"_s), QStringList{u"Verbs.apkg"_s});
+  }
+
+  // Without a session bus there is no desktop chooser to ask: the caller's own dialog is.
+  void withoutABusTheChooserSendsTheCallerToItsOwnDialog() {
+    PortalFileChooser chooser{QDBusConnection(u"no such bus"_s)};
+    QSignalSpy unavailable(&chooser, &PortalFileChooser::unavailable);
+    QVERIFY(chooser.ask(true, u"Save"_s, u"Save"_s, {u"Anki package (*.apkg)"_s}, QUrl(), u"Verbs.apkg"_s, nullptr));
+    QCOMPARE(unavailable.size(), 1);
+    QVERIFY(!chooser.asking());
+    QCOMPARE(PortalFileChooser::parentOf(nullptr), QString());
   }
 
   // Declining to replace a file goes back to choosing, where the user was; cancelling there

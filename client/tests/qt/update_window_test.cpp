@@ -181,11 +181,14 @@ class UpdateWindowTest : public QObject {
     model.setSession(&session);
     session.setStage(Stage::downloading);
     session.setReceived(1536);
-    QCOMPARE(model.progressLine(), QStringLiteral("1.50 KiB"));
+    QCOMPARE(model.progressLine(), QStringLiteral("1.5 kB"));
     QCOMPARE(model.fraction(), -1.0);
     session.setExpected(4096);
-    QCOMPARE(model.progressLine(), QStringLiteral("1.50 KiB of 4.00 KiB"));
+    QCOMPARE(model.progressLine(), QStringLiteral("1.5 kB of 4.1 kB"));
     QCOMPARE(model.fraction(), 0.375);
+    session.setReceived(19'800'000);
+    session.setExpected(48'500'000);
+    QCOMPARE(model.progressLine(), QStringLiteral("19.8 MB of 48.5 MB"));
   }
 
   void notesPlaceholderSaysWhyNothingShows() {
@@ -199,16 +202,28 @@ class UpdateWindowTest : public QObject {
     QCOMPARE(model.notesPlaceholder(), QStringLiteral("The notes for this version did not load here."));
   }
 
-  void sameNotesBytesAreNotConvertedAgain() {
+  void notesReadAgainstTheBaseAddressThatArrivesLater() {
     UpdateSession session(QStringLiteral("1.4"));
     UpdateViewModel model;
     model.setSession(&session);
-    QSignalSpy converted(&model, &UpdateViewModel::notesTextChanged);
-    session.setNotesData(QByteArray("<p>One</p>"));
+    session.setNotesData(QByteArray("<p>See <a href='changes/2.0.html'>the changes</a>.</p>"));
+    session.setNotesBaseURL(QUrl(QStringLiteral("https://tessalo.app/release-notes/")));
+    QVERIFY2(model.notesText().contains(
+                 QStringLiteral("<a href=\"https://tessalo.app/release-notes/changes/2.0.html\">the changes</a>")),
+             qPrintable(model.notesText()));
+  }
+
+  void samePageIsNotConvertedAgain() {
+    UpdateSession session(QStringLiteral("1.4"));
+    UpdateViewModel model;
+    model.setSession(&session);
     session.setNotesBaseURL(QUrl(QStringLiteral("https://tessalo.app/")));
-    QCOMPARE(converted.size(), 1);
+    session.setNotesData(QByteArray("<p>One</p>"));
+    QSignalSpy converted(&model, &UpdateViewModel::notesTextChanged);
+    emit session.notesChanged();  // a redraw with the page as it was
+    QCOMPARE(converted.size(), 0);
     session.setNotesData(QByteArray("<p>Two</p>"));
-    QCOMPARE(converted.size(), 2);
+    QCOMPARE(converted.size(), 1);
     QVERIFY(model.notesText().contains(QStringLiteral("Two")));
   }
 

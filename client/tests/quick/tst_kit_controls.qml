@@ -17,6 +17,29 @@ Item {
     }
 
     Component {
+        id: disabledRowComponent
+        EqualWidthRow {
+            property alias first: first
+            property alias second: second
+            width: 400
+            spacing: 10
+            stretch: true
+            BoxButton { id: first; text: "Import"; kind: "primary"; stretch: true; enabled: false }
+            BoxButton { id: second; text: "Choose Another"; stretch: true }
+        }
+    }
+
+    Component {
+        id: keyCapComponent
+        KeyCap {}
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
+    Component {
         id: menuButtonComponent
         BoxButton {
             property alias choices: choices
@@ -226,6 +249,23 @@ Item {
             compare(button.scale, 1)
         }
 
+        function test_busyButtonsKeepTheirLookAndTakeNoPresses() {
+            const button = createTemporaryObject(buttonComponent, root,
+                { kind: "primary", busy: true, enabled: false, text: "Signing In\u2026" })
+            compare(button.opacity, 1)
+            const clicked = signalSpy.createObject(button, { target: button, signalName: "clicked" })
+            mouseClick(button)
+            compare(clicked.count, 0)
+        }
+
+        function test_keyCapsOfSymbolsAndWordsAreOneHeight() {
+            const symbol = createTemporaryObject(keyCapComponent, root, { key: "\u2318" })
+            const word = createTemporaryObject(keyCapComponent, root, { key: "Ctrl" })
+            const digit = createTemporaryObject(keyCapComponent, root, { key: "1" })
+            compare(symbol.implicitHeight, word.implicitHeight)
+            compare(digit.implicitHeight, word.implicitHeight)
+        }
+
         function test_menuButtonOpensItsMenuBelowItself() {
             const button = createTemporaryObject(menuButtonComponent, root)
             mouseClick(button)
@@ -361,6 +401,14 @@ Item {
             compare(field.background.width, width)
             compare(field.positionToRectangle(0).x, textX)
             compare(field.height, 44)
+        }
+
+        function test_aDisabledButtonTakesOneEqualCell() {
+            const row = createTemporaryObject(disabledRowComponent, root)
+            waitForRendering(row)
+            compare(row.first.width, row.second.width)
+            compare(row.first.width, (400 - 10) / 2)
+            compare(row.second.x, row.first.width + 10)
         }
 
         function test_buttonRowFallsBackToAColumnAt200() {

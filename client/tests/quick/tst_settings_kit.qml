@@ -269,10 +269,27 @@ Item {
             compare(paragraph.visible, data.form !== "keys")
             if (data.form === "linked") {
                 compare(paragraph.textFormat, Text.StyledText)
-                verify(paragraph.text.indexOf('<a href="tessalo://settings/account">Your\u00a0Account</a>') >= 0)
+                verify(paragraph.text.indexOf('<a href="tessalo://settings/account">Your&nbsp;Account</a>') >= 0)
             } else if (data.form === "plain") {
                 compare(paragraph.textFormat, Text.PlainText)
             }
+        }
+
+        function test_linked_detail_keeps_its_last_two_words_together() {
+            // Wide enough for the first three words, not for the fourth: glued, the last two
+            // words go down together, as they do in a plain detail.
+            const probe = createTemporaryObject(detailComponent, root, { text: "aa bb cccccc", markup: false })
+            const width = Math.ceil(findChild(probe, "paragraph").contentWidth) + 2
+            const plain = createTemporaryObject(detailComponent, root, { text: "aa bb cccccc dd", markup: false, width: width })
+            const linked = createTemporaryObject(detailComponent, root,
+                { text: "[aa](https://tessalo.example/aa) bb cccccc dd", width: width })
+            compare(linked.form, "linked")
+            const plainParagraph = findChild(plain, "paragraph")
+            const linkedParagraph = findChild(linked, "paragraph")
+            compare(plainParagraph.lineCount, 2)
+            compare(linkedParagraph.lineCount, 2)
+            verify(plainParagraph.contentWidth < width - 10)
+            fuzzyCompare(linkedParagraph.contentWidth, plainParagraph.contentWidth, 1)
         }
 
         function test_detail_wraps_at_470() {
@@ -355,6 +372,24 @@ Item {
             compare(path.elide, Text.ElideMiddle)
             verify(path.truncated)
             compare(well.Accessible.name, "Folder: /srv/collections/a-very-long-folder-name-indeed/and-then-some/Tessalo")
+        }
+
+        function test_shortened_path_can_still_be_selected_whole() {
+            const full = "/srv/collections/a-very-long-folder-name-indeed/and-then-some/Tessalo"
+            const well = createTemporaryObject(wellComponent, root, { path: full })
+            waitForRendering(well)
+            const selectable = findChild(well, "selectablePath")
+            verify(selectable)
+            mouseDrag(selectable, 4, selectable.height / 2, selectable.width / 2, 0)
+            verify(selectable.activeFocus)
+            verify(!findChild(well, "path").visible)
+            verify(selectable.selectedText.length > 0)
+            verify(full.indexOf(selectable.selectedText) >= 0)
+            keySequence(StandardKey.SelectAll)
+            compare(selectable.selectedText, full)
+            selectable.focus = false
+            verify(findChild(well, "path").visible)
+            compare(selectable.selectedText, "")
         }
 
         function test_page_geometry() {

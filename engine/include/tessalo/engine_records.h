@@ -123,7 +123,9 @@ class BindingError : public std::exception {
     enginePanic,
   };
 
-  explicit BindingError(Case kind, std::string panic_message = {});
+  // `message`: for enginePanic, the engine's message; for unexpectedStatusCode, what was wrong
+  // with a status whose code was known (empty: the code itself was not).
+  explicit BindingError(Case kind, std::string message = {});
 
   Case kind() const { return kind_; }
   // The description; for enginePanic, the engine's message.
