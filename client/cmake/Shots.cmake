@@ -21,6 +21,8 @@ endif()
 file(GLOB shots_rows CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/testing/shots/rows/*.cpp)
 qt_add_executable(tessalo-shots
   ${PROJECT_SOURCE_DIR}/testing/shots/main.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/Quiet.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/Quiet.h
   ${PROJECT_SOURCE_DIR}/testing/shots/Runner.cpp
   ${PROJECT_SOURCE_DIR}/testing/shots/Runner.h
   ${PROJECT_SOURCE_DIR}/testing/shots/Shot.cpp

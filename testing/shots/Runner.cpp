@@ -55,6 +55,7 @@ struct Drawn {
   QByteArray hash;
   QString error;
   QByteArray steadyHash = {};  // of the picture without what moves on the wall clock
+  qint64 ms = 0;               // from the request to the answer
 };
 
 struct Worker {
@@ -149,7 +150,8 @@ int renderAll(const QString& given, const QStringList& files, int jobs) {
         if (fields.size() != 8 || fields[0] != QLatin1String("shot") || !self->job) continue;
         const Job job = *self->job;
         self->job.reset();
-        record(job, {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[7], fields[6].toLatin1()});
+        record(job, {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[7], fields[6].toLatin1(),
+                     self->since.elapsed()});
       }
       feedAll();
     });
@@ -225,6 +227,17 @@ int renderAll(const QString& given, const QStringList& files, int jobs) {
   }
   std::printf("%d rows, %d pictures each drawn twice by %d processes in %.1f s; %d failed\n", int(rowNames.size()),
               int(first.size()), jobs, double(clock.elapsed()) / 1000.0, failures);
+  // Where the time goes, for a row that waits longer than it needs to.
+  std::vector<std::pair<qint64, QString>> slowest;
+  for (const auto& [pass, pictures] : drawn) {
+    for (auto picture = pictures.cbegin(); picture != pictures.cend(); ++picture) {
+      slowest.emplace_back(picture->ms, picture.key());
+    }
+  }
+  std::sort(slowest.begin(), slowest.end(), std::greater<>());
+  for (std::size_t i = 0; i < std::min<std::size_t>(slowest.size(), 3); ++i) {
+    std::printf("  %s: %.1f s\n", qPrintable(slowest[i].second), double(slowest[i].first) / 1000.0);
+  }
   return failures == 0 ? 0 : 1;
 }
 

@@ -16,6 +16,7 @@
 #include <QQuickView>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -272,11 +273,35 @@ QString Shot::open() {
   return {};
 }
 
-// First the work that runs on the wall clock (files, the stand-in service) settles, then the
-// animations run to their end on the shots' own clock: 1.2 s in steps of 50 ms, longer than any
-// fade and the same on every run, endless ones from a fresh start.
+namespace {
+
+// Whether a picture of the window or of a sheet over it is still being read.
+bool loadingPictures(QQuickItem* item) {
+  if (!item->isVisible()) return false;
+  // QQuickImageBase::Status: Null, Ready, Loading, Error.
+  if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2) return true;
+  const auto children = item->childItems();
+  return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return loadingPictures(child); });
+}
+
+bool anyPictureLoading() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick != nullptr && quick->isVisible() && loadingPictures(quick->contentItem())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// First the work that runs on the wall clock (files, the stand-in service, pictures read on
+// their own threads) settles, then the animations run to their end on the shots' own clock:
+// 1.2 s in steps of 50 ms, longer than any fade and the same on every run, endless ones from a
+// fresh start. A busy machine reads a picture late, never not at all: the wait for pictures has
+// no limit of its own but the tool's for the whole row.
 void Shot::settle() {
   settleEvents(150);
+  while (anyPictureLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   restartEndless(window_->contentItem());
   for (int step = 0; step < 24; ++step) {
     clock()->step(50);
@@ -288,7 +313,7 @@ void Shot::settle() {
 QString Shot::render(Picture* picture) {
   window_->show();
   settle();
-  QImage image = window_->grabWindow();
+  QImage image = grabWhole();
   if (image.isNull()) return QStringLiteral("nothing was drawn");
   picture->items = itemsOf(*window_, {});
   QList<QRectF> moving;
@@ -299,6 +324,24 @@ QString Shot::render(Picture* picture) {
   QPainter blank(&picture->steady);
   for (const QRectF& part : std::as_const(moving)) blank.fillRect(part.toAlignedRect(), Qt::magenta);
   return {};
+}
+
+// A view sized to its root follows the root a turn of the event loop late, and a layout that
+// grows in the polish a grab does first grows the root only then: grabs until the window has the
+// root's size, so that a sheet's last line is never cut on one run and shown on the next.
+QImage Shot::grabWhole() {
+  auto* view = qobject_cast<QQuickView*>(window_.get());
+  QImage image;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    image = window_->grabWindow();
+    QCoreApplication::processEvents();
+    if (view == nullptr || view->rootObject() == nullptr) break;
+    const QSize root(qCeil(view->rootObject()->width()), qCeil(view->rootObject()->height()));
+    if (view->resizeMode() != QQuickView::SizeViewToRootObject || (root == view->size() && image.size() == root)) break;
+    view->resize(root);
+    QCoreApplication::processEvents();
+  }
+  return image;
 }
 
 Shot::~Shot() {

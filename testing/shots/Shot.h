@@ -52,6 +52,7 @@ class Shot {
  private:
   void startService(const fixtures::Fixture& fixture);
   void settle();
+  QImage grabWhole();
   void drawSheets(QImage& image, QString& items) const;
 
   const ShotRow& row_;

@@ -14,6 +14,7 @@
 // its screen is drawn over it, as a dialog sits over its window.
 #include "app/WalkProbe.h"
 #include "collections.h"
+#include "Quiet.h"
 #include "Runner.h"
 #include "Shot.h"
 #include "ShotRow.h"
@@ -24,6 +25,7 @@
 #include <QNetworkProxy>
 #include <QQuickStyle>
 #include <QSaveFile>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -124,8 +126,13 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessalo"));
   QGuiApplication::setApplicationVersion(QStringLiteral("1.4"));
   installWalkProbe();
+  shots::quietSpeech();
   // A shown window keeps the wall clock for its animations: a walk presses keys in real time.
-  if (!showing) shots::installShotClock();
+  if (!showing) {
+    shots::installShotClock();
+    // A text cursor blinks on a timer of the wall clock: in a shot it stands still, shown.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+  }
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Renders screen states to PNG files."));

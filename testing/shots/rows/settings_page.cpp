@@ -4,9 +4,11 @@
 
 #include "collections.h"
 #include "navigation/SettingsWindow.h"
+#include "settings/SettingsPageModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimeZone>
 
 namespace {
 
@@ -23,6 +25,16 @@ struct PageLook {
   int height = 680;
 };
 
+QDateTime shotsNow() { return QDateTime::fromMSecsSinceEpoch(fixtures::fixedNowMs, QTimeZone::utc()); }
+
+// "Saved" shows for a moment after a change: on the shots' clock that moment never passes.
+void stillSaved(QObject* root, ShotScene&) {
+  auto* model = root->findChild<SettingsPageModel*>();
+  if (model == nullptr) return;
+  model->now = shotsNow;
+  model->tick();
+}
+
 // The page over the row's store, with a state of its own rather than the application's.
 std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store&)> prepare = {}) {
   return [look, prepare](ShotScene& scene) {
@@ -31,7 +43,7 @@ std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store
     state->setPane(look.pane);
     state->setPresented(true);
     state->setHelp(look.help);
-    if (look.saved) state->setSavedAt(QDateTime::currentDateTime());
+    if (look.saved) state->setSavedAt(shotsNow());
     scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
     scene.properties.insert(QStringLiteral("state"), QVariant::fromValue(state));
     scene.properties.insert(QStringLiteral("width"), look.width);
@@ -66,7 +78,7 @@ void fitToTheEnd(Store& store) {
 shots::ShotRow at(const char* state, PageLook look, const char* fixture = "starter", bool signedIn = false,
            std::function<void(Store&)> prepare = {}) {
   return {.screen = "settings", .state = state, .fixture = fixture, .qml = page, .signedIn = signedIn,
-          .setup = showPage(look, std::move(prepare))};
+          .setup = showPage(look, std::move(prepare)), .ready = look.saved ? stillSaved : nullptr};
 }
 
 using Pane = SettingsPane;

@@ -1,9 +1,8 @@
 // The study card's sound controls: the speak button idle and speaking, the pronunciation line
 // above and below the answer's rule, and the pronunciation guide with a few rows, a long list and
-// none. Shots make no sound: the speech they start never ends on its own.
+// none. Shots make no sound (Quiet.h): the speech they start never ends on its own.
 #include "ShotRow.h"
 
-#include "speech/CardSpeaker.h"
 #include "study/SpeechControls.h"
 #include "study/StudySession.h"
 
@@ -15,46 +14,14 @@
 
 namespace {
 
-using tessalo::CardSpeaker;
 using tessalo::SpeechControls;
-using tessalo::SpeechOutput;
 using tessalo::StudySession;
-using tessalo::VoiceInfo;
 using tessalo::shots::ShotScene;
-
-class SilentSpeech final : public SpeechOutput {
- public:
-  QList<VoiceInfo> voices() const override { return {}; }
-  Turn say(const QString&, const std::optional<VoiceInfo>&, double) override {
-    talking_ = true;
-    return ++turns_;
-  }
-  void stop() override { talking_ = false; }
-  bool speaking() const override { return talking_; }
-
- private:
-  Turn turns_ = 0;
-  bool talking_ = false;
-};
-
-// Plays a recording for as long as the shot lasts, without a sound.
-class SilentPlayer final : public tessalo::WordPlayer {
- public:
-  void play(const QByteArray&) override {}
-  void stop() override {}
-};
-
-const bool silenced = [] {
-  CardSpeaker::Parts::replaceStandardOutput([] { return std::make_unique<SilentSpeech>(); });
-  CardSpeaker::Parts::replaceStandardPlayer([] { return std::make_unique<SilentPlayer>(); });
-  return true;
-}();
 
 const QString spanish = QStringLiteral("00000001-0000-4000-8000-000000000004");
 const QString perro = QStringLiteral("el ˈpe.ro");
 
 void openSpanish(ShotScene& scene) {
-  Q_UNUSED(silenced);
   scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
   scene.properties.insert(QStringLiteral("deckId"), spanish);
   scene.properties.insert(QStringLiteral("width"), 1000);
