@@ -14,6 +14,7 @@
 // its screen is drawn over it, as a dialog sits over its window.
 #include "app/WalkProbe.h"
 #include "collections.h"
+#include "foundation/Build.h"
 #include "Quiet.h"
 #include "Runner.h"
 #include "Shot.h"
@@ -125,6 +126,13 @@ int main(int argc, char** argv) {
   // The names and the version a release carries; the update rows offer 2.0 to this 1.4.
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessalo"));
   QGuiApplication::setApplicationVersion(QStringLiteral("1.4"));
+  // And the stamp of that release, not of the revision the tool was built from.
+  Build::replace({.sha = QStringLiteral("4d1c7a9e2b6f03d58e17c2a94b60f3e8d72a15c9"),
+                  .subject = QStringLiteral("Release 1.4"),
+                  .committed = QStringLiteral("2026-01-12T16:05:00Z"),
+                  .branch = QStringLiteral("main"),
+                  .builtAt = QStringLiteral("2026-01-12T16:40:00Z")},
+                 QStringLiteral("214"));
   installWalkProbe();
   shots::quietSpeech();
   // A shown window keeps the wall clock for its animations: a walk presses keys in real time.
