@@ -326,7 +326,8 @@ int checkAll(const QString& folder) {
     if (!file.open(QIODevice::ReadOnly)) continue;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
       const QStringList fields = line.split(u'\t');
-      if (fields.size() != 6) continue;
+      // A row since dropped may linger in an older manifest.
+      if (fields.size() != 6 || rowNamed(fields[1]) == nullptr) continue;
       pictures[fields[0]] = {fields[1], fields[2], QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1()};
     }
   }
