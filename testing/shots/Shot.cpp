@@ -219,6 +219,7 @@ Shot::Shot(const ShotRow& row, const QString& appearance, const QString& home) :
 
 QString Shot::open() {
   restClock();
+  gaveUpWaiting();
   const QString folder = dataFolder();
   const auto fixture = fixtures::make(QString::fromUtf8(row_.fixture));
   if (!fixture) return QStringLiteral("unknown fixture \"%1\"").arg(QString::fromUtf8(row_.fixture));
@@ -313,6 +314,7 @@ void Shot::settle() {
 QString Shot::render(Picture* picture) {
   window_->show();
   settle();
+  if (gaveUpWaiting()) return QStringLiteral("the row waited a minute for the state it shows, and it never came");
   QImage image = grabWhole();
   if (image.isNull()) return QStringLiteral("nothing was drawn");
   picture->items = itemsOf(*window_, {});

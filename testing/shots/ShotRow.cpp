@@ -1,8 +1,11 @@
 #include "ShotRow.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessalo::shots {
 namespace {
@@ -12,7 +15,25 @@ std::vector<ShotRow>& registry() {
   return all;
 }
 
+bool& gaveUp() {
+  static bool given = false;
+  return given;
+}
+
 }  // namespace
+
+void waitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(60'000);
+  while (!done()) {
+    if (deadline.hasExpired()) {
+      gaveUp() = true;
+      return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+bool gaveUpWaiting() { return std::exchange(gaveUp(), false); }
 
 QString ShotRow::name() const { return QString::fromUtf8(screen) + u'-' + QString::fromUtf8(state); }
 

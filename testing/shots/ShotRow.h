@@ -61,6 +61,13 @@ struct ShotRegistrar {
   ShotRegistrar(std::initializer_list<ShotRow> rows, std::source_location where = std::source_location::current());
 };
 
+// Runs the event loop until `done`, however long a busy machine takes: a row waits for the state
+// it shows rather than drawing whatever came first. One that still waits after a minute gives up,
+// and its picture fails with `gaveUpWaiting`.
+void waitFor(const std::function<bool()>& done);
+// Whether a row gave up waiting since the last call.
+bool gaveUpWaiting();
+
 // Every registered row, sorted by screen and state.
 std::vector<ShotRow> rows();
 // The row named "<screen>-<state>", or nothing.

@@ -7,9 +7,7 @@
 
 #include "transfer/ExportFlowModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
 
@@ -134,11 +132,7 @@ const tessalo::shots::ShotRegistrar rows{{
            QMetaObject::invokeMethod(stack, "exportDeck", Q_ARG(QVariant, firstDeck(scene, true)));
            // The package is made on its own thread; the row shows where it is saved.
            auto* flow = root->findChild<tessalo::ExportFlowModel*>();
-           QElapsedTimer clock;
-           clock.start();
-           while (flow && !flow->choosing() && clock.elapsed() < 10'000) {
-             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-           }
+           if (flow) tessalo::shots::waitFor([flow] { return flow->choosing(); });
          }},
     {.screen = "decks", .state = "page-delete", .fixture = "starter", .qml = list,
      .setup = [](ShotScene& scene) { window(scene); },

@@ -7,7 +7,6 @@
 #include "ShotRow.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -132,8 +131,7 @@ const tessalo::shots::ShotRegistrar rows{{
            typed(2)(root, scene);
            auto* pictures = editorOf(root)->pictures();
            pictures->take(largePicture());
-           // However long a busy machine takes: a picture that never comes is the tool's to end.
-           while (pictures->working()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+           tessalo::shots::waitFor([pictures] { return !pictures->working(); });
          }},
     {.screen = "editor", .state = "chooser-problem", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },

@@ -6,8 +6,6 @@
 #include "navigation/SettingsWindow.h"
 #include "settings/SettingsPageModel.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimeZone>
 
 namespace {
@@ -71,8 +69,7 @@ void enoughToFit(Store& store) {
 void fitToTheEnd(Store& store) {
   enoughToFit(store);
   store.fitIfDue(true);
-  QDeadlineTimer deadline(60'000);
-  while (store.fitting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  shots::waitFor([&store] { return !store.fitting(); });
 }
 
 shots::ShotRow at(const char* state, PageLook look, const char* fixture = "starter", bool signedIn = false,

@@ -5,8 +5,6 @@
 #include "ShotRow.h"
 #include "tests/MemoryKeychain.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -50,11 +48,7 @@ struct WaitingStore : QObject {
 
 // The root view loads the collection again when it opens; the failure it shows is that load's.
 void failedLoad(QObject*, ShotScene& scene) {
-  QElapsedTimer clock;
-  clock.start();
-  while (scene.store.phase() != Store::Phase::failed && clock.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  shots::waitFor([&scene] { return scene.store.phase() == Store::Phase::failed; });
 }
 
 testing::StandIn::Fault failing(int status, const char* body) {

@@ -6,9 +6,7 @@
 #include "study/SpeechControls.h"
 #include "study/StudySession.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QStandardPaths>
 
@@ -60,9 +58,7 @@ void playRecording(QObject* root, ShotScene&) {
   speech->press();
   const QDir cache(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                    QStringLiteral("/Tessalo/WordAudio"));
-  QElapsedTimer clock;
-  clock.start();
-  while (cache.isEmpty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  tessalo::shots::waitFor([&cache] { return !cache.isEmpty(); });
 }
 
 
