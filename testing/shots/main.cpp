@@ -10,8 +10,9 @@
 //                                      keeps its own title), for walks and a look by hand
 //   tessalo-shots --write-fixture F (--data DIR | --collection FILE)
 // Shots render offscreen with the software backend, in en_US at a fixed clock (fixtures::fixedNowMs),
-// their animations on a clock of their own (installShotClock). A sheet or alert a row opens over
-// its screen is drawn over it, as a dialog sits over its window.
+// their animations on a clock of their own (installShotClock), without a sound or the machine's
+// voices (quietSpeech) and as release 1.4. A sheet or alert a row opens over its screen is drawn
+// over it, as a dialog sits over its window.
 #include "app/WalkProbe.h"
 #include "collections.h"
 #include "foundation/Build.h"
