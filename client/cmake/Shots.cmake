@@ -21,6 +21,12 @@ endif()
 file(GLOB shots_rows CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/testing/shots/rows/*.cpp)
 qt_add_executable(tessalo-shots
   ${PROJECT_SOURCE_DIR}/testing/shots/main.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/Quiet.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/Quiet.h
+  ${PROJECT_SOURCE_DIR}/testing/shots/Runner.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/Runner.h
+  ${PROJECT_SOURCE_DIR}/testing/shots/Shot.cpp
+  ${PROJECT_SOURCE_DIR}/testing/shots/Shot.h
   ${PROJECT_SOURCE_DIR}/testing/shots/ShotRow.cpp
   ${PROJECT_SOURCE_DIR}/testing/shots/ShotRow.h
   ${shots_rows})
@@ -33,11 +39,17 @@ tessalo_link_views(tessalo-shots)
 target_link_libraries(tessalo-shots PRIVATE tessalo_fixtures tessalo_standin)
 target_include_directories(tessalo-shots PRIVATE ${PROJECT_SOURCE_DIR}/testing/shots ${CMAKE_CURRENT_SOURCE_DIR})
 
-# Every row, light and dark, then a check that each PNG has the size it was drawn at and is not flat.
+# One entry a rows file: its rows, light and dark, each drawn twice by two processes that must
+# agree to the byte. Then one check over them all: every row drawn, at its size and not flat,
+# light and dark with the same items, and no two rows with the same picture unless one says why.
 set(shots_out ${CMAKE_BINARY_DIR}/shots)
-add_test(NAME shots.all COMMAND tessalo-shots --all ${shots_out})
+set(shots_jobs 2)
+foreach(rows_file ${shots_rows})
+  get_filename_component(rows_name ${rows_file} NAME_WE)
+  add_test(NAME shots.${rows_name} COMMAND tessalo-shots --all ${shots_out} --file ${rows_name} --jobs ${shots_jobs})
+  set_tests_properties(shots.${rows_name} PROPERTIES LABELS shots FIXTURES_SETUP shots PROCESSORS ${shots_jobs})
+endforeach()
 add_test(NAME shots.check COMMAND tessalo-shots --check ${shots_out})
-set_tests_properties(shots.all PROPERTIES LABELS shots FIXTURES_SETUP shots)
 set_tests_properties(shots.check PROPERTIES LABELS shots FIXTURES_REQUIRED shots)
 # The import rows choose one of the package reader's own fixtures.
 target_compile_definitions(tessalo-shots PRIVATE TESSALO_PACKAGE_FIXTURES="${PROJECT_SOURCE_DIR}/core/tests/data/anki")

@@ -26,7 +26,24 @@ Build::Stamp Build::Stamp::decode(const QByteArray& bytes) {
   return {values[0], values[1], values[2], values[3], values[4]};
 }
 
+namespace {
+
+struct Replaced {
+  Build::Stamp stamp;
+  QString number;
+};
+
+std::optional<Replaced>& replaced() {
+  static std::optional<Replaced> value;
+  return value;
+}
+
+}  // namespace
+
+void Build::replace(const Stamp& stamp, const QString& number) { replaced() = Replaced{stamp, number}; }
+
 const Build::Stamp& Build::stamp() {
+  if (replaced()) return replaced()->stamp;
   static const Stamp stamp = [] {
     for (const char* path : {":/Stamp/build-stamp.json", ":/build-stamp.json"}) {
       QFile file{QLatin1String(path)};
@@ -42,7 +59,7 @@ QString Build::version() {
   return version.isEmpty() ? QStringLiteral("0") : version;
 }
 
-QString Build::givenNumber() { return QStringLiteral(TESSALO_BUILD_NUMBER); }
+QString Build::givenNumber() { return replaced() ? replaced()->number : QStringLiteral(TESSALO_BUILD_NUMBER); }
 
 QString Build::number() {
   const QString given = givenNumber();

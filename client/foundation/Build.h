@@ -28,6 +28,10 @@ class Build {
 
   // Read from the resource once per process.
   static const Stamp& stamp();
+  // Tools that draw screens show a release's stamp and number in place of this build's, so that
+  // a picture is the same at every revision; call it before any other thread starts. The
+  // application never calls it.
+  static void replace(const Stamp& stamp, const QString& number);
 
   static QString sha() { return stamp().sha; }
   static bool dirty() { return isDirty(sha()); }

@@ -30,16 +30,23 @@ std::function<std::unique_ptr<SpeechOutput>()>& standardOutput() {
   return make;
 }
 
+WordPlayer::Factory& standardPlayer() {
+  static WordPlayer::Factory make = [] { return std::make_unique<MediaWordPlayer>(); };
+  return make;
+}
+
 }  // namespace
 
 void CardSpeaker::Parts::replaceStandardOutput(std::function<std::unique_ptr<SpeechOutput>()> make) {
   standardOutput() = std::move(make);
 }
 
+void CardSpeaker::Parts::replaceStandardPlayer(WordPlayer::Factory make) { standardPlayer() = std::move(make); }
+
 CardSpeaker::Parts CardSpeaker::Parts::standard() {
   Parts parts;
   parts.output = standardOutput()();
-  parts.makePlayer = [] { return std::make_unique<MediaWordPlayer>(); };
+  parts.makePlayer = standardPlayer();
   parts.recognizer = &LanguageRecognizer::system();
   parts.log = FlightRecorder::journalOrStandardError();
   return parts;

@@ -37,6 +37,9 @@ class CardSpeaker final : public SideSpeaker {
     // Tools that draw screens put a silent output in the system's place for every later
     // `standard()`; the application never calls it.
     static void replaceStandardOutput(std::function<std::unique_ptr<SpeechOutput>()> make);
+    // And a silent player for recordings: a media player in such a tool would open the sound
+    // server from a process that draws many screens one after another.
+    static void replaceStandardPlayer(WordPlayer::Factory make);
   };
 
   // The engine's default pace times 0.9.

@@ -45,10 +45,21 @@ QStringList SpeechVoices::languageCodes() const {
   return codes;
 }
 
+namespace {
+
+const SpeechVoices*& replacedVoices() {
+  static const SpeechVoices* replaced = nullptr;
+  return replaced;
+}
+
+}  // namespace
+
 const SpeechVoices& SpeechVoices::system() {
   static const SystemVoices voices;
-  return voices;
+  return replacedVoices() != nullptr ? *replacedVoices() : voices;
 }
+
+void SpeechVoices::replaceSystem(const SpeechVoices* voices) { replacedVoices() = voices; }
 
 QString SpeechLanguage::base(const QString& code) { return LocaleText::baseLanguage(code); }
 

@@ -37,6 +37,9 @@ class SpeechVoices {
   QStringList languageCodes() const;
   // The voices of the platform's speech engine.
   static const SpeechVoices& system();
+  // Tools that draw screens put a fixed list in the engine's place for every later `system()`, so
+  // that a picker offers the same languages on every machine; the application never calls it.
+  static void replaceSystem(const SpeechVoices* voices);
 };
 
 class SpeechLanguage {

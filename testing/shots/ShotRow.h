@@ -11,6 +11,9 @@
 // The tool opens a real `Store` over the row's fixture (signed in through the in-process stand-in
 // service when `signedIn`), calls `setup`, creates the QML component with `properties`, calls
 // `ready` and renders the root item, or the content of a root window such as a sheet.
+//
+// A row's picture is the same on every run, and no two rows draw the same picture unless one of
+// them says why in `alike`: a row that shows nothing its neighbours do not is a row to drop.
 #pragma once
 
 #include "StandIn.h"
@@ -22,6 +25,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <source_location>
 #include <vector>
 
 namespace tessalo::shots {
@@ -45,15 +49,28 @@ struct ShotRow {
   std::function<void(ShotScene&)> setup = {};
   // After the root exists and before it is drawn: open a popup, press a button, focus a field.
   std::function<void(QObject* root, ShotScene&)> ready = {};
+  // Why this row may draw the same picture as another row; empty when it never should.
+  const char* alike = "";
 
   QString name() const;  // "<screen>-<state>"
+  // The rows file that registered the row, "decks" for rows/decks.cpp: the rows one test renders.
+  QString file = {};
 };
 
 struct ShotRegistrar {
-  ShotRegistrar(std::initializer_list<ShotRow> rows);
+  ShotRegistrar(std::initializer_list<ShotRow> rows, std::source_location where = std::source_location::current());
 };
+
+// Runs the event loop until `done`, however long a busy machine takes: a row waits for the state
+// it shows rather than drawing whatever came first. One that still waits after a minute gives up,
+// and its picture fails with `gaveUpWaiting`.
+void waitFor(const std::function<bool()>& done);
+// Whether a row gave up waiting since the last call.
+bool gaveUpWaiting();
 
 // Every registered row, sorted by screen and state.
 std::vector<ShotRow> rows();
+// The row named "<screen>-<state>", or nothing.
+const ShotRow* rowNamed(const QString& name);
 
 }  // namespace tessalo::shots

@@ -1,7 +1,8 @@
 # Study speech, signed in: the Spanish cards carry a recording of their word (served by the
-# stand-in inside tessalo-shots) and a pronunciation. The first press of the speak button fetches
-# the recording into the cache, a later press plays it from there without fetching it again; the
-# pronunciation line opens its guide, and Escape closes the guide only.
+# stand-in inside tessalo-shots) and a pronunciation. The row starts with the speak button pressed,
+# which fetches the recording into the cache and plays it; a press stops it and the next plays it
+# from the cache without fetching it again; the pronunciation line opens its guide, and Escape
+# closes the guide only.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
@@ -11,11 +12,11 @@ walk_launch "$WALK_BUILD/client/tessalo-shots" --show --screen speech --state re
 walk_wait_window "$title"
 walk_wait "item('walk.study.speak') is not None"
 
-walk_click walk.study.speak
 for _ in $(seq 50); do [[ -n $(ls -A "$cache" 2>/dev/null) ]] && break; sleep 0.1; done
 [[ $(ls "$cache" | wc -l) == 1 ]] || walk_fail "the first press kept $(ls "$cache" 2>/dev/null | wc -l) recordings"
 kept=$(stat -c %Y.%s "$cache"/*)
-sleep 1.5  # the recording plays to its end
+walk_click walk.study.speak  # stops the recording
+sleep 1.5
 walk_click walk.study.speak
 sleep 1.5
 [[ $(stat -c %Y.%s "$cache"/*) == "$kept" && $(ls "$cache" | wc -l) == 1 ]] ||

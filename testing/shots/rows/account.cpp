@@ -10,7 +10,6 @@
 #include "ShotRow.h"
 #include "tests/Await.h"
 
-#include <QElapsedTimer>
 #include <QQmlProperty>
 
 #include <functional>
@@ -27,12 +26,6 @@ constexpr const char* create = "qrc:/Tessalo/account/CreateAccountView.qml";
 constexpr const char* cards = "qrc:/Tessalo/account/AccountCards.qml";
 constexpr const char* signOut = "qrc:/Tessalo/account/SignOutSheet.qml";
 constexpr qint64 minute = 60'000;
-
-void settleUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // A store like the scene's whose service address is `address`, loaded when signed in.
 struct AddressedStore : QObject {
@@ -96,7 +89,7 @@ std::function<void(QObject*, ShotScene&)> filledCreation(bool creating) {
     auto* model = formModel<CreateAccountModel>(root);
     model->setEmail(QStringLiteral("new@example.com"));
     model->setPassword(QStringLiteral("a long one"));
-    settleUntil([model] { return model->hasStart(); });
+    shots::waitFor([model] { return model->hasStart(); });
     if (creating) model->store()->setSigningIn(true);
   };
 }
@@ -123,10 +116,11 @@ void pendingAnswers(ShotScene& scene, int count) {
 }
 
 const shots::ShotRegistrar rows{{
-    {.screen = "welcome", .state = "default", .fixture = "empty", .qml = welcome,
+    // The root view shows the screen in the window's first size (root-welcome); here it is narrow.
+    {.screen = "welcome", .state = "narrow", .fixture = "empty", .qml = welcome,
      .setup = [](ShotScene& scene) {
        useScene(scene);
-       scene.properties.insert(QStringLiteral("width"), 860);
+       scene.properties.insert(QStringLiteral("width"), 480);
        scene.properties.insert(QStringLiteral("height"), 640);
      }},
 
@@ -147,7 +141,7 @@ const shots::ShotRegistrar rows{{
        model->setEmail(QStringLiteral("ada@example.com"));
        model->setPassword(QStringLiteral("wrong horse"));
        model->attempt();
-       settleUntil([model] { return !model->store()->signingIn(); });
+       shots::waitFor([model] { return !model->store()->signingIn(); });
      }},
     {.screen = "signin", .state = "password-shown", .fixture = "empty", .qml = signIn,
      .setup = [](ShotScene& scene) { new AddressedStore(scene, QStringLiteral(TESSALO_SITE_HOST)); },
@@ -161,7 +155,7 @@ const shots::ShotRegistrar rows{{
     {.screen = "create", .state = "fetching", .fixture = "empty", .qml = create,
      .setup = [](ShotScene& scene) {
        new ServedStore(scene, [](testing::StandIn& service) {
-         service.inject(Fault{.method = "GET", .path = "/api/v1/sign_up", .delay = std::chrono::seconds(2)});
+         service.inject(Fault{.method = "GET", .path = "/api/v1/sign_up", .delay = std::chrono::seconds(60)});
        });
      }},
     {.screen = "create", .state = "ready", .fixture = "empty", .qml = create,
@@ -175,7 +169,7 @@ const shots::ShotRegistrar rows{{
      },
      .ready = [](QObject* root, ShotScene&) {
        auto* model = formModel<CreateAccountModel>(root);
-       settleUntil([model] { return !model->fetching(); });
+       shots::waitFor([model] { return !model->fetching(); });
      }},
     {.screen = "create", .state = "creating", .fixture = "empty", .qml = create,
      .setup = [](ShotScene& scene) { new ServedStore(scene, {}); }, .ready = filledCreation(true)},

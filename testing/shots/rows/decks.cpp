@@ -5,6 +5,8 @@
 #include "ShotRow.h"
 #include "tests/Await.h"
 
+#include "transfer/ExportFlowModel.h"
+
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -74,7 +76,8 @@ const tessalo::shots::ShotRegistrar rows{{
            scene.store.openLocal();
            window(scene);
          }},
-    {.screen = "decks", .state = "list-signed-out", .fixture = "starter", .qml = list, .signedIn = true,
+    // The service no longer takes this device's sign-in: the list keeps its decks, under the notice.
+    {.screen = "decks", .state = "list-sign-in-expired", .fixture = "starter", .qml = list, .signedIn = true,
      .setup =
          [](ShotScene& scene) {
            scene.service->inject({.method = "POST", .path = "/api/v1/sync", .status = 401});
@@ -127,6 +130,9 @@ const tessalo::shots::ShotRegistrar rows{{
          [](QObject* root, ShotScene& scene) {
            QObject* stack = openDeck(root, scene);
            QMetaObject::invokeMethod(stack, "exportDeck", Q_ARG(QVariant, firstDeck(scene, true)));
+           // The package is made on its own thread; the row shows where it is saved.
+           auto* flow = root->findChild<tessalo::ExportFlowModel*>();
+           if (flow) tessalo::shots::waitFor([flow] { return flow->choosing(); });
          }},
     {.screen = "decks", .state = "page-delete", .fixture = "starter", .qml = list,
      .setup = [](ShotScene& scene) { window(scene); },

@@ -1,6 +1,6 @@
 // The card editor: new basic and cloze cards (empty, no deletions, three), changed cards with
-// their delete section and its confirmation, the picture chooser (idle, working, a problem,
-// a picture dragged over it), the canvas with a selected box, its card menu and the same-card
+// their delete section and its confirmation, the picture chooser (idle, a problem, a picture
+// dragged over it, a large picture taken), the canvas with a selected box, its card menu and the same-card
 // dashes, and a picture card whose picture file is missing.
 #include "editor/CardEditorModel.h"
 #include "kit/StoreType.h"
@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQuickItem>
+
+#include <cmath>
 
 namespace {
 
@@ -18,13 +22,8 @@ using tessalo::shots::ShotScene;
 
 const char* sheet = "qrc:/Tessalo/editor/CardEditorView.qml";
 
-// Pictures are kept in the data folder's "Media": the shot's own folder.
-void useShotFolder(ShotScene& scene) {
-  tessalo::CurrentStore::use(&scene.store);
-  QDir folder(scene.store.services().storage.folder);
-  folder.cdUp();
-  qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-}
+// Pictures are kept in the data folder's "Media", which is the shot's own.
+void useShotFolder(ShotScene& scene) { tessalo::CurrentStore::use(&scene.store); }
 
 QString deckNamed(ShotScene& scene, const QString& name) {
   for (const auto& deck : scene.store.decks()) {
@@ -69,17 +68,36 @@ void click(QObject* root, const char* name) {
   if (auto* button = root->findChild<QObject*>(QString::fromUtf8(name))) QMetaObject::invokeMethod(button, "clicked");
 }
 
+// A photograph larger than the editor keeps (it scales anything over 4096 px down): a sky over
+// hills, as a camera would take it, rather than noise that looks like a fault.
 QByteArray largePicture() {
-  QImage image(8000, 6000, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] = qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256);
+  QImage image(5200, 3900, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, image.height());
+  sky.setColorAt(0, QColor(0x6f, 0xa8, 0xdc));
+  sky.setColorAt(0.6, QColor(0xd8, 0xe8, 0xf0));
+  painter.fillRect(image.rect(), sky);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0xf6, 0xd8, 0x7a));
+  painter.drawEllipse(QPointF(3900, 900), 330, 330);
+  const QColor hills[] = {QColor(0x7d, 0x9f, 0x6a), QColor(0x5b, 0x82, 0x4c), QColor(0x3f, 0x63, 0x37)};
+  for (int layer = 0; layer < 3; ++layer) {
+    QPainterPath ridge(QPointF(0, image.height()));
+    const qreal base = image.height() * (0.55 + 0.12 * layer);
+    for (int x = 0; x <= image.width(); x += 100) {
+      ridge.lineTo(x, base - 260 * std::sin(x / (700.0 + 250 * layer) + layer) - 90 * std::sin(x / 230.0 + 2 * layer));
+    }
+    ridge.lineTo(image.width(), image.height());
+    painter.setBrush(hills[layer]);
+    painter.drawPath(ridge);
   }
-  QByteArray png;
-  QBuffer buffer(&png);
+  painter.end();
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPEG", 90);
-  return png;
+  return jpeg;
 }
 
 const tessalo::shots::ShotRegistrar rows{{
@@ -105,12 +123,15 @@ const tessalo::shots::ShotRegistrar rows{{
      .setup = [](ShotScene& scene) { changedCard(scene, "Landscape"); }},
     {.screen = "editor", .state = "chooser", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); }, .ready = typed(2)},
-    {.screen = "editor", .state = "chooser-working", .fixture = "starter", .qml = sheet,
+    // A large picture taken and made ready on its own thread: the canvas before the first box.
+    {.screen = "editor", .state = "picture-taken", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },
      .ready =
          [](QObject* root, ShotScene& scene) {
            typed(2)(root, scene);
-           editorOf(root)->pictures()->take(largePicture());
+           auto* pictures = editorOf(root)->pictures();
+           pictures->take(largePicture());
+           tessalo::shots::waitFor([pictures] { return !pictures->working(); });
          }},
     {.screen = "editor", .state = "chooser-problem", .fixture = "starter", .qml = sheet,
      .setup = [](ShotScene& scene) { newCard(scene, "Landscape"); },

@@ -28,8 +28,6 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "kit", .state = "gallery", .fixture = "empty", .qml = "qrc:/Tessalo/kit/KitGallery.qml"},
     {.screen = "kit", .state = "alert", .fixture = "empty", .qml = "qrc:/shots/KitAlert.qml"},
     {.screen = "kit", .state = "faces", .qml = "qrc:/shots/CardFaces.qml", .setup = cardFaces},
-    {.screen = "kit", .state = "faces-signed-in", .qml = "qrc:/shots/CardFaces.qml", .signedIn = true,
-     .setup = cardFaces},
 }};
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "study/ReportSheetModel.h"
 #include "study/StudySession.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQuickItem>
 
 namespace {
@@ -23,12 +21,6 @@ const char* const log = "qrc:/Tessalo/reviewlog/ReviewLog.qml";
 const char* const study = "qrc:/Tessalo/study/StudyScreen.qml";
 const char* const sheet = "qrc:/Tessalo/study/ReportSheet.qml";
 constexpr qint64 hourMs = 3'600'000;
-
-void until(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // The starter collection with this morning's answers: a picture card and a cloze card from
 // another device, and a card deleted since.
@@ -73,7 +65,7 @@ tessalo::ReviewLogModel* logModel(QObject* root) { return root->property("model"
 
 std::function<void(QObject*, ShotScene&)> filtered(int filter) {
   return [filter](QObject* root, ShotScene&) {
-    until([root] { return logModel(root)->reloads() > 0; });
+    tessalo::shots::waitFor([root] { return logModel(root)->reloads() > 0; });
     logModel(root)->setFilter(filter);
   };
 }
@@ -120,7 +112,7 @@ QObject* itemNamed(QObject* root, const QString& name) {
 
 tessalo::FixCardBoxesModel* fixes(QObject* root) {
   auto* boxes = root->findChild<tessalo::FixCardBoxesModel*>();
-  until([boxes] { return !boxes->boxes().isEmpty(); });
+  tessalo::shots::waitFor([boxes] { return !boxes->boxes().isEmpty(); });
   return boxes;
 }
 
@@ -134,12 +126,12 @@ std::function<void(QObject*, ShotScene&)> fixed(const char* outcome) {
     }
     // Typed into the box, as a user would: the box tells the model.
     QObject* back = nullptr;
-    until([root, &back] { return (back = itemNamed(root, QStringLiteral("walk.fix.back"))) != nullptr; });
+    tessalo::shots::waitFor([root, &back] { return (back = itemNamed(root, QStringLiteral("walk.fix.back"))) != nullptr; });
     if (back == nullptr) return;
     back->setProperty("text", boxes->text(1) + QStringLiteral(", the capital"));
     if (kind == QLatin1String("saving")) return;
     boxes->endPauses();
-    until([boxes] { return boxes->status() != QStringLiteral("Saving\u2026"); });
+    tessalo::shots::waitFor([boxes] { return boxes->status() != QStringLiteral("Saving\u2026"); });
   };
 }
 
@@ -158,9 +150,9 @@ std::function<void(QObject*, ShotScene&)> sent(const char* outcome) {
     report->setMessage(QStringLiteral("The capital is spelled wrong on the back."));
     scene.service->inject(kind == QLatin1String("error")
                               ? Fault{.method = "POST", .path = "/api/v1/reports", .status = 500, .body = "{}"}
-                              : Fault{.method = "POST", .path = "/api/v1/reports", .delay = std::chrono::seconds(2)});
+                              : Fault{.method = "POST", .path = "/api/v1/reports", .delay = std::chrono::seconds(60)});
     report->send();
-    if (kind == QLatin1String("error")) until([report] { return !report->sending(); });
+    if (kind == QLatin1String("error")) tessalo::shots::waitFor([report] { return !report->sending(); });
   };
 }
 

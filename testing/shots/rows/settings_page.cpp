@@ -4,10 +4,9 @@
 
 #include "collections.h"
 #include "navigation/SettingsWindow.h"
+#include "settings/SettingsPageModel.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QUuid>
+#include <QTimeZone>
 
 namespace {
 
@@ -24,6 +23,16 @@ struct PageLook {
   int height = 680;
 };
 
+QDateTime shotsNow() { return QDateTime::fromMSecsSinceEpoch(fixtures::fixedNowMs, QTimeZone::utc()); }
+
+// "Saved" shows for a moment after a change: on the shots' clock that moment never passes.
+void stillSaved(QObject* root, ShotScene&) {
+  auto* model = root->findChild<SettingsPageModel*>();
+  if (model == nullptr) return;
+  model->now = shotsNow;
+  model->tick();
+}
+
 // The page over the row's store, with a state of its own rather than the application's.
 std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store&)> prepare = {}) {
   return [look, prepare](ShotScene& scene) {
@@ -32,7 +41,7 @@ std::function<void(ShotScene&)> showPage(PageLook look, std::function<void(Store
     state->setPane(look.pane);
     state->setPresented(true);
     state->setHelp(look.help);
-    if (look.saved) state->setSavedAt(QDateTime::currentDateTime());
+    if (look.saved) state->setSavedAt(shotsNow());
     scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
     scene.properties.insert(QStringLiteral("state"), QVariant::fromValue(state));
     scene.properties.insert(QStringLiteral("width"), look.width);
@@ -48,7 +57,8 @@ void enoughToFit(Store& store) {
   const qint64 missing = Store::fitMinimum + 10 - qint64(collection.reviews.size());
   for (qint64 i = 0; i < missing && !collection.cards.isEmpty(); ++i) {
     const auto& card = collection.cards[int(i % collection.cards.size())];
-    collection.reviews.append(Server::Review{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), card.id,
+    const QString id = QStringLiteral("00000003-0000-4000-8000-%1").arg(0x90000 + i, 12, 16, QLatin1Char('0'));
+    collection.reviews.append(Server::Review{id, card.id,
                                              fixtures::fixedNowMs - (missing - i) * 3'600'000,
                                              quint8(i % 7 == 0 ? 1 : 3), 4000, collection.deviceID});
   }
@@ -59,14 +69,13 @@ void enoughToFit(Store& store) {
 void fitToTheEnd(Store& store) {
   enoughToFit(store);
   store.fitIfDue(true);
-  QDeadlineTimer deadline(60'000);
-  while (store.fitting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  shots::waitFor([&store] { return !store.fitting(); });
 }
 
 shots::ShotRow at(const char* state, PageLook look, const char* fixture = "starter", bool signedIn = false,
            std::function<void(Store&)> prepare = {}) {
   return {.screen = "settings", .state = state, .fixture = fixture, .qml = page, .signedIn = signedIn,
-          .setup = showPage(look, std::move(prepare))};
+          .setup = showPage(look, std::move(prepare)), .ready = look.saved ? stillSaved : nullptr};
 }
 
 using Pane = SettingsPane;

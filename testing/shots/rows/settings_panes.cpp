@@ -1,9 +1,13 @@
 // The Sync pane signed out and in, in each state of syncing, and the About pane with the updater
 // off, checking, and offering an update this copy can and cannot install.
+#include "collections.h"
 #include "kit/StoreType.h"
 #include "ShotRow.h"
 #include "tests/Await.h"
 #include "updates/UpdateControls.h"
+
+#include <QQmlComponent>
+#include <QTimeZone>
 
 namespace {
 
@@ -19,7 +23,7 @@ class ShownControls final : public UpdateControls {
   QString statusLine() const override { return line; }
   bool updaterRuns() const override { return true; }
   std::optional<QDateTime> lastChecked() const override {
-    return QDateTime::currentDateTime().addSecs(-3 * 3600);
+    return QDateTime::fromMSecsSinceEpoch(tessalo::fixtures::fixedNowMs - 3 * 3'600'000, QTimeZone::utc());
   }
   bool checking() const override { return busy; }
   std::optional<QString> offeredVersion() const override { return offered; }
@@ -68,6 +72,7 @@ void answerTwo(ShotScene& scene) {
   }
 }
 
+// The pane with the "Export everything" row the settings page hands it.
 std::function<void(ShotScene&)> about(std::function<void(ShownControls&)> fill, int width = 640) {
   return [fill, width](ShotScene& scene) {
     UpdateControls* controls = &UpdateControls::none();
@@ -76,28 +81,44 @@ std::function<void(ShotScene&)> about(std::function<void(ShownControls&)> fill, 
       fill(*shown);
       controls = shown;
     }
-    pane(scene, "qrc:/Tessalo/settings/AboutPane.qml", {{QStringLiteral("updates"), QVariant::fromValue(controls)}}, 760,
-         width);
+    auto* exportRow =
+        new QQmlComponent(&scene.engine, QUrl(QStringLiteral("qrc:/Tessalo/transfer/ExportEverythingRow.qml")), scene.owner);
+    pane(scene, "qrc:/Tessalo/settings/AboutPane.qml",
+         {{QStringLiteral("updates"), QVariant::fromValue(controls)},
+          {QStringLiteral("exportRow"), QVariant::fromValue(exportRow)}},
+         820, width);
   };
+}
+
+// The service's answers to syncing: what the Status card reads.
+void failSyncs(tessalo::testing::StandIn& service, int uses) {
+  service.inject({.method = "POST", .path = "/api/v1/sync", .status = 500, .body = "{}", .uses = uses});
 }
 
 const tessalo::shots::ShotRegistrar rows{{
     {.screen = "settings-sync", .state = "signed-out", .fixture = "starter", .qml = host, .setup = syncPane},
+    // Signed in, and the first sync has not gone through yet.
     {.screen = "settings-sync", .state = "not-synced", .fixture = "starter", .qml = host, .signedIn = true,
-     .setup = syncPane},
+     .prepareService = [](tessalo::testing::StandIn& service) { failSyncs(service, 1); }, .setup = syncPane},
     {.screen = "settings-sync", .state = "up-to-date", .fixture = "starter", .qml = host, .signedIn = true,
      .setup =
          [](ShotScene& scene) {
            syncOnce(scene);
            syncPane(scene);
          }},
+    // Two answers given, and the service out of reach when the collection is opened again: the
+    // copy on disk with its notice.
     {.screen = "settings-sync", .state = "offline-waiting", .fixture = "starter", .qml = host, .signedIn = true,
      .setup =
          [](ShotScene& scene) {
-           syncOnce(scene);
-           answerTwo(scene);
+           scene.service->inject({.method = "GET", .path = "/api/v1/collection", .drop = true});
            scene.service->inject({.method = "POST", .path = "/api/v1/sync", .drop = true});
-           syncOnce(scene);
+           answerTwo(scene);
+           scene.store.flushSaves();
+           try {
+             tessalo::test::await(scene.store.load());
+           } catch (const std::exception&) {
+           }
            syncPane(scene);
          }},
     {.screen = "settings-sync", .state = "expired", .fixture = "starter", .qml = host, .signedIn = true,

@@ -46,6 +46,11 @@ struct WaitingStore : QObject {
   std::unique_ptr<Store> store;
 };
 
+// The root view loads the collection again when it opens; the failure it shows is that load's.
+void failedLoad(QObject*, ShotScene& scene) {
+  shots::waitFor([&scene] { return scene.store.phase() == Store::Phase::failed; });
+}
+
 testing::StandIn::Fault failing(int status, const char* body) {
   return {.method = "GET", .path = "/api/v1/collection", .status = status, .body = body};
 }
@@ -58,11 +63,11 @@ const shots::ShotRegistrar rows{{
      .prepareService = [](testing::StandIn& service) {
        service.inject(failing(503, R"({"error":"The service is down for maintenance."})"));
      },
-     .setup = [](ShotScene& scene) { showRoot(scene, scene.store); }},
+     .setup = [](ShotScene& scene) { showRoot(scene, scene.store); }, .ready = failedLoad},
     {.screen = "root", .state = "failed-expired", .fixture = "empty", .qml = "qrc:/Tessalo/app/RootView.qml",
      .signedIn = true,
      .prepareService = [](testing::StandIn& service) { service.inject(failing(401, R"({"error":"unauthorized"})")); },
-     .setup = [](ShotScene& scene) { showRoot(scene, scene.store); }},
+     .setup = [](ShotScene& scene) { showRoot(scene, scene.store); }, .ready = failedLoad},
     {.screen = "root", .state = "welcome", .fixture = "empty", .qml = "qrc:/Tessalo/app/RootView.qml",
      .setup = [](ShotScene& scene) { showRoot(scene, scene.store); }},
     {.screen = "root", .state = "settings", .fixture = "starter", .qml = "qrc:/Tessalo/app/RootView.qml",

@@ -1,48 +1,25 @@
 // The study card's sound controls: the speak button idle and speaking, the pronunciation line
 // above and below the answer's rule, and the pronunciation guide with a few rows, a long list and
-// none. Shots make no sound: the speech they start never ends on its own.
+// none. Shots make no sound (Quiet.h): the speech they start never ends on its own.
 #include "ShotRow.h"
 
-#include "speech/CardSpeaker.h"
 #include "study/SpeechControls.h"
 #include "study/StudySession.h"
 
+#include <QDir>
 #include <QQuickItem>
+#include <QStandardPaths>
 
 namespace {
 
-using tessalo::CardSpeaker;
 using tessalo::SpeechControls;
-using tessalo::SpeechOutput;
 using tessalo::StudySession;
-using tessalo::VoiceInfo;
 using tessalo::shots::ShotScene;
-
-class SilentSpeech final : public SpeechOutput {
- public:
-  QList<VoiceInfo> voices() const override { return {}; }
-  Turn say(const QString&, const std::optional<VoiceInfo>&, double) override {
-    talking_ = true;
-    return ++turns_;
-  }
-  void stop() override { talking_ = false; }
-  bool speaking() const override { return talking_; }
-
- private:
-  Turn turns_ = 0;
-  bool talking_ = false;
-};
-
-const bool silenced = [] {
-  CardSpeaker::Parts::replaceStandardOutput([] { return std::make_unique<SilentSpeech>(); });
-  return true;
-}();
 
 const QString spanish = QStringLiteral("00000001-0000-4000-8000-000000000004");
 const QString perro = QStringLiteral("el ˈpe.ro");
 
 void openSpanish(ShotScene& scene) {
-  Q_UNUSED(silenced);
   scene.properties.insert(QStringLiteral("store"), QVariant::fromValue(&scene.store));
   scene.properties.insert(QStringLiteral("deckId"), spanish);
   scene.properties.insert(QStringLiteral("width"), 1000);
@@ -75,6 +52,15 @@ void recordings(tessalo::testing::StandIn& service) {
   service.setRecording("perro.wav", tessalo::testing::StandIn::toneWav(300));
 }
 
+// The speak button pressed on the question: the word's recording is fetched and plays.
+void playRecording(QObject* root, ShotScene&) {
+  auto* speech = root->findChild<SpeechControls*>();
+  speech->press();
+  const QDir cache(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                   QStringLiteral("/Tessalo/WordAudio"));
+  tessalo::shots::waitFor([&cache] { return !cache.isEmpty(); });
+}
+
 
 StudySession* session(QObject* root) { return root->property("session").value<StudySession*>(); }
 
@@ -100,8 +86,9 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "speech", .state = "guide", .qml = screen, .setup = open(perro, false), .ready = reveal(false, true)},
     {.screen = "speech", .state = "guide-long", .qml = screen, .setup = open(longList, false),
      .ready = reveal(false, true)},
-    // For the walk: the word's recording comes from the stand-in service.
-    {.screen = "speech", .state = "recording", .qml = screen, .signedIn = true, .prepareService = recordings, .setup = openSpanish},
+    // The word's recording comes from the stand-in service; the walk goes on from here.
+    {.screen = "speech", .state = "recording", .qml = screen, .signedIn = true, .prepareService = recordings,
+     .setup = openSpanish, .ready = playRecording},
     {.screen = "speech", .state = "guide-empty", .qml = screen, .setup = open(QStringLiteral("[ ]"), false),
      .ready = reveal(false, true)},
 }};

@@ -8,20 +8,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
-#include <QUuid>
 
 namespace {
 
-using tessalo::Store;
 using tessalo::Store;
 using tessalo::StudySession;
 using tessalo::shots::ShotScene;
 
 QString deck(int n) { return QStringLiteral("00000001-0000-4000-8000-%1").arg(n, 12, 16, QLatin1Char('0')); }
+// Cards the rows add, numbered past the fixture's: the same ids on every run, so that a session
+// orders them the same way.
+QString addedCard(int n) { return QStringLiteral("00000002-0000-4000-8000-%1").arg(0x900 + n, 12, 16, QLatin1Char('0')); }
 
 StudySession* session(QObject* root) { return root->property("session").value<StudySession*>(); }
 
@@ -47,9 +47,10 @@ std::function<void(ShotScene&)> open(int deckNumber, bool priorities = false) {
 
 // New cards of the Capitals deck beyond the day's limit, or paused by a limit of 0.
 QString addNewCards(Store& store, qint64 limit) {
+  int n = 0;
   for (const char* country : {"Ghana", "Laos", "Malta"}) {
     tessalo::Server::Card card;
-    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    card.id = addedCard(++n);
     card.deck_id = deck(1);
     card.ordinal = 1;
     card.note_type = QStringLiteral("basic");
@@ -71,7 +72,7 @@ std::function<void(ShotScene&)> newPictures() {
     for (const auto& card : store.cards()) {
       if (card.deck_id != deck(3)) continue;
       tessalo::Server::Card copy = card;
-      copy.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      copy.id = addedCard(0x10 + int(copy.ordinal));
       copy.note_id = QStringLiteral("00000004-0000-4000-8000-0000000002ff");
       copies.append(copy);
     }
@@ -85,7 +86,7 @@ std::function<void(ShotScene&)> oneCardDeck(const char* name, std::function<void
   return openDecks({}, [name, fill](Store& store) {
     const auto made = store.addDeck(QString::fromUtf8(name), std::nullopt);
     tessalo::Server::Card card;
-    card.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    card.id = addedCard(0x20);
     card.deck_id = made->id;
     card.ordinal = 1;
     card.note_type = QStringLiteral("basic");
@@ -148,12 +149,10 @@ void unwritable(QObject* root, ShotScene& scene) {
   QCoreApplication::processEvents();
 }
 
-// Lets the reveal's fade (0.45 s) and a picture's loading run to their end, so a shot shows the
-// card as it stays.
-void settleFade() {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+// Every card of the Spanish deck answered Easy today: the deck has nothing left for now.
+QString studiedToday(Store& store) {
+  for (const auto& card : store.cardsIn(*store.deck(deck(4)))) store.answer(card.id, 4, 5);
+  return deck(4);
 }
 
 // Plays the ratings, revealing each card first; Continue between rounds.
@@ -165,10 +164,7 @@ std::function<void(QObject*, ShotScene&)> play(std::vector<int> ratings, bool re
       s->reveal();
       s->record(rating);
     }
-    if (revealLast) {
-      s->reveal();
-      settleFade();
-    }
+    if (revealLast) s->reveal();
   };
 }
 
@@ -182,7 +178,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "cloze", .qml = screen, .setup = open(2), .ready = play({}, true)},
     {.screen = "study", .state = "priorities", .qml = screen, .setup = open(0, true)},
     {.screen = "study", .state = "between", .qml = screen, .setup = open(1), .ready = play({1, 3, 1})},
-    {.screen = "study", .state = "empty-end", .fixture = "empty", .qml = screen, .setup = open(1)},
+    {.screen = "study", .state = "empty-end", .qml = screen, .setup = openDecks({}, studiedToday)},
     {.screen = "study", .state = "end", .qml = screen, .setup = open(4), .ready = play(std::vector<int>(40, 3))},
     {.screen = "study", .state = "end-held-back", .qml = screen, .setup = heldBack(1),
      .ready = play(std::vector<int>(40, 3))},
@@ -195,8 +191,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "end-priorities-empty", .qml = screen, .setup = openDecks({deck(2)}, {})},
     {.screen = "study", .state = "not-saved", .qml = screen, .setup = open(1), .ready = unwritable},
     {.screen = "study", .state = "long-answer", .qml = screen, .setup = longAnswer(), .ready = play({}, true)},
-    {.screen = "study", .state = "picture", .qml = screen, .setup = newPictures(),
-     .ready = [](QObject*, ShotScene&) { settleFade(); }},
+    {.screen = "study", .state = "picture", .qml = screen, .setup = newPictures()},
     {.screen = "study", .state = "picture-revealed", .qml = screen, .setup = newPictures(), .ready = play({}, true)},
 }};
 

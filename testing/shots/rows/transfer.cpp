@@ -8,9 +8,7 @@
 #include "transfer/ExportFlowModel.h"
 #include "transfer/ImportViewModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <chrono>
@@ -39,12 +37,6 @@ void row(ShotScene& scene, int height = 0) {
   if (height > 0) scene.properties.insert(QStringLiteral("height"), height);
 }
 
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 std::shared_ptr<AnkiImport> importer(QObject* root) {
   auto* view = root->property("model").value<ImportViewModel*>();
   return view ? view->model() : nullptr;
@@ -54,15 +46,15 @@ std::shared_ptr<AnkiImport> importer(QObject* root) {
 void choose(QObject* root, ShotScene& scene, const QString& path) {
   const auto model = importer(root);
   if (!model) return;
-  settle([&] { return model->phase().kind != AnkiImport::Phase::Kind::checking; });
+  tessalo::shots::waitFor([&] { return model->phase().kind != AnkiImport::Phase::Kind::checking; });
   tessalo::test::await(model->choose(path, &scene.store));
 }
 
 QString package(const char* name) { return QStringLiteral(TESSALO_PACKAGE_FIXTURES "/") + QLatin1String(name); }
 
-// A file of the shot's own folder under the name a user would have chosen.
-QString placed(ShotScene& scene, const QString& name, const QByteArray& bytes) {
-  const QString folder = scene.store.services().storage.folder + QStringLiteral("/../chosen");
+// A file in the shot's Downloads folder, under the name a user would have chosen.
+QString placed(ShotScene&, const QString& name, const QByteArray& bytes) {
+  const QString folder = QDir::homePath() + QStringLiteral("/Downloads");
   QDir().mkpath(folder);
   QFile file(folder + u'/' + name);
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
@@ -81,7 +73,7 @@ std::function<void(QObject*, ShotScene&)> sendUntil(AnkiImport::Phase::Kind kind
     const auto model = importer(root);
     if (!model) return;
     model->send(&scene.store);
-    settle([&] { return model->phase().kind == kind; });
+    tessalo::shots::waitFor([&] { return model->phase().kind == kind; });
   };
 }
 
@@ -96,7 +88,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "import", .state = "checking", .fixture = "starter", .qml = importView, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
-           service.inject({.method = "GET", .path = "/api/v1/imports", .delay = 3000ms});
+           service.inject({.method = "GET", .path = "/api/v1/imports", .delay = 60s});
          },
      .setup = [](ShotScene& scene) { sheet(scene); }},
     {.screen = "import", .state = "ready", .fixture = "starter", .qml = importView, .signedIn = true,
@@ -104,7 +96,7 @@ const tessalo::shots::ShotRegistrar rows{{
      .ready =
          [](QObject* root, ShotScene&) {
            const auto model = importer(root);
-           settle([&] { return model && model->phase().kind == AnkiImport::Phase::Kind::ready; });
+           tessalo::shots::waitFor([&] { return model && model->phase().kind == AnkiImport::Phase::Kind::ready; });
          }},
     {.screen = "import", .state = "previewed", .fixture = "starter", .qml = importView, .signedIn = true,
      .setup = [](ShotScene& scene) { sheet(scene); },
@@ -121,7 +113,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "import", .state = "sending", .fixture = "starter", .qml = importView, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
-           service.inject({.method = "POST", .path = "/api/v1/imports", .delay = 3000ms});
+           service.inject({.method = "POST", .path = "/api/v1/imports", .delay = 60s});
          },
      .setup = [](ShotScene& scene) { sheet(scene); },
      .ready = sendUntil(AnkiImport::Phase::Kind::sending)},
@@ -141,7 +133,7 @@ const tessalo::shots::ShotRegistrar rows{{
      .ready =
          [](QObject* root, ShotScene&) {
            const auto model = importer(root);
-           settle([&] { return model && model->phase().kind == AnkiImport::Phase::Kind::unreachable; });
+           tessalo::shots::waitFor([&] { return model && model->phase().kind == AnkiImport::Phase::Kind::unreachable; });
          }},
     {.screen = "import", .state = "finished", .fixture = "starter", .qml = importView, .signedIn = true,
      .prepareService =
@@ -166,7 +158,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "export", .state = "row-busy", .fixture = "starter", .qml = exportRow, .signedIn = true,
      .prepareService =
          [](tessalo::testing::StandIn& service) {
-           service.inject({.method = "GET", .path = "/api/v1/export.apkg", .delay = 3000ms});
+           service.inject({.method = "GET", .path = "/api/v1/export.apkg", .delay = 60s});
          },
      .setup = [](ShotScene& scene) { row(scene); },
      .ready =
@@ -185,11 +177,11 @@ const tessalo::shots::ShotRegistrar rows{{
            }
            // The file dialog's answer, as the flow takes it.
            auto* flow = root->findChild<tessalo::ExportFlowModel*>();
-           settle([&] { return flow && flow->choosing(); });
+           tessalo::shots::waitFor([&] { return flow && flow->choosing(); });
            if (!flow) return;
            if (QObject* dialog = root->findChild<QObject*>(QStringLiteral("exportDialog"))) QMetaObject::invokeMethod(dialog, "close");
            flow->save(QUrl::fromLocalFile(taken));
-           settle([&] {
+           tessalo::shots::waitFor([&] {
              QObject* alert = root->findChild<QObject*>(QStringLiteral("replaceExportAlert"));
              return alert && alert->property("visible").toBool();
            });
@@ -205,7 +197,7 @@ const tessalo::shots::ShotRegistrar rows{{
            if (QObject* button = root->findChild<QObject*>(QStringLiteral("walk.exportEverything"))) {
              QMetaObject::invokeMethod(button, "clicked");
            }
-           settle([&] {
+           tessalo::shots::waitFor([&] {
              QObject* alert = root->findChild<QObject*>(QStringLiteral("exportAlert"));
              return alert && alert->property("visible").toBool();
            });

@@ -34,7 +34,7 @@ std::function<void(ShotScene&)> stage(Stage stage, std::function<void(UpdateSess
     session->setStage(stage, QStringLiteral("The download did not pass Tessalo's signature check, so nothing was "
                                             "installed. Press Try Again to download it fresh."));
     session->setOffered(QStringLiteral("2.0"));
-    session->setReleased(QDateTime(QDate(2026, 12, 1), QTime(10, 0), Qt::UTC));
+    session->setReleased(QDateTime(QDate(2026, 2, 24), QTime(10, 0), Qt::UTC));
     session->setNotesURL(QUrl(QStringLiteral("https://tessalo.app/release-notes/Tessalo-2.0.html")));
     if (fill) fill(*session);
     scene.properties.insert(QStringLiteral("session"), QVariant::fromValue(session));
