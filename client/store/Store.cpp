@@ -48,6 +48,7 @@ qint64 StoreServices::systemNowMs() { return QDateTime::currentMSecsSinceEpoch()
 
 Store::Store(StoreServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+  services_.storage.holderAlive = alive_;
   if (!services_.nowMs) services_.nowMs = &StoreServices::systemNowMs;
   services_.storage.recorder->trimOnLaunch();
   open_ = std::make_shared<OpenCollection>(OpenCollection::Kind::local, services_.storage);
@@ -123,10 +124,12 @@ QCoro::Task<void> Store::askKeyringAgain() {
 
 void Store::dismissKeyringTrouble() { assign(keyringTrouble_, QString(), &Store::keyringTroubleChanged); }
 
-// What is still waiting for the service stops when it resumes.
+// What is still waiting for the service stops when it resumes, and records nothing then: the
+// recorder was lent for this store's life only.
 Store::~Store() {
   writer_.flush();
   open_->retire();
+  *alive_ = false;
 }
 
 Store& Store::shared() {

@@ -362,6 +362,8 @@ class Store : public QObject {
   void begin();
   QCoro::Task<void> primeKeychain();
 
+  // Shared with the storage every collection of this store holds; false once the store has ended.
+  const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   StoreServices services_;
   Server server_;
   std::shared_ptr<OpenCollection> open_;
