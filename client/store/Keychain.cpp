@@ -205,17 +205,20 @@ SecretServiceKeychain::SecretServiceKeychain(FlightRecorder& recorder, QString s
                                              std::chrono::milliseconds limit)
     : Keychain(recorder), service_(std::move(service)), limit_(limit) {}
 
-// The calls made reach the keyring before the keychain goes: a sign-out just before quitting
+// The changes made reach the keyring before the keychain goes: a sign-out just before quitting
 // still deletes the sign-in. A keyring that keeps them waiting is not waited out.
 SecretServiceKeychain::~SecretServiceKeychain() {
   QElapsedTimer waited;
   waited.start();
-  while (!last_.isFinished() && waited.elapsed() < finishLimitMs) QThread::msleep(10);
+  while (!lastChange_.isFinished() && waited.elapsed() < finishLimitMs) QThread::msleep(10);
 }
 
 QFuture<Answer> SecretServiceKeychain::call(int operation, const QString& account, const QByteArray& data) {
-  last_ = KeyringThread::shared().call(static_cast<Operation>(operation), service_, limit_, account, data);
-  return last_;
+  QFuture<Answer> future =
+      KeyringThread::shared().call(static_cast<Operation>(operation), service_, limit_, account, data);
+  // Only changes are waited for at the end: a read nobody will use does not hold up quitting.
+  if (static_cast<Operation>(operation) != Operation::read) lastChange_ = future;
+  return future;
 }
 
 void SecretServiceKeychain::remember(const QString& account, const Answer& answer) {
@@ -243,8 +246,10 @@ QCoro::Task<void> SecretServiceKeychain::prime(QStringList accounts) {
     changesAtStart[account] = changes_[account];
     reads.emplace_back(account, call(static_cast<int>(Operation::read), account));
   }
+  const std::weak_ptr<int> life = life_;
   for (auto& [account, future] : reads) {
     co_await future;
+    if (life.expired()) co_return;
     // Written or removed meanwhile: this process's own change is newer than what was read.
     if (changes_[account] != changesAtStart[account]) continue;
     remember(account, answerOf(future));
@@ -310,16 +315,20 @@ int SecretServiceKeychain::store(const QByteArray& data, const QString& account)
 }
 
 QCoro::Task<void> SecretServiceKeychain::noteWrite(QFuture<Answer> future, QString account) {
+  const std::weak_ptr<int> life = life_;
   co_await future;
+  if (life.expired()) co_return;
   const int status = statusOf(answerOf(future));
   if (status != 0) recordWriteFailure(account, status);
 }
 
 QCoro::Task<int> SecretServiceKeychain::writeAnswered(QByteArray data, QString account) {
   ++changes_[account];
+  const std::weak_ptr<int> life = life_;
   QFuture<Answer> future = call(static_cast<int>(Operation::write), account, data);
   co_await future;
   const int status = statusOf(answerOf(future));
+  if (life.expired()) co_return status;
   if (status == 0) {
     known_[account] = Answer{Answer::Kind::found, data, 0, {}};
   } else {

@@ -2,7 +2,10 @@
 // of one service under the accounts "current" and "pending-revocation". `Keychain` is the small
 // interface the store uses; `SecretServiceKeychain` keeps the items in the Secret Service. There
 // is no plaintext fallback: without a keyring, writes fail and reads find nothing.
-// Calls are synchronous and belong on the main thread.
+// The calls answer at once on the main thread. A keyring can keep its caller waiting for as long
+// as an unlock prompt stays open, so a keychain that talks to one reads its accounts ahead, off the
+// main thread (`prime`), and answers reads from that; writes are remembered at once and reach the
+// keyring behind them, except a sign-in's, which waits for the keyring's word without blocking.
 #pragma once
 
 #include "records/ServerRecords.h"
@@ -10,7 +13,6 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
-
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
@@ -131,12 +133,14 @@ class SecretServiceKeychain final : public Keychain {
 
   QString service_;
   std::chrono::milliseconds limit_;
-  QFuture<Answer> last_;
+  QFuture<Answer> lastChange_;
   std::map<QString, Answer> known_;
   // Changes this process made to each account, so a read that was under way then is not taken
   // over them.
   std::map<QString, int> changes_;
   int mainThreadWaits_ = 0;
+  // Held by this keychain alone: the answers that come back after it has gone find it expired.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace tessalo
