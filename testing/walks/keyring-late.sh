@@ -20,5 +20,6 @@ grep -q '^answered' "$WALK_KEYRING_LOG" || walk_fail "the keyring never answered
 if grep -q '"kind":"keychain.blocked"' "$XDG_DATA_HOME/Tessalo/diagnostics.jsonl"; then
   walk_fail "the main thread waited for the keyring"
 fi
+walk_no_nested_loops
 walk_screenshot keyring-late-signed-in
 echo "keyring-late walk: window before the keyring answered, signed-in collection opened in it"

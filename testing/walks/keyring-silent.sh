@@ -23,6 +23,7 @@ walk_screenshot keyring-silent-waiting
 walk_wait "item('walk.content')['text'] == 'welcome' and item('walk.keyringNotice') is not None"
 grep -q '"kind":"keychain.no-answer"' "$diagnostics" || walk_fail "the silent keyring was not recorded"
 if grep -q '"kind":"keychain.blocked"' "$diagnostics"; then walk_fail "the main thread waited for the keyring"; fi
+walk_no_nested_loops
 walk_screenshot keyring-silent-notice
 # The window answered input all along: Settings opens over the notice.
 walk_keys Tessalo ctrl+comma

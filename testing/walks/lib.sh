@@ -131,6 +131,14 @@ walk_keyring_standin() {
   done
 }
 
+# Fails the walk when the application recorded an event loop run where none may run: before its
+# window was up and its store had started, nothing waits on a loop of its own.
+walk_no_nested_loops() {
+  local diagnostics=$XDG_DATA_HOME/Tessalo/diagnostics.jsonl found
+  found=$(grep '"kind":"launch.nested-loop"' "$diagnostics" 2>/dev/null || true)
+  [[ -z $found ]] || walk_fail "an event loop ran where none may: $found"
+}
+
 # Prints a Python expression over the probe's report: `report` is the parsed JSON, `item(name)` a
 # visible item of a visible window, `window(word)` a visible window by word or title, `saved(file)` a report kept by
 # walk_save. With --wait, waits (up to $WALK_WAIT_SECONDS, 45 s unless set) until the expression is
