@@ -274,9 +274,11 @@ std::optional<QByteArray> SecretServiceKeychain::read(const QString& account) {
   return known->second.data;
 }
 
+// An account not read yet has not been answered either: a sign-out while start-up still waits
+// for the keyring leaves the sign-in alone.
 bool SecretServiceKeychain::answered(const QString& account) const {
   const auto known = known_.find(account);
-  return known == known_.end() || known->second.kind == Answer::Kind::found || known->second.kind == Answer::Kind::absent;
+  return known != known_.end() && (known->second.kind == Answer::Kind::found || known->second.kind == Answer::Kind::absent);
 }
 
 QString SecretServiceKeychain::trouble(const QString& account) const {

@@ -49,7 +49,7 @@ class Keychain {
   // Whether the synchronous calls answer without waiting on a keyring (for the accounts primed).
   virtual bool answersAtOnce() const { return true; }
   // Whether the keyring answered the last read of the account: false when it did not answer in
-  // time or failed, so that finding nothing does not mean there is nothing.
+  // time, failed or has not been asked yet, so that finding nothing does not mean there is nothing.
   virtual bool answered(const QString&) const { return true; }
   // Why the last read of the account found nothing although the keyring may well hold the item (it
   // did not answer in time, or refused access): a sentence naming the keyring; empty otherwise. A

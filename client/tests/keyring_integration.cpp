@@ -107,6 +107,7 @@ TEST(NoKeyringTest, AReadThatWaitsOnTheMainThreadIsRecorded) {
   QTemporaryDir folder;
   FlightRecorder recorder(folder.path(), nullptr);
   SecretServiceKeychain keychain(recorder, kService);
+  EXPECT_FALSE(keychain.answered(kCurrent)) << "not asked yet is not an answer";
   EXPECT_FALSE(keychain.read(kCurrent));
   EXPECT_EQ(keychain.mainThreadWaits(), 1);
   ASSERT_FALSE(recorder.events().isEmpty());

@@ -49,7 +49,7 @@ class LateKeychain final : public Keychain {
     unanswered_ = future.resultCount() == 0 || !future.result();
   }
   bool answersAtOnce() const override { return false; }
-  bool answered(const QString&) const override { return !unanswered_; }
+  bool answered(const QString&) const override { return answered_ && !unanswered_; }
   QString trouble(const QString&) const override {
     return unanswered_ ? QStringLiteral("The keyring did not answer within 20 seconds.") : QString();
   }
@@ -262,6 +262,26 @@ class RootModelTest : public QObject {
     QCOMPARE(store.mode(), Store::Mode::paired);
     QCOMPARE(model.loadingText(), QStringLiteral("Loading your collection"));
     QVERIFY(model.keyringNotice().isEmpty());
+    QCOMPARE(late.earlyReads, 0);
+  }
+
+  // Signing out from the window before the keyring has answered deletes nothing it may hold.
+  void aSignOutBeforeTheKeyringAnsweredKeepsTheSignIn() {
+    ShellHarness harness;
+    harness.pair();
+    const QByteArray kept = harness.keychain.items.value(QStringLiteral("current"));
+    LateKeychain late(harness.recorder, harness.keychain);
+    StoreServices services;
+    services.keychain = &late;
+    services.storage = harness.storage();
+    services.network = &harness.network;
+    Store store(services);
+    store.signOut();
+    QCOMPARE(late.removes, 0);
+    QCOMPARE(harness.keychain.items.value(QStringLiteral("current")), kept);
+    late.answer(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!store.starting(), 10000);
+    QCOMPARE(store.mode(), Store::Mode::paired);
     QCOMPARE(late.earlyReads, 0);
   }
 
