@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time of the tessalo executable: from starting the process to its first frame, over the
 # "large" and the "starter" local fixtures, under Xvfb; prints the median of five runs of each
-# (aims: large under 1.5 s, starter under 300 ms). Needs a build (scripts/build).
+# (aims: large under 1.5 s, starter under 300 ms), then signed in with an answering and with a
+# silent keyring (bench/app/startup-keyring.sh). Needs a build (scripts/build).
 #   bench/app/startup.sh [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -38,3 +39,5 @@ starter=$(median_ms starter)
 printf 'start-up to first frame, median of 5\n'
 printf '  large fixture:   %s ms (aim < 1500)\n' "$large"
 printf '  starter fixture: %s ms (aim < 300)\n' "$starter"
+# Signed in, with a keyring that answers and one that never does: a session bus and keyring of its own.
+env -u TESSALO_BENCH_INSIDE bash "$root/bench/app/startup-keyring.sh" "$build"

@@ -33,6 +33,11 @@ RootModel::RootModel(Store& store, Preferences& preferences, SettingsWindowState
   }
   connect(&store_, &Store::phaseChanged, this, &RootModel::failureChanged);
   connect(&store_, &Store::sessionExpiredChanged, this, &RootModel::failureChanged);
+  connect(&store_, &Store::waitingForKeyringChanged, this, &RootModel::loadingTextChanged);
+  connect(&store_, &Store::keyringTroubleChanged, this, &RootModel::keyringNoticeChanged);
+  connect(&store_, &Store::startingChanged, this, [this] {
+    if (shown_) start();
+  });
   connect(&preferences_, &Preferences::localChosenChanged, this, &RootModel::refresh);
   connect(&settings_, &SettingsWindowState::presentedChanged, this, &RootModel::refresh);
   refresh();
@@ -84,7 +89,33 @@ void RootModel::setPairing(bool value) {
   emit pairingChanged();
 }
 
+QString RootModel::loadingText() const {
+  if (store_.waitingForKeyring()) {
+    return QStringLiteral("Waiting for the keyring to answer. If it asks to be unlocked, unlock it; Tessalo "
+                          "goes on without it after %1 seconds.")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(SecretServiceKeychain::answerLimit).count());
+  }
+  return QStringLiteral("Loading your collection");
+}
+
+QString RootModel::keyringNotice() const {
+  const QString trouble = store_.keyringTrouble();
+  if (trouble.isEmpty()) return {};
+  return trouble + QStringLiteral(" Tessalo could not see whether this computer is signed in, so it opened the "
+                                  "collection kept here; nothing in the keyring was changed. Unlock the keyring and "
+                                  "ask again to get a signed-in collection.");
+}
+
+void RootModel::askKeyringAgain() { askAgain(); }
+
+QCoro::Task<void> RootModel::askAgain() { co_await store_.askKeyringAgain(); }
+
+void RootModel::dismissKeyringNotice() { store_.dismissKeyringTrouble(); }
+
 void RootModel::start() {
+  shown_ = true;
+  // The store's start ends by calling here again.
+  if (store_.starting()) return;
   if (!store_.credentials() || store_.phase() == Store::Phase::ready) return;
   load();
 }

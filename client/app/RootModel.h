@@ -19,7 +19,11 @@ class RootModel : public QObject {
   QML_ELEMENT
   // "settings", "loading", "failed", "deckList" or "welcome".
   Q_PROPERTY(QString content READ content NOTIFY contentChanged)
-  Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
+  // The loading view's line: after a few seconds of waiting on the keyring it says so.
+  Q_PROPERTY(QString loadingText READ loadingText NOTIFY loadingTextChanged)
+  // Why the sign-in could not be read from the keyring, as shown over any content; empty when
+  // there is nothing to say.
+  Q_PROPERTY(QString keyringNotice READ keyringNotice NOTIFY keyringNoticeChanged)
   Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY failureChanged)
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureChanged)
   Q_PROPERTY(QString retryTitle READ retryTitle NOTIFY failureChanged)
@@ -35,7 +39,8 @@ class RootModel : public QObject {
   RootModel(Store& store, Preferences& preferences, SettingsWindowState& settings, QObject* parent = nullptr);
 
   QString content() const { return content_; }
-  static QString loadingText() { return QStringLiteral("Loading your collection"); }
+  QString loadingText() const;
+  QString keyringNotice() const;
   QString failureTitle() const;
   QString failureMessage() const;
   QString retryTitle() const;
@@ -48,6 +53,10 @@ class RootModel : public QObject {
 
   // When the main window comes on screen: loads a signed-in collection that is not ready.
   Q_INVOKABLE void start();
+  // The keyring notice's buttons: ask the keyring once more (a sign-in it now shows is loaded),
+  // or put the notice away.
+  Q_INVOKABLE void askKeyringAgain();
+  Q_INVOKABLE void dismissKeyringNotice();
   // The failure view's first button: "Try Again" loads again; "Sign In Again" signs out and asks
   // for the sign-in sheet.
   Q_INVOKABLE void retry();
@@ -63,6 +72,8 @@ class RootModel : public QObject {
 
  signals:
   void contentChanged();
+  void loadingTextChanged();
+  void keyringNoticeChanged();
   void failureChanged();
   void pairingChanged();
   void creatingChanged();
@@ -70,6 +81,7 @@ class RootModel : public QObject {
  private:
   void refresh();
   QCoro::Task<void> load();
+  QCoro::Task<void> askAgain();
   QCoro::Task<void> syncAndPrefetch();
 
   Store& store_;
@@ -78,6 +90,8 @@ class RootModel : public QObject {
   QString content_;
   bool pairing_ = false;
   bool creating_ = false;
+  // The main window is on screen: the load it asks for waits for the store's start to end.
+  bool shown_ = false;
 };
 
 }  // namespace tessalo

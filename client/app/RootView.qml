@@ -24,7 +24,11 @@ Item {
         // What the walks read: the content shown.
         property string text
         property bool switching: false
-        anchors.fill: parent
+        // Below the keyring notice while it shows, so it hides nothing of the screen.
+        anchors.top: keyringNotice.visible ? keyringNotice.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
 
         function componentFor(word) {
             switch (word) {
@@ -80,6 +84,12 @@ Item {
                     palette.dark: Theme.ink2
                 }
                 Text {
+                    objectName: "walk.loadingText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, 420)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
                     text: root.model.loadingText
                     font: Theme.sans(13)
                     color: Theme.ink2
@@ -108,6 +118,51 @@ Item {
     }
 
     WindowDrag {}
+
+    // Over whatever shows: the keyring did not say whether this computer is signed in.
+    Rectangle {
+        id: keyringNotice
+        objectName: "walk.keyringNotice"
+        visible: root.model.keyringNotice !== ""
+        anchors.top: parent.top
+        anchors.topMargin: 14
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 600)
+        height: noticeColumn.implicitHeight + 28
+        radius: 10
+        color: Theme.card
+        border.color: Theme.hair
+        border.width: 1
+
+        Column {
+            id: noticeColumn
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 10
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                font: Theme.sans(13)
+                color: Theme.ink
+                text: root.model.keyringNotice
+            }
+            Row {
+                spacing: 10
+                LedgerButton {
+                    objectName: "walk.keyringAgain"
+                    text: "Ask the Keyring Again"
+                    onClicked: root.model.askKeyringAgain()
+                }
+                LedgerButton {
+                    objectName: "walk.keyringDismiss"
+                    quiet: true
+                    text: "Dismiss"
+                    onClicked: root.model.dismissKeyringNotice()
+                }
+            }
+        }
+    }
 
     // The sign-in and account-creation sheets, asked for by any screen through PairingRequest; each
     // closes when the user leaves it or the store has taken the sign-in over.

@@ -4,6 +4,7 @@
 // frame is on screen.
 #include "account/AccountStatus.h"
 #include "app/AppDelegate.h"
+#include "app/NestedLoopWatch.h"
 #include "app/WalkProbe.h"
 #include "foundation/DataFolder.h"
 #include "foundation/FlightRecorder.h"
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
@@ -81,7 +83,13 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessalo"));
   QGuiApplication::setDesktopFileName(Preferences::applicationID());
   QGuiApplication::setApplicationVersion(QStringLiteral(TESSALO_VERSION));
-  QGuiApplication app(argc, argv);
+  WatchedApplication app(argc, argv);
+  // Until the window is up and the store has started, nothing may wait on a loop of its own.
+  NestedLoopWatch loops;
+  QObject::connect(&loops, &NestedLoopWatch::nested, [](const QString& where) {
+    FlightRecorder::shared().record(QStringLiteral("launch.nested-loop"), QStringLiteral("an event loop ran ") + where,
+                                    FlightRecorder::Level::error);
+  });
   const QString link = openedLink(app);
 
   SingleInstance instance(SingleInstance::socketPath(Preferences::applicationID()));
@@ -143,6 +151,19 @@ int main(int argc, char** argv) {
   }
   // A window that never draws (minimised at start, or no display to draw on) still launches.
   QTimer::singleShot(launchStepsLatestMs, &delegate, &AppDelegate::finishLaunching);
+  auto drawn = std::make_shared<bool>(false);
+  const auto stopWhenStarted = [&loops, drawn] {
+    if (*drawn && !Store::shared().starting()) loops.stop();
+  };
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, &loops,
+      [drawn, stopWhenStarted] {
+        *drawn = true;
+        stopWhenStarted();
+      },
+      Qt::SingleShotConnection);
+  QObject::connect(&Store::shared(), &Store::startingChanged, &loops, stopWhenStarted);
+  loops.mainLoopStarting();
   const int status = app.exec();
   AnkiImport::removeLeftCopies();
   if (Relaunch::requested().isEmpty()) return status;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tessalo {
 
@@ -16,11 +17,16 @@ struct Storage {
   FlightRecorder* recorder = nullptr;
   // Runs before each whole-file write is renamed into place; tests only.
   std::function<void()> beforeReplace = {};
+  // Set by the store the storage is lent to, and false once that store has ended. The recorder is
+  // promised only for the store's life, while a request the store made can still come back after
+  // it (a test's store with a sync in flight): what arrives then records nothing.
+  std::shared_ptr<const bool> holderAlive = {};
 
   static Storage standard() { return {dataFolder(), &FlightRecorder::shared(), {}}; }
   QString path(const QString& name) const { return folder + u'/' + name; }
+  bool recorderLent() const { return recorder != nullptr && (!holderAlive || *holderAlive); }
   void recordError(const QString& kind, const QString& detail) const {
-    recorder->record(kind, detail, FlightRecorder::Level::error);
+    if (recorderLent()) recorder->record(kind, detail, FlightRecorder::Level::error);
   }
 };
 

@@ -141,6 +141,7 @@ void OpenCollection::checkCurrent() const {
 }
 
 void OpenCollection::record(const QString& kind, const QString& detail, bool error) const {
+  if (!storage.recorderLent()) return;
   storage.recorder->record(kind, detail, error ? FlightRecorder::Level::error : FlightRecorder::Level::info);
 }
 

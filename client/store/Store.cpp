@@ -6,6 +6,8 @@
 #include "service/WebAddress.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QSysInfo>
 
 #include <utility>
@@ -45,10 +47,51 @@ StoreServices StoreServices::standard() {
 qint64 StoreServices::systemNowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 Store::Store(StoreServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), server_(credentials()) {
+    : QObject(parent), services_(std::move(services)) {
+  services_.storage.holderAlive = alive_;
   if (!services_.nowMs) services_.nowMs = &StoreServices::systemNowMs;
   services_.storage.recorder->trimOnLaunch();
+  open_ = std::make_shared<OpenCollection>(OpenCollection::Kind::local, services_.storage);
+  // Signing in or out changes which configuration is reported before the new one is installed.
+  connect(this, &Store::modeChanged, this, &Store::publishScheduling);
+  if (auto* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, this, &Store::flushSaves);
+  }
+  if (services_.keychain != nullptr && !services_.keychain->answersAtOnce()) {
+    start();
+  } else {
+    begin();
+  }
+}
+
+QCoro::Task<void> Store::start() {
+  starting_ = true;
+  QPointer<Store> self(this);
+  QTimer::singleShot(keyringPatienceMs, this, [this] {
+    if (starting_) assign(waitingForKeyring_, true, &Store::waitingForKeyringChanged);
+  });
+  co_await primeKeychain();
+  if (!self) co_return;
+  starting_ = false;
+  assign(waitingForKeyring_, false, &Store::waitingForKeyringChanged);
+  begin();
+  emit startingChanged();
+}
+
+QCoro::Task<void> Store::primeKeychain() {
+  Keychain* keychain = services_.keychain;
+  QPointer<Store> self(this);
+  QStringList accounts;
+  accounts << QLatin1String(Keychain::currentAccount) << QLatin1String(Keychain::pendingRevocationAccount);
+  auto priming = keychain->prime(accounts);
+  co_await priming;
+  if (!self) co_return;
+  assign(keyringTrouble_, keychain->trouble(QLatin1String(Keychain::currentAccount)), &Store::keyringTroubleChanged);
+}
+
+void Store::begin() {
   const auto stored = credentials();
+  server_.use(stored);
   QString bundle = QCoreApplication::applicationName();
   if (bundle.isEmpty()) bundle = QStringLiteral("?");
   record(QStringLiteral("launch"),
@@ -60,25 +103,33 @@ Store::Store(StoreServices services, QObject* parent)
     mode_ = Mode::paired;
     phase_ = Phase::loading;
     open_ = std::make_shared<OpenCollection>(OpenCollection::Kind::paired, services_.storage);
+    emit modeChanged();
   } else {
-    open_ = std::make_shared<OpenCollection>(OpenCollection::Kind::local, services_.storage);
     openLocal();
   }
   reportedRetention_ = desiredRetention();
   reportedNewPerDay_ = newPerDay();
-  // Signing in or out changes which configuration is reported before the new one is installed.
-  connect(this, &Store::modeChanged, this, &Store::publishScheduling);
   sendPendingRevocation();
   watchNetwork();
-  if (auto* application = QCoreApplication::instance()) {
-    connect(application, &QCoreApplication::aboutToQuit, this, &Store::flushSaves);
-  }
 }
 
-// What is still waiting for the service stops when it resumes.
+QCoro::Task<void> Store::askKeyringAgain() {
+  if (starting_ || services_.keychain == nullptr) co_return;
+  QPointer<Store> self(this);
+  co_await primeKeychain();
+  if (!self) co_return;
+  sendPendingRevocation();
+  if (credentials() && mode_ == Mode::local) co_await load();
+}
+
+void Store::dismissKeyringTrouble() { assign(keyringTrouble_, QString(), &Store::keyringTroubleChanged); }
+
+// What is still waiting for the service stops when it resumes, and records nothing then: the
+// recorder was lent for this store's life only.
 Store::~Store() {
   writer_.flush();
   open_->retire();
+  *alive_ = false;
 }
 
 Store& Store::shared() {
@@ -169,7 +220,8 @@ QUrl Store::webSettingsURL() const {
 }
 
 std::optional<Server::Credentials> Store::credentials() const {
-  if (services_.keychain == nullptr) return std::nullopt;
+  // Until the keychain has answered the store does not know of any; asking meanwhile would wait.
+  if (services_.keychain == nullptr || starting_) return std::nullopt;
   const auto bytes = services_.keychain->read(QLatin1String(Keychain::currentAccount));
   if (!bytes) return std::nullopt;
   try {

@@ -83,6 +83,9 @@ class Store : public QObject {
   Q_PROPERTY(QVariant bringingHistory READ bringingHistory NOTIFY bringingHistoryChanged)
   Q_PROPERTY(QVariantMap uploaded READ uploaded NOTIFY uploadedChanged)
   Q_PROPERTY(QUrl webSettingsURL READ webSettingsURL)
+  Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
+  Q_PROPERTY(bool waitingForKeyring READ waitingForKeyring NOTIFY waitingForKeyringChanged)
+  Q_PROPERTY(QString keyringTrouble READ keyringTrouble NOTIFY keyringTroubleChanged)
 
  public:
   enum class Phase { loading, ready, failed };
@@ -92,7 +95,8 @@ class Store : public QObject {
   using CardMap = QMap<QString, Server::Card>;
 
   // Opens the collection file at once when no credentials are stored; with credentials it waits
-  // in `loading` for `load`.
+  // in `loading` for `load`. A keychain that may keep the caller waiting is read first without
+  // holding up the main thread: the store is `starting`, in `loading`, until it has answered.
   explicit Store(StoreServices services, QObject* parent = nullptr);
   ~Store() override;
   // The application's one store, with the standard services; made on first use.
@@ -124,6 +128,16 @@ class Store : public QObject {
   QVariantMap uploaded() const;
   const std::optional<Server::UploadResult>& uploadResult() const { return uploaded_; }
   QUrl webSettingsURL() const;
+  // Start-up is waiting for the keychain; after a few seconds of that, `waitingForKeyring`.
+  bool starting() const { return starting_; }
+  bool waitingForKeyring() const { return waitingForKeyring_; }
+  // Why the keychain's answer about the sign-in cannot be trusted (it did not answer or failed):
+  // the keychain's sentence; empty when it answered.
+  QString keyringTrouble() const { return keyringTrouble_; }
+  // Asks the keychain again after trouble; a sign-in it now finds is loaded.
+  QCoro::Task<void> askKeyringAgain();
+  Q_INVOKABLE void dismissKeyringTrouble();
+  static constexpr int keyringPatienceMs = 3000;
 
   // State the store keeps to itself, readable for diagnostics and tests.
   const Server::Reviews& pending() const { return open_->sync.pending; }
@@ -288,6 +302,9 @@ class Store : public QObject {
   void keptCopyChanged();
   void bringingHistoryChanged();
   void uploadedChanged();
+  void startingChanged();
+  void waitingForKeyringChanged();
+  void keyringTroubleChanged();
   // The desired retention or the daily limit of new cards the store reports has changed.
   void schedulingChanged();
   // Queues, glances or card states may have changed: a screen showing them asks again.
@@ -340,7 +357,13 @@ class Store : public QObject {
   void revokeInBackground(const Server::Credentials& credentials);
   void failSignIn(const QString& sentence);
   QString hostOf(const std::optional<Server::Credentials>& credentials, const QString& none) const;
+  // Start-up: the keychain's read off the main thread, then the rest of construction.
+  QCoro::Task<void> start();
+  void begin();
+  QCoro::Task<void> primeKeychain();
 
+  // Shared with the storage every collection of this store holds; false once the store has ended.
+  const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   StoreServices services_;
   Server server_;
   std::shared_ptr<OpenCollection> open_;
@@ -380,6 +403,9 @@ class Store : public QObject {
   // The scheduling values last reported through `schedulingChanged`.
   float reportedRetention_ = 0;
   std::optional<qint64> reportedNewPerDay_;
+  bool starting_ = false;
+  bool waitingForKeyring_ = false;
+  QString keyringTrouble_;
 
   // ---- Helpers of the queries, edits and settings.
   // The open collection's derived values, brought up to date.

@@ -104,9 +104,15 @@ QCoro::Task<void> Store::signIn(QString server, QString email, QString password,
   }
 
   int status = -50;
+  QByteArray encoded;
   try {
-    status = services_.keychain->write(json::encode(paired), QLatin1String(Keychain::currentAccount));
+    encoded = json::encode(paired);
   } catch (const EncodeError&) {
+  }
+  if (!encoded.isEmpty()) {
+    auto writing = services_.keychain->writeAnswered(encoded, QLatin1String(Keychain::currentAccount));
+    status = co_await writing;
+    if (!self) co_return;
   }
   if (status != 0) {
     server_.use(std::nullopt);
@@ -279,7 +285,10 @@ void Store::signOut() {
     // between can leave it valid and unknown.
     services_.keychain->write(json::encode(*stored), QLatin1String(Keychain::pendingRevocationAccount));
   }
-  services_.keychain->remove(QLatin1String(Keychain::currentAccount));
+  // A sign-in the keyring did not show is not this sign-out's to delete.
+  if (stored || services_.keychain->answered(QLatin1String(Keychain::currentAccount))) {
+    services_.keychain->remove(QLatin1String(Keychain::currentAccount));
+  }
   server_.use(std::nullopt);
   // An unreadable copy that could not be moved aside still holds answers: it stays.
   if (stored && keptAnswers && !unreadableInPlace) PairedCache::remove(stored->deviceID, services_.storage);

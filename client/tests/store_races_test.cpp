@@ -101,6 +101,19 @@ TEST_P(SyncAtSignOutTest, RoundReturningAfterSignOutLeavesTheLocalCollectionAlon
 INSTANTIATE_TEST_SUITE_P(Revocation, SyncAtSignOutTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Failing" : "Succeeding"; });
 
+// The recorder is lent to a store for its life: a round that comes back after the store ended
+// (a test's store, or one made again) may not reach it, since it may have ended too.
+TEST_F(RaceTest, RoundReturningAfterTheStoreEndedRecordsNothing) {
+  auto store = signedInStore();
+  service.inject({.method = "POST", .path = "/api/v1/sync", .delay = 300ms, .uses = 1});
+  auto syncing = store->sync();
+  ASSERT_TRUE(store->syncing());
+  const QStringList before = kinds();
+  store.reset();
+  await(std::move(syncing));
+  EXPECT_EQ(kinds(), before);
+}
+
 TEST_F(RaceTest, EditWhileTheSignInWaitsIsHandedOver) {
   auto store = makeStore();
   const auto deck = store->addDeck(QStringLiteral("Bones"), std::nullopt);

@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
   services.network = &network;
   services.deviceName = QStringLiteral("driver");
   Store store(services);
+  // The keyring is read off the main thread; the commands begin once it has answered.
+  while (store.starting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
   QTextStream out(stdout);
   std::string line;

@@ -112,6 +112,39 @@ walk_signed_in() {
   grep -qx "signed in" <<<"$out" || walk_fail "the driver did not sign in: $out"
 }
 
+# Puts a stand-in Secret Service between the programs started from here on and the session's
+# keyring, on a session bus of its own: "never" holds every call for ever (a keyring stuck behind an
+# unlock prompt that cannot show); a number of milliseconds hands the calls on to the real keyring
+# that long after the first one. WALK_KEYRING_LOG is its log ("held ..." and "answered ..." lines);
+# WALK_KEYRING_UPSTREAM the session's own bus, to go back to.
+walk_keyring_standin() {
+  WALK_KEYRING_UPSTREAM=$DBUS_SESSION_BUS_ADDRESS
+  WALK_KEYRING_LOG=$WALK_TMP/keyring-standin.log
+  local bus=$WALK_TMP/keyring-bus
+  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$bus.address" 4>"$bus.pid" ||
+    walk_fail "no bus for the stand-in keyring"
+  WALK_PIDS+=("$(head -n1 "$bus.pid")")
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$bus.address")
+  export DBUS_SESSION_BUS_ADDRESS WALK_KEYRING_UPSTREAM WALK_KEYRING_LOG
+  local answering=()
+  [[ $1 == never ]] || answering=(--answer-after "$1" --upstream "$WALK_KEYRING_UPSTREAM")
+  "$WALK_BUILD/testing/keyring/tessalo-keyring-standin" "${answering[@]}" >"$WALK_KEYRING_LOG" 2>&1 &
+  WALK_PIDS+=("$!")
+  local tries=0
+  until grep -q '^Serving' "$WALK_KEYRING_LOG"; do
+    (( ++tries > 100 )) && walk_fail "the stand-in keyring did not start: $(cat "$WALK_KEYRING_LOG")"
+    sleep 0.1
+  done
+}
+
+# Fails the walk when the application recorded an event loop run where none may run: before its
+# window was up and its store had started, nothing waits on a loop of its own.
+walk_no_nested_loops() {
+  local diagnostics=$XDG_DATA_HOME/Tessalo/diagnostics.jsonl found
+  found=$(grep '"kind":"launch.nested-loop"' "$diagnostics" 2>/dev/null || true)
+  [[ -z $found ]] || walk_fail "an event loop ran where none may: $found"
+}
+
 # Prints a Python expression over the probe's report: `report` is the parsed JSON, `item(name)` a
 # visible item of a visible window, `window(word)` a visible window by word or title, `saved(file)` a report kept by
 # walk_save. With --wait, waits (up to $WALK_WAIT_SECONDS, 45 s unless set) until the expression is

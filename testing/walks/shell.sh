@@ -41,4 +41,5 @@ walk_wait "item('walk.content')['text'] == 'settings'"
 walk_keys Tessalo ctrl+q
 for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && walk_fail "Ctrl+Q did not quit"
+walk_no_nested_loops
 echo "shell walk: first start, link hand-over, refusal, Ctrl+, and Ctrl+Q"

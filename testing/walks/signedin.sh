@@ -36,4 +36,5 @@ walk_screenshot signedin-unreachable
 walk_click walk.useThisDeviceOnly
 walk_wait "item('walk.content')['text'] in ('welcome', 'deckList')"
 walk_screenshot signedin-local
+walk_no_nested_loops
 echo "signed-in walk: deck list, Ctrl+R syncs, unreachable service, then this device only"

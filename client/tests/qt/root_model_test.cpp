@@ -4,10 +4,70 @@
 #include "app/RootModel.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QSignalSpy>
+
+#include <QCoro/QCoroFuture>
 
 using namespace tessalo;
 using namespace tessalo::test;
+
+namespace {
+
+// A keyring that answers only when the test says so, or never: its items are those of the
+// harness's keychain. Any synchronous read before it has answered is the fault under test (it
+// is what held the window back), so such reads are counted.
+class LateKeychain final : public Keychain {
+ public:
+  LateKeychain(FlightRecorder& recorder, MemoryKeychain& items) : Keychain(recorder), items_(items) {
+    answer_.start();
+  }
+  ~LateKeychain() override {
+    if (!answer_.future().isFinished()) answer_.finish();
+  }
+
+  // true: the keyring answers with its items; false: it never will (the limit has passed).
+  void answer(bool answered) {
+    answer_.addResult(answered);
+    answer_.finish();
+  }
+
+  std::optional<QByteArray> read(const QString& account) override {
+    if (!answered_) ++earlyReads;
+    if (unanswered_) return std::nullopt;
+    return items_.read(account);
+  }
+  void remove(const QString& account) override {
+    ++removes;
+    items_.remove(account);
+  }
+  QCoro::Task<void> prime(QStringList) override {
+    QFuture<bool> future = answer_.future();
+    co_await future;
+    answered_ = true;
+    unanswered_ = future.resultCount() == 0 || !future.result();
+  }
+  bool answersAtOnce() const override { return false; }
+  bool answered(const QString&) const override { return answered_ && !unanswered_; }
+  QString trouble(const QString&) const override {
+    return unanswered_ ? QStringLiteral("The keyring did not answer within 20 seconds.") : QString();
+  }
+
+  int earlyReads = 0;
+  int removes = 0;
+
+ protected:
+  int store(const QByteArray& data, const QString& account) override { return items_.write(data, account); }
+
+ private:
+  MemoryKeychain& items_;
+  QPromise<bool> answer_;
+  bool answered_ = false;
+  bool unanswered_ = false;
+};
+
+}  // namespace
 
 class RootModelTest : public QObject {
   Q_OBJECT
@@ -172,6 +232,90 @@ class RootModelTest : public QObject {
     const int fetched = harness.requestsTo("/api/v1/collection");
     model.start();  // ready: nothing more
     QCOMPARE(harness.requestsTo("/api/v1/collection"), fetched);
+  }
+
+  // The window shows loading while the keyring is silent, says so after a while, and opens the
+  // signed-in collection once the keyring answers; nothing reads the keyring before that.
+  void aKeyringThatAnswersLateOpensTheSignedInCollection() {
+    ShellHarness harness;
+    harness.pair();
+    LateKeychain late(harness.recorder, harness.keychain);
+    StoreServices services;
+    services.keychain = &late;
+    services.storage = harness.storage();
+    services.network = &harness.network;
+    Store store(services);
+    auto preferences = harness.makePreferences();
+    SettingsWindowState state;
+    RootModel model(store, *preferences, state);
+    model.start();  // the window is on screen
+    QVERIFY(store.starting());
+    QCOMPARE(model.content(), QStringLiteral("loading"));
+    QCOMPARE(model.loadingText(), QStringLiteral("Loading your collection"));
+    QSignalSpy said(&model, &RootModel::loadingTextChanged);
+    QVERIFY(said.wait(Store::keyringPatienceMs + 2000));
+    QVERIFY(model.loadingText().startsWith(QStringLiteral("Waiting for the keyring to answer.")));
+    QCOMPARE(harness.requestsTo("/api/v1/collection"), 0);
+
+    late.answer(true);
+    QTRY_COMPARE_WITH_TIMEOUT(model.content(), QStringLiteral("deckList"), 10000);
+    QCOMPARE(store.mode(), Store::Mode::paired);
+    QCOMPARE(model.loadingText(), QStringLiteral("Loading your collection"));
+    QVERIFY(model.keyringNotice().isEmpty());
+    QCOMPARE(late.earlyReads, 0);
+  }
+
+  // Signing out from the window before the keyring has answered deletes nothing it may hold.
+  void aSignOutBeforeTheKeyringAnsweredKeepsTheSignIn() {
+    ShellHarness harness;
+    harness.pair();
+    const QByteArray kept = harness.keychain.items.value(QStringLiteral("current"));
+    LateKeychain late(harness.recorder, harness.keychain);
+    StoreServices services;
+    services.keychain = &late;
+    services.storage = harness.storage();
+    services.network = &harness.network;
+    Store store(services);
+    store.signOut();
+    QCOMPARE(late.removes, 0);
+    QCOMPARE(harness.keychain.items.value(QStringLiteral("current")), kept);
+    late.answer(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!store.starting(), 10000);
+    QCOMPARE(store.mode(), Store::Mode::paired);
+    QCOMPARE(late.earlyReads, 0);
+  }
+
+  // No answer reads as no sign-in (the collection kept here opens), with a notice naming the
+  // keyring; signing out then deletes nothing, so the next launch still finds the sign-in.
+  void aSilentKeyringGoesOnLocallyAndKeepsTheSignIn() {
+    ShellHarness harness;
+    harness.pair();
+    const QByteArray kept = harness.keychain.items.value(QStringLiteral("current"));
+    harness.keychain.items.insert(QStringLiteral("pending-revocation"), kept);
+    LateKeychain late(harness.recorder, harness.keychain);
+    StoreServices services;
+    services.keychain = &late;
+    services.storage = harness.storage();
+    services.network = &harness.network;
+    Store store(services);
+    auto preferences = harness.makePreferences();
+    SettingsWindowState state;
+    RootModel model(store, *preferences, state);
+    model.start();
+    late.answer(false);
+    QTRY_COMPARE_WITH_TIMEOUT(model.content(), QStringLiteral("welcome"), 10000);
+    QCOMPARE(store.mode(), Store::Mode::local);
+    QVERIFY(model.keyringNotice().startsWith(QStringLiteral("The keyring did not answer within 20 seconds.")));
+    QVERIFY(model.keyringNotice().contains(QStringLiteral("could not see whether this computer is signed in")));
+
+    store.signOut();
+    QCOMPARE(late.removes, 0);
+    QCOMPARE(harness.keychain.items.value(QStringLiteral("current")), kept);
+    QCOMPARE(harness.keychain.items.value(QStringLiteral("pending-revocation")), kept);
+    QCOMPARE(late.earlyReads, 0);
+
+    model.dismissKeyringNotice();
+    QVERIFY(model.keyringNotice().isEmpty());
   }
 
   void eachActivityChangeRecordsAndSnapshotsAndOnlyActiveSyncs() {
