@@ -45,10 +45,13 @@ AbstractButton {
             Layout.bottomMargin: 15
             spacing: 3
 
+            // The tag beside the name sits on the name's baseline; where it does not fit there, it
+            // goes under the name.
             Flow {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
+                    id: nameText
                     width: Math.min(implicitWidth, parent.width)
                     text: tile.name
                     textFormat: Text.PlainText
@@ -56,9 +59,16 @@ AbstractButton {
                     font: Theme.serif(21, Font.Medium)
                     color: Theme.ink
                 }
-                PriorityTag {
+                Item {
+                    readonly property real drop: y === 0 ? Math.max(0, nameText.baselineOffset - tag.baselineOffset) : 0
                     visible: tile.tag.length > 0
-                    text: tile.tag
+                    implicitWidth: tag.implicitWidth
+                    implicitHeight: tag.implicitHeight + drop
+                    PriorityTag {
+                        id: tag
+                        y: parent.drop
+                        text: tile.tag
+                    }
                 }
             }
             // Counts and language wrap in a narrow window rather than push the ring out.

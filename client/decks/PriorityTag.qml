@@ -7,6 +7,7 @@ Rectangle {
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4
+    baselineOffset: label.y + label.baselineOffset
     radius: 4
     color: Theme.mossSoft
 

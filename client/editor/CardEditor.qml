@@ -137,6 +137,15 @@ FocusScope {
         }
     }
 
+    // The card behind the question steps back while it is asked.
+    Rectangle {
+        objectName: "deleteDim"
+        anchors.fill: parent
+        z: 10
+        visible: sheet.confirming
+        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.45 : 0.22)
+    }
+
     Alert {
         id: confirm
         objectName: "deleteCardAlert"

@@ -91,6 +91,12 @@ Column {
                 }
             }
 
+            // The picture and the boxes on it end inside the frame's rounded corners.
+            CornerMask {
+                anchors.fill: parent
+                radius: 8
+                color: Theme.desk
+            }
             Rectangle {
                 anchors.fill: parent
                 radius: 8
@@ -134,14 +140,14 @@ Column {
         width: root.width
         spacing: 12
 
-        RowLayout {
+        EqualWidthRow {
             width: parent.width
             spacing: 8
+            stretch: true
             BoxButton {
                 objectName: "walk.undoBox"
                 text: "Undo"
                 size: "small"
-                stretch: true
                 enabled: root.editor.canUndo
                 onClicked: root.editor.undo()
             }
@@ -149,7 +155,6 @@ Column {
                 objectName: "walk.redoBox"
                 text: "Redo"
                 size: "small"
-                stretch: true
                 enabled: root.editor.canRedo
                 onClicked: root.editor.redo()
             }
@@ -158,7 +163,6 @@ Column {
                 text: "Delete Box"
                 kind: "danger"
                 size: "small"
-                stretch: true
                 enabled: root.editor.canDeleteBox
                 onClicked: root.editor.deleteSelected()
             }

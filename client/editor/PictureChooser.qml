@@ -50,21 +50,20 @@ Item {
             font: Theme.sans(14)
             color: Theme.ink2
         }
-        RowLayout {
+        EqualWidthRow {
             Layout.fillWidth: true
             spacing: 10
+            stretch: true
             enabled: !chooser.editor.working
             BoxButton {
                 objectName: "walk.chooseFile"
                 text: "Choose File"
                 kind: "primary"
-                stretch: true
                 onClicked: chooser.chooseFile()
             }
             BoxButton {
                 objectName: "walk.pastePicture"
                 text: "Paste"
-                stretch: true
                 enabled: chooser.editor.canPaste
                 onClicked: chooser.editor.paste()
             }

@@ -46,8 +46,9 @@ T.Button {
     }
 
     font: Theme.sans(metrics.label, Font.DemiBold)
+    readonly property int chevronSize: Math.round(metrics.label * 0.8)
     leftPadding: metrics.padding
-    rightPadding: metrics.padding
+    rightPadding: metrics.padding + (menu ? chevronSize + 6 : 0)
     topPadding: 0
     bottomPadding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -59,7 +60,30 @@ T.Button {
     scale: down ? 0.98 : 1
     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
-    onClicked: if (menu) menu.popup(control, 0, control.height + 4)
+    // The menu opens 4 below the button, or 4 above it where the window has no room below; it
+    // never covers the button or meets the window's edge. Its height is known once it has opened.
+    onClicked: if (menu) {
+        menu.margins = 8
+        menu.popup(control, 0, control.height + 4)
+        placeMenu()
+    }
+    function placeMenu() {
+        if (!menu || !menu.visible || !control.Window.window) return
+        const top = control.mapToItem(null, 0, 0).y
+        const below = control.Window.height - top - control.height - 4 - menu.margins
+        const above = top - 4 - menu.margins
+        menu.y = menu.height <= below || menu.height > above ? control.height + 4 : -menu.height - 4
+    }
+    Connections {
+        target: control.menu
+        function onHeightChanged() { control.placeMenu() }
+        function onOpened() { control.placeMenu() }
+    }
+    Connections {
+        target: control.Window.window
+        enabled: control.menu !== null && control.menu.visible
+        function onHeightChanged() { control.placeMenu() }
+    }
 
     contentItem: Text {
         text: control.text
@@ -69,6 +93,17 @@ T.Button {
         maximumLineCount: 1
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+
+        // A button that opens a menu says so, in the room its right padding keeps.
+        Icon {
+            id: chevron
+            visible: control.menu !== null
+            x: (parent.width + parent.contentWidth) / 2 + 6
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron.down"
+            size: control.chevronSize
+            color: control.labelColor
+        }
     }
 
     background: Rectangle {

@@ -74,8 +74,10 @@ Desk {
 
         Section {
             label: "Rating keys: at rest, lit, held down"
-            RowLayout {
+            EqualWidthRow {
+                Layout.fillWidth: true
                 spacing: 10
+                stretch: true
                 RatingKey { text: "Again"; color: Theme.again }
                 RatingKey { text: "Hard"; color: Theme.hard; lit: true }
                 RatingKey { text: "Good"; color: Theme.good; down: true }

@@ -19,8 +19,9 @@ ScrollView {
 
     readonly property real lineHeight: fontMetrics.lineSpacing
     implicitWidth: 320
-    implicitHeight: Math.min(Math.max(area.contentHeight, minimumLines * lineHeight),
-                             maximumLines * lineHeight) + area.topPadding + area.bottomPadding
+    // At least as tall as a one-line field box, so a one-line field matches the fields beside it.
+    implicitHeight: Math.max(44, Math.min(Math.max(area.contentHeight, minimumLines * lineHeight),
+                                          maximumLines * lineHeight) + area.topPadding + area.bottomPadding)
     clip: true
 
     // Marks the selection (or the word at the caret) with "**", or takes the markers away, and

@@ -39,7 +39,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: true
         focus: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Shown whenever the log is longer than the window, not only while it moves.
+        ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         Accessible.role: Accessible.List
         Accessible.name: "Review log"
 

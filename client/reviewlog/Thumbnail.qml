@@ -23,4 +23,10 @@ Rectangle {
         cache: true
         visible: status === Image.Ready
     }
+    // Clipping keeps the picture in the square; the mask rounds it on the row's card colour.
+    CornerMask {
+        anchors.fill: parent
+        radius: thumb.radius
+        color: Theme.card
+    }
 }

@@ -59,6 +59,8 @@ FocusScope {
                         color: Theme.ink2
                     }
                     FieldFrame {
+                        // What the study screen looks for under a press: one inside a box keeps the fix.
+                        readonly property bool fixBox: true
                         Layout.fillWidth: true
                         implicitHeight: Math.max(44, Math.min(field.lineHeight * 6, field.contentHeight) + 20)
                         ScrollView {

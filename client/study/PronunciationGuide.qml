@@ -4,36 +4,63 @@ import QtQuick.Layouts
 import Tessalo
 
 // "How to say it": what each symbol of a pronunciation sounds like, in a popover whose arrow
-// points at the bottom of its parent. 400 wide, at most 560 high and no taller than the room
-// below its parent; a long list scrolls between the header and the Done button. Done, Return and
-// Escape close it.
+// points at its parent. 400 wide and at most 560 high, it opens below its parent when it fits
+// there, else above it, else on the roomier side with its list cut after a whole row. Where not
+// even the first row fits beside the parent, it stands over the middle of the window without an
+// arrow: its header repeats the line it covers. Done, Return and Escape close it.
 Popup {
     id: guide
 
     property string pronunciation
     property string language
-    readonly property int arrow: 9
-    // The height the window has below its parent: a long list scrolls within it.
-    property real room: 560 + arrow
     signal done()
+
+    // The window's height above and below the parent and in all, inside the popup's margins.
+    property real roomAbove: 0
+    property real roomBelow: 560 + 9
+    property real roomOver: 560
+    property real parentTop: 0
+    // The panel without its list; with all of it, within the height limit; with its first row.
+    readonly property real chrome: 44 + header.implicitHeight + header.Layout.bottomMargin
+                                   + doneButton.Layout.topMargin + doneButton.implicitHeight
+    readonly property real natural: Math.min(560, chrome + rows.implicitHeight) + 9
+    readonly property real least: chrome + wholeRows(1) + 9
+    readonly property string side: natural <= roomBelow ? "below"
+                                 : natural <= roomAbove ? "above"
+                                 : least <= Math.max(roomAbove, roomBelow) ? (roomAbove > roomBelow ? "above" : "below")
+                                 : "over"
+    readonly property int arrow: side === "over" ? 0 : 9
+    readonly property real listHeight: wholeRows(Math.min(560, (side === "above" ? roomAbove : side === "below" ? roomBelow
+                                                                : roomOver) - arrow) - chrome)
+
+    // The height of the rows that fit in `limit`: all of them, or as many whole ones as fit, and
+    // at least the first.
+    function wholeRows(limit) {
+        if (rows.implicitHeight <= limit) return rows.implicitHeight
+        let height = 1  // the hairline over the first row
+        for (let i = 0; i < rowRepeater.count; ++i) {
+            const row = rowRepeater.itemAt(i)
+            if (!row || (i > 0 && height + row.height > limit)) break
+            height += row.height
+        }
+        return height
+    }
 
     function place() {
         if (!parent || !Overlay.overlay) return
-        const top = parent.mapToItem(null, 0, 0).y
-        const below = Overlay.overlay.height - top - parent.height - margins
-        room = Math.min(560 + arrow, Math.max(240, below))
+        parentTop = parent.mapToItem(null, 0, 0).y
+        roomAbove = Math.max(0, Math.floor(parentTop - margins))
+        roomBelow = Math.max(0, Math.floor(Overlay.overlay.height - parentTop - parent.height - margins))
+        roomOver = Math.max(0, Math.floor(Overlay.overlay.height - 2 * margins))
     }
     onAboutToShow: place()
-    onImplicitHeightChanged: if (visible) place()
-    // Placed again once the window has laid out what was opened with it, and when it resizes.
+    // Follows its parent while open: the window lays out what opened with it, the line rises into
+    // its place, the card scrolls and the window resizes.
     Timer {
-        interval: 50
+        interval: 40
+        repeat: true
         running: guide.visible
         onTriggered: guide.place()
-    }
-    Connections {
-        target: guide.Overlay.overlay
-        function onHeightChanged() { guide.place() }
     }
 
     objectName: "walk.study.guide"
@@ -42,12 +69,15 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: 400
-    height: Math.min(room, implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height : 0
+    y: !parent ? 0
+     : side === "above" ? -height
+     : side === "below" ? parent.height
+     : margins + (roomOver - height) / 2 - parentTop
     margins: 8
     padding: 22
-    topPadding: 22 + arrow
+    topPadding: side === "below" ? 22 + arrow : 22
+    bottomPadding: side === "above" ? 22 + arrow : 22
 
     PronunciationGuideModel {
         id: guideModel
@@ -59,21 +89,25 @@ Popup {
         Rectangle {
             id: panel
             anchors.fill: parent
-            anchors.topMargin: guide.arrow
+            anchors.topMargin: guide.side === "below" ? guide.arrow : 0
+            anchors.bottomMargin: guide.side === "above" ? guide.arrow : 0
             radius: 12
             color: Theme.card
             border.width: 1
             border.color: Theme.hair
         }
-        // The arrow: a turned square whose inner half hides under the panel's edge.
+        // The arrow: a turned square whose inner half hides under the panel's edge, on the side
+        // that faces the parent.
         Item {
+            visible: guide.arrow > 0
             anchors.horizontalCenter: parent.horizontalCenter
+            y: guide.side === "above" ? parent.height - height : 0
             width: guide.arrow * 2 + 2
             height: guide.arrow + 1
             clip: true
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: parent.height - height / 2
+                y: guide.side === "above" ? -height / 2 : parent.height - height / 2
                 width: guide.arrow * 2 * 0.72
                 height: width
                 rotation: 45
@@ -84,12 +118,15 @@ Popup {
         }
     }
 
+    // Holds the focus while the guide is open, so Return reaches it.
     contentItem: ColumnLayout {
+        focus: true
         spacing: 0
         Keys.onReturnPressed: guide.done()
         Keys.onEnterPressed: guide.done()
 
         ColumnLayout {
+            id: header
             Layout.fillWidth: true
             Layout.bottomMargin: 14
             spacing: 4
@@ -125,10 +162,9 @@ Popup {
 
         Flickable {
             id: list
+            objectName: "guideList"
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: rows.implicitHeight
-            Layout.minimumHeight: Math.min(rows.implicitHeight, 60)
+            Layout.preferredHeight: guide.listHeight
             contentWidth: width
             contentHeight: rows.implicitHeight
             clip: true
@@ -141,11 +177,13 @@ Popup {
                 width: list.width
                 Rectangle { width: parent.width; height: 1; color: Theme.hairSoft }
                 Repeater {
+                    id: rowRepeater
                     model: guideModel.rows
                     Column {
                         required property var modelData
                         width: rows.width
                         GuideRow {
+                            objectName: "guideRow"
                             width: parent.width
                             row: modelData
                         }
@@ -156,6 +194,7 @@ Popup {
         }
 
         BoxButton {
+            id: doneButton
             objectName: "walk.study.guide.done"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Tessalo
 
-// The between-rounds screen: the new round's number and what it holds, and Continue.
+// The between-rounds screen: the new round's number and what it holds, and Continue, spread over
+// the height as the card area is, the box in the middle of the room above the button.
 Item {
     id: marker
 
@@ -10,9 +11,12 @@ Item {
 
     ColumnLayout {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 10
+        y: 0
         width: Math.min(720, marker.width) - 40
+        height: Math.max(implicitHeight, marker.height)
         spacing: 0
+
+        Item { Layout.minimumHeight: 10; Layout.fillHeight: true }
 
         BoxCard {
             Layout.fillWidth: true
@@ -56,7 +60,7 @@ Item {
             }
         }
 
-        Item { implicitHeight: 14 }
+        Item { Layout.minimumHeight: 14; Layout.fillHeight: true }
 
         SpaceButton {
             objectName: "continue"
@@ -64,5 +68,8 @@ Item {
             title: "Continue"
             onClicked: marker.session.continueRound()
         }
+
+        Item { Layout.minimumHeight: 10; Layout.fillHeight: true }
+        Item { implicitHeight: 8 }
     }
 }

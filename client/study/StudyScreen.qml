@@ -68,6 +68,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: layout
         anchors.fill: parent
         spacing: 0
 
@@ -82,6 +83,26 @@ Rectangle {
             sourceComponent: sessionModel.display === "between" ? betweenPart
                            : sessionModel.display === "card" ? cardPart : endPart
         }
+    }
+
+    // A press anywhere but in a fix box ends the fix, so Space and the digits act again; the press
+    // itself goes on to whatever lies under it.
+    MouseArea {
+        anchors.fill: parent
+        z: 1
+        enabled: sessionModel.fixing
+        onPressed: (mouse) => {
+            mouse.accepted = false
+            if (!screen.inFixBox(layout, mouse.x, mouse.y)) screen.forceActiveFocus(Qt.MouseFocusReason)
+        }
+    }
+    // Walks down the visible items under the point, `x` and `y` being in `under`'s coordinates.
+    function inFixBox(under, x, y) {
+        const child = under.childAt(x, y)
+        if (!child) return false
+        if (child.fixBox === true) return true
+        const inner = under.mapToItem(child, x, y)
+        return inFixBox(child, inner.x, inner.y)
     }
 
     Component {

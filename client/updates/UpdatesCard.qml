@@ -48,12 +48,27 @@ SettingsCard {
         }
 
         SettingsButton {
+            id: checkButton
             objectName: "walk.updates.check"
             visible: model.checkShown
             text: model.checkTitle
             kind: "secondary"
             enabled: model.checkEnabled
+            // A check under way keeps the button's colours and turns a spinner before its title.
+            busy: !model.checkEnabled
             onClicked: model.check()
+
+            WorkingIndicator {
+                objectName: "checkWorking"
+                anchors.verticalCenter: parent.verticalCenter
+                x: checkButton.contentItem.x
+                   + (checkButton.contentItem.width - checkButton.contentItem.contentWidth) / 2 - width - 6
+                width: 14
+                height: 14
+                tint: Theme.ink2
+                running: checkButton.busy
+                visible: running
+            }
         }
     }
 

@@ -70,6 +70,8 @@ class StudyScreenTest : public QObject {
     harness->service().setNoteFields(DeckStoreHarness::email, "note-1", {{"front", "hablar"}, {"back", "to speak"}});
     open(harness->pairedStore(), QString::fromLatin1(DeckStoreHarness::verbs));
     QTRY_VERIFY(item(u"walk.fix.back"_s));
+    // The boxes come in after the card is laid out; clicks wait until they stand in the window.
+    QTRY_VERIFY(item(u"walk.fix.back"_s)->mapToScene(QPointF(0, item(u"walk.fix.back"_s)->height())).y() <= window->height());
   }
 
   // The item on show of that name, searched through the visual tree: a Loader's items are not its
@@ -82,6 +84,14 @@ class StudyScreenTest : public QObject {
     return nullptr;
   }
   QQuickItem* item(const QString& name) { return find(window->contentItem(), name); }
+  static QList<QQuickItem*> findAll(QQuickItem* under, const QString& name) {
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : under->childItems()) {
+      if (child->objectName() == name) found << child;
+      found << findAll(child, name);
+    }
+    return found;
+  }
 
   void click(QQuickItem* target) {
     QVERIFY(target);
@@ -155,6 +165,93 @@ class StudyScreenTest : public QObject {
     QCOMPARE(item(u"walk.fix.front"_s)->property("text").toString(), u"hablar"_s);
     QCOMPARE(item(u"walk.fix.back"_s)->property("text").toString(), u"to speak"_s);
     QVERIFY(session->fixing());
+  }
+
+  // A press outside every box ends the fix and gives the keys back; the press still reaches what
+  // lies under it (Show Answer reveals).
+  void clickingAwayEndsTheFix_data() {
+    QTest::addColumn<QString>("away");
+    QTest::newRow("the heading") << u"fixHeading"_s;
+    QTest::newRow("the card") << u"cardBox"_s;
+    QTest::newRow("a button") << u"showAnswer"_s;
+  }
+  void clickingAwayEndsTheFix() {
+    QFETCH(QString, away);
+    openFixable();
+    QList<bool> fixing;
+    connect(session, &StudySession::changed, this, [&] {
+      if (fixing.isEmpty() || fixing.last() != session->fixing()) fixing << session->fixing();
+    });
+    click(item(u"walk.fix.front"_s));
+    QTRY_VERIFY(session->fixing());
+    click(item(u"walk.fix.back"_s));
+    QTRY_VERIFY(item(u"walk.fix.back"_s)->hasActiveFocus());
+    QCOMPARE(fixing, QList<bool>{true});  // from one box to the next it stays set
+
+    click(item(away));
+    QTRY_VERIFY(!session->fixing());
+    QCOMPARE(session->revealed(), away == u"showAnswer"_s);
+    if (!session->revealed()) {
+      press(Qt::Key_Space, u" "_s, false);
+      release(Qt::Key_Space, u" "_s);
+      QVERIFY(session->revealed());
+    }
+    QCOMPARE(item(u"walk.fix.back"_s)->property("text").toString(), u"to speak"_s);
+    press(Qt::Key_3, u"3"_s, false);
+    release(Qt::Key_3, u"3"_s);
+    QCOMPARE(session->done(), 1);
+  }
+
+  // A long pronunciation's guide, opened under the answer: below the line when it fits there,
+  // else above it, else over the window's middle; always inside the window, its list cut after a
+  // whole row; Return presses Done.
+  void guideFitsAndReturnCloses_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("room below") << 1400 << u"below"_s;
+    QTest::newRow("room above") << 900 << u"above"_s;
+    QTest::newRow("room on neither side") << 600 << u"over"_s;
+  }
+  void guideFitsAndReturnCloses() {
+    QFETCH(int, height);
+    QFETCH(QString, side);
+    auto local = harness->localStore();
+    const QString deck = local->addDeck(u"Spanish"_s, u"es"_s)->id;
+    Server::Card card = DeckStoreHarness::basicCard(deck, u"la biblioteca"_s, u"the library"_s);
+    card.pronunciation = u"ˈdon.de es.ˈta la ˌbi.bljo.ˈte.ka ˈʎe.ɣa ˈt͡ʃo.ko.ˈla.te ˈɲo.ɲo ˈxa.ɾa.βe ˈθe.na"_s;
+    local->saveCard(card);
+    open(std::move(local), deck, height);
+    session->reveal();
+    session->openGuide();
+    QTRY_VERIFY(item(u"walk.study.guide.done"_s));
+    QQuickItem* line = item(u"walk.study.pronunciation"_s);
+    QObject* guide = line->findChild<QObject*>(u"walk.study.guide"_s);
+    QVERIFY(guide);
+    QTest::qWait(300);  // placed again once the line has risen into its place
+
+    const QRectF lineBox = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+    const QRectF guideBox(lineBox.topLeft() + QPointF(guide->property("x").toReal(), guide->property("y").toReal()),
+                          QSizeF(guide->property("width").toReal(), guide->property("height").toReal()));
+    QVERIFY2(guideBox.top() >= 0 && guideBox.bottom() <= height, qPrintable(u"%1..%2"_s.arg(guideBox.top()).arg(guideBox.bottom())));
+    QCOMPARE(guide->property("side").toString(), side);
+    if (side == u"below"_s) QVERIFY(guideBox.top() >= lineBox.bottom());
+    if (side == u"above"_s) QVERIFY(guideBox.bottom() <= lineBox.top());
+
+    // No row is cut by the list's lower edge.
+    QQuickItem* list = item(u"guideList"_s);
+    QVERIFY(list);
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    int whole = 0;
+    for (QQuickItem* row : findAll(list, u"guideRow"_s)) {
+      const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+      QVERIFY2(box.bottom() <= shown.bottom() || box.top() >= shown.bottom(),
+               qPrintable(u"row %1..%2, list ends at %3"_s.arg(box.top()).arg(box.bottom()).arg(shown.bottom())));
+      if (box.bottom() <= shown.bottom()) ++whole;
+    }
+    QVERIFY(whole >= 1);
+
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTRY_VERIFY(!session->guideShown());
   }
 
   void escapeFinishesOnce() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtTest
@@ -48,6 +49,21 @@ Item {
             menu: T.Menu {
                 id: choices
                 T.MenuItem { text: "Export Deck\u2026" }
+            }
+        }
+    }
+
+    Component {
+        id: longMenuButtonComponent
+        BoxButton {
+            property alias choices: choices
+            text: "Card 1"
+            size: "small"
+            menu: BoxMenu {
+                id: choices
+                MenuItem { text: "Card 1" }
+                MenuItem { text: "Card 2" }
+                MenuItem { text: "A Card of Its Own" }
             }
         }
     }
@@ -276,6 +292,19 @@ Item {
             button.forceActiveFocus()
             keyClick(Qt.Key_Space)
             tryCompare(button.choices, "opened", true)
+        }
+
+        function test_menuButtonOpensAboveWhereBelowHasNoRoom() {
+            const button = createTemporaryObject(longMenuButtonComponent, root)
+            button.y = root.height - button.height - 6
+            mouseClick(button)
+            tryCompare(button.choices, "opened", true)
+            const menu = button.choices
+            verify(menu.height > 0)
+            tryVerify(() => menu.contentItem.mapToItem(button, 0, menu.contentItem.height).y <= -4 + 0.5,
+                      1000, "the menu ends above the button")
+            menu.close()
+            tryCompare(menu, "visible", false)
         }
 
         function test_controlsFollowTheAppearance() {
