@@ -25,13 +25,16 @@ bool isRing(const QQuickItem* item) {
          item->objectName() == QLatin1String("focusRing");
 }
 
-void collectRings(QQuickItem* item, QJsonArray& rings) {
+// The rings drawn whole: a ring cut by a clipping item around it does not show where it should.
+void collectRings(QQuickItem* item, QRectF clip, QJsonArray& rings) {
   if (!item->isVisible()) return;
+  const QRectF place(item->mapToGlobal(QPointF(0, 0)), item->size());
   if (isRing(item)) {
-    rings.append(rectangle(QRectF(item->mapToGlobal(QPointF(0, 0)), item->size())));
+    if (clip.contains(place)) rings.append(rectangle(place));
     return;
   }
-  for (QQuickItem* child : item->childItems()) collectRings(child, rings);
+  if (item->clip()) clip = clip.intersected(place);
+  for (QQuickItem* child : item->childItems()) collectRings(child, clip, rings);
 }
 
 // Where the focus is, as the names from the nearest "walk." item around the focused item down to
@@ -100,7 +103,7 @@ QByteArray WalkProbe::report() {
     entry.insert(QStringLiteral("focusName"), focusName(focused));
     if (focused) entry.insert(QStringLiteral("focusRect"), rectangle(QRectF(focused->mapToGlobal(QPointF(0, 0)), focused->size())));
     QJsonArray rings;
-    collectRings(window->contentItem(), rings);
+    collectRings(window->contentItem(), QRectF(window->geometry()), rings);
     entry.insert(QStringLiteral("rings"), rings);
     entry.insert(QStringLiteral("items"), items);
     windows.append(entry);
