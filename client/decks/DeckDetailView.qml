@@ -311,7 +311,11 @@ Page {
             objectName: "cardEditor"
             deckId: page.deckId
             transientParent: page.Window.window
-            onDone: destroy()
+            // The keyboard comes back to the page, also where no window manager hands it back.
+            onDone: {
+                page.Window.window.requestActivate()
+                destroy()
+            }
         }
     }
 

@@ -55,9 +55,6 @@ Window {
     minimumWidth: body.implicitWidth
     minimumHeight: body.implicitHeight
     onClosing: if (!accepting) rejected()
-    // The keyboard goes back to the window underneath, as a window manager would do, and does
-    // where there is none.
-    onVisibleChanged: if (!visible && transientParent) transientParent.requestActivate()
     onWidthChanged: follow()
     onHeightChanged: follow()
 

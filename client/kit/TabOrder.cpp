@@ -73,6 +73,16 @@ void TabOrder::setHome(QQuickItem* home) {
   goHomeIfAdrift();
 }
 
+void TabOrder::followFocus() {
+  disconnect(focusShown_);
+  disconnect(focusEnabled_);
+  if (QQuickItem* focus = window_ ? window_->activeFocusItem() : nullptr) {
+    focusShown_ = connect(focus, &QQuickItem::visibleChanged, this, &TabOrder::goHomeIfAdrift);
+    focusEnabled_ = connect(focus, &QQuickItem::enabledChanged, this, &TabOrder::goHomeIfAdrift);
+  }
+  goHomeIfAdrift();
+}
+
 void TabOrder::goHomeIfAdrift() {
   if (!home_) return;
   // Looked at once the change is over: an item going away clears the focus late, and a window
@@ -82,10 +92,31 @@ void TabOrder::goHomeIfAdrift() {
       [this] {
         // An inactive window holds no focus item; it gets its own back when it is active again.
         if (!window_ || !home_ || !isVisible() || !window_->isActive()) return;
-        QQuickItem* focus = window_->activeFocusItem();
-        if (!focus || focus == window_->contentItem()) enter(home_);
+        if (adrift(window_->activeFocusItem())) enter(home_);
       },
       Qt::QueuedConnection);
+}
+
+bool TabOrder::adrift(QQuickItem* focus) const {
+  if (!focus || focus == window_->contentItem()) return true;
+  // Qt leaves the focus on a control that is hidden or disabled.
+  if (!focus->isVisible() || !focus->isEnabled()) return true;
+  // Inside the page: on a list itself (it holds the focus only through its rows), or on a group or
+  // scope that is no control, where the focus lands when its control is hidden or disabled.
+  // Anything outside, a popup's menu say, is left alone.
+  QQuickItem* page = parentItem();
+  if (!page || !page->isAncestorOf(focus)) return false;
+  for (const auto& stop : stops_) {
+    if (stop == focus) return isList(stop) || !stop->activeFocusOnTab();
+  }
+  // A text being selected to copy holds the focus by a click.
+  if (focus->activeFocusOnTab() || focus->inherits("QQuickTextEdit") || focus->inherits("QQuickTextInput")) {
+    return false;
+  }
+  for (QQuickItem* entry : entries()) {
+    if (entry == focus || entry->isAncestorOf(focus)) return false;
+  }
+  return true;
 }
 
 QList<QQuickItem*> TabOrder::entries() const {
@@ -165,11 +196,13 @@ void TabOrder::watch(QQuickWindow* window) {
   if (window_ == window) return;
   if (window_) window_->removeEventFilter(this);
   disconnect(drift_);
+  disconnect(focusShown_);
+  disconnect(focusEnabled_);
   window_ = window;
   if (!window_) return;
   window_->installEventFilter(this);
-  drift_ = connect(window_, &QQuickWindow::activeFocusItemChanged, this, &TabOrder::goHomeIfAdrift);
-  goHomeIfAdrift();
+  drift_ = connect(window_, &QQuickWindow::activeFocusItemChanged, this, &TabOrder::followFocus);
+  followFocus();
 }
 
 bool TabOrder::eventFilter(QObject* watched, QEvent* event) {

@@ -54,13 +54,17 @@ class TabOrder : public QQuickItem {
   // this one gets it back, though the window hands the focus back for a reason of its own.
   void keep();
   void restore();
+  void followFocus();
   void goHomeIfAdrift();
+  bool adrift(QQuickItem* focus) const;
 
   using Stops = QList<QPointer<QQuickItem>>;
   Stops stops_;
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> home_;
   QMetaObject::Connection drift_;
+  QMetaObject::Connection focusShown_;
+  QMetaObject::Connection focusEnabled_;
   QPointer<QQuickItem> kept_;
   int keptReason_ = Qt::OtherFocusReason;
 };
