@@ -176,7 +176,7 @@ class DeckScreensTest : public QObject {
     QCOMPARE(store->decks()[0].name, u"Spanish"_s);
     QTRY_VERIFY(!sheet->isVisible());
     // The keyboard is on the deck just made: Return opens it.
-    QTRY_COMPARE(view.activeFocusItem(), find(view, u"walk.tile.Spanish"_s));
+    QTRY_COMPARE(view.activeFocusItem() ? view.activeFocusItem()->objectName() : QString(), u"walk.tile.Spanish"_s);
     QTest::keyClick(&view, Qt::Key_Return);
     QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 2);
     Theme::instance()->applyAppearance(u"dark"_s);
