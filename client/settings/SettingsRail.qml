@@ -18,9 +18,10 @@ Rectangle {
     implicitWidth: 214
     color: Theme.desk2
 
+    // The row of the pane shown: where the page's keyboard starts.
+    property Item selectedRow: null
     // The rows are one stop for Tab, at the selected pane; Up and Down choose the pane above or
     // below, as in a list.
-    property Item selectedRow: null
     function step(from, by) {
         const row = rows.itemAt(from + by)
         if (!row) return
