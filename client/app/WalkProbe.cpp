@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace tessalo {
 namespace {
@@ -16,6 +17,36 @@ QJsonObject rectangle(const QRectF& rect) {
           {QStringLiteral("y"), qRound(rect.y())},
           {QStringLiteral("width"), qRound(rect.width())},
           {QStringLiteral("height"), qRound(rect.height())}};
+}
+
+// A focus ring: the kit's, or a control's own drawn the same way.
+bool isRing(const QQuickItem* item) {
+  return QLatin1String(item->metaObject()->className()).startsWith(QLatin1String("FocusRing_QMLTYPE")) ||
+         item->objectName() == QLatin1String("focusRing");
+}
+
+// The rings drawn whole: a ring cut by a clipping item around it does not show where it should.
+void collectRings(QQuickItem* item, QRectF clip, QJsonArray& rings) {
+  if (!item->isVisible()) return;
+  const QRectF place(item->mapToGlobal(QPointF(0, 0)), item->size());
+  if (isRing(item)) {
+    if (clip.contains(place)) rings.append(rectangle(place));
+    return;
+  }
+  if (item->clip()) clip = clip.intersected(place);
+  for (QQuickItem* child : item->childItems()) collectRings(child, clip, rings);
+}
+
+// Where the focus is, as the names from the nearest "walk." item around the focused item down to
+// it: "walk.tile.Capitals", "walk.appearance/segment0", "walk.settings/paneArea/rememberMain/switch".
+QString focusName(QQuickItem* item) {
+  QStringList names;
+  for (; item; item = item->parentItem()) {
+    if (item->objectName().isEmpty()) continue;
+    names.prepend(item->objectName());
+    if (item->objectName().startsWith(QLatin1String("walk."))) break;
+  }
+  return names.join(u'/');
 }
 
 void collectItems(QQuickItem* item, QJsonArray& items) {
@@ -69,6 +100,11 @@ QByteArray WalkProbe::report() {
     entry.insert(QStringLiteral("active"), window->isActive());
     QQuickItem* focused = window->activeFocusItem();
     entry.insert(QStringLiteral("focus"), focused ? focused->objectName() : QString());
+    entry.insert(QStringLiteral("focusName"), focusName(focused));
+    if (focused) entry.insert(QStringLiteral("focusRect"), rectangle(QRectF(focused->mapToGlobal(QPointF(0, 0)), focused->size())));
+    QJsonArray rings;
+    collectRings(window->contentItem(), QRectF(window->geometry()), rings);
+    entry.insert(QStringLiteral("rings"), rings);
     entry.insert(QStringLiteral("items"), items);
     windows.append(entry);
   }

@@ -53,7 +53,15 @@ AbstractButton {
             height: 1
             color: Theme.hairSoft
         }
-        FocusRing { target: parent; shown: row.current }
+    }
+    // The ring sits just inside the row: the box around it clips, and the rows touch.
+    Rectangle {
+        id: ringShape
+        anchors.fill: parent
+        anchors.margins: 3
+        radius: 7
+        color: "transparent"
+        FocusRing { target: ringShape; shown: row.current }
     }
 
     contentItem: RowLayout {

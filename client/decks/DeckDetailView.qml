@@ -72,6 +72,22 @@ Page {
         }
     }
 
+    // Reading order: the bar, the head (Study, Add Card, the review-log link, the empty state), the
+    // cards, then the web link.
+    TabOrder {
+        id: order
+        stops: [page.header, cards.headerItem, cards, cards.footerItem]
+        home: cards.headerItem ? cards.headerItem.startButton : null
+    }
+
+    // Where the keyboard starts: Study when there is something to study, else Add Card, else the
+    // review log. Also after the study session, which may leave Study disabled.
+    function focusStart() {
+        if (cards.headerItem) order.enter(cards.headerItem.startButton)
+    }
+    // Later than the stack, which hands the page the focus once it is in place.
+    StackView.onActivated: Qt.callLater(focusStart)
+
     // The card editor is a window of its own: it is larger than the main window may be.
     function editCard(cardId) {
         const editor = cardEditorComponent.createObject(page, { cardId: cardId })
@@ -87,20 +103,28 @@ Page {
         reuseItems: true
         cacheBuffer: 400
         keyNavigationEnabled: true
-        activeFocusOnTab: count > 0
+        // Signed in, the rows open nothing and are passed over.
+        activeFocusOnTab: count > 0 && deck.local
         currentIndex: -1
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List
         Accessible.name: "Cards"
 
-        Keys.onReturnPressed: editCurrent()
-        Keys.onEnterPressed: editCurrent()
-        Keys.onSpacePressed: editCurrent()
+        // Keys from the controls of the list's head and foot pass through the list on their way
+        // up; only those pressed on a card move between cards or open one.
         Keys.onPressed: function (event) {
-            if (event.key === Qt.Key_Home) { currentIndex = 0; event.accepted = true }
-            else if (event.key === Qt.Key_End) { currentIndex = count - 1; event.accepted = true }
-            else if (event.key === Qt.Key_PageDown) { currentIndex = Math.min(count - 1, currentIndex + 8); event.accepted = true }
-            else if (event.key === Qt.Key_PageUp) { currentIndex = Math.max(0, currentIndex - 8); event.accepted = true }
+            const onCard = currentItem !== null && currentItem.activeFocus
+            const navigation = [Qt.Key_Up, Qt.Key_Down, Qt.Key_Home, Qt.Key_End, Qt.Key_PageUp, Qt.Key_PageDown,
+                                Qt.Key_Return, Qt.Key_Enter]
+            if (!navigation.includes(event.key)) return
+            event.accepted = true
+            if (!onCard) return
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) editCurrent()
+            else if (event.key === Qt.Key_Home) currentIndex = 0
+            else if (event.key === Qt.Key_End) currentIndex = count - 1
+            else if (event.key === Qt.Key_PageDown) currentIndex = Math.min(count - 1, currentIndex + 8)
+            else if (event.key === Qt.Key_PageUp) currentIndex = Math.max(0, currentIndex - 8)
+            else event.accepted = false
         }
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
@@ -110,6 +134,8 @@ Page {
         }
 
         header: ColumnLayout {
+            readonly property Item startButton: studyButton.enabled ? studyButton
+                                              : addCardButton.visible ? addCardButton : reviewLink
             onImplicitHeightChanged: if (cards.currentIndex < 1) Qt.callLater(cards.positionViewAtBeginning)
             x: page.columnX
             width: page.column
@@ -152,6 +178,7 @@ Page {
                 spacing: 10
                 stretch: true
                 BoxButton {
+                    id: studyButton
                     objectName: "walk.study"
                     kind: "primary"
                     text: deck.studyText
@@ -159,6 +186,7 @@ Page {
                     onClicked: page.host.study(page.deckId, [], [])
                 }
                 BoxButton {
+                    id: addCardButton
                     objectName: "walk.addCard"
                     visible: deck.local
                     text: "Add Card"
@@ -175,6 +203,8 @@ Page {
                 color: Theme.muted
             }
             ChevronLink {
+                id: reviewLink
+                objectName: "walk.deckReviewLog"
                 text: "Review log"
                 onClicked: page.host.showLog("deck", page.deckId)
             }
@@ -206,6 +236,7 @@ Page {
                         color: Theme.ink2
                     }
                     BoxButton {
+                        objectName: "walk.emptyAddCard"
                         Layout.topMargin: 8
                         visible: deck.local
                         kind: "primary"
@@ -224,7 +255,8 @@ Page {
             local: deck.local
             first: index === 0
             last: index === cards.count - 1
-            current: ListView.isCurrentItem && cards.activeFocus
+            // The ring shows on the current card while the keyboard is on the cards.
+            current: activeFocus
             onClicked: {
                 cards.currentIndex = index
                 page.editCard(cardId)
@@ -279,7 +311,11 @@ Page {
             objectName: "cardEditor"
             deckId: page.deckId
             transientParent: page.Window.window
-            onDone: destroy()
+            // The keyboard comes back to the page, also where no window manager hands it back.
+            onDone: {
+                page.Window.window.requestActivate()
+                destroy()
+            }
         }
     }
 

@@ -12,22 +12,28 @@ Page {
     // Opens a deck's page.
     signal openDeck(string deckId)
 
-    // Set by focusDecks(): the list takes the keyboard focus once it has a deck.
+    // Where the keyboard starts: the first deck when there are decks, else New Deck (Import when
+    // signed in). Asked for when the page shows and after a sheet; the decks may arrive later, and
+    // the focus follows them once, unless the user has moved it meanwhile.
     property bool decksFocusPending: false
-
-    // After a sheet: the focus goes to the decks themselves, not to whatever control inside the
-    // list last held it (the control that opened the sheet may be gone).
     function focusDecks() {
         decksFocusPending = true
         takeDecksFocus()
     }
     function takeDecksFocus() {
-        if (!decksFocusPending || list.count === 0) return
-        decksFocusPending = false
-        list.forceActiveFocus()
-        const inside = list.Window.activeFocusItem
-        if (inside && inside !== list) inside.focus = false
-        if (list.currentIndex < 0) list.currentIndex = 0
+        if (list.count > 0) {
+            decksFocusPending = false
+            order.enter(list)
+        } else if (list.headerItem) {
+            order.enter(list.headerItem.startButton)
+        }
+    }
+    function focusStart() { focusDecks() }
+    function decksArrived() {
+        if (!decksFocusPending) return
+        const focus = page.Window.activeFocusItem
+        if (!focus || (list.headerItem && focus === list.headerItem.startButton)) takeDecksFocus()
+        else decksFocusPending = false
     }
 
     readonly property real column: Math.min(width, 760) - 40
@@ -51,6 +57,16 @@ Page {
         actions: page.actions
     }
 
+    // Reading order: the masthead, the list head with the notices, empty state and priorities
+    // card under it, the decks, then the footer's link.
+    TabOrder {
+        id: order
+        stops: [page.header, list.headerItem, list, list.footerItem]
+        home: list.count > 0 ? list : list.headerItem ? list.headerItem.startButton : null
+    }
+
+    StackView.onActivated: focusDecks()
+
     ListView {
         id: list
         objectName: "walk.deckTiles"
@@ -58,7 +74,6 @@ Page {
         clip: true
         model: tiles
         spacing: 10
-        focus: true
         keyNavigationEnabled: true
         activeFocusOnTab: tiles.count > 0
         highlightFollowsCurrentItem: false
@@ -67,17 +82,24 @@ Page {
         Accessible.role: Accessible.List
         Accessible.name: "Decks"
 
-        Keys.onReturnPressed: openCurrent()
-        Keys.onEnterPressed: openCurrent()
-        Keys.onSpacePressed: openCurrent()
+        // Keys from the controls of the list's head and foot pass through the list on their way
+        // up; only those pressed on a deck move between decks or open one.
         Keys.onPressed: function (event) {
-            if (event.key === Qt.Key_Home) { currentIndex = 0; event.accepted = true }
-            else if (event.key === Qt.Key_End) { currentIndex = count - 1; event.accepted = true }
-            else if (event.key === Qt.Key_PageDown) { currentIndex = Math.min(count - 1, currentIndex + 5); event.accepted = true }
-            else if (event.key === Qt.Key_PageUp) { currentIndex = Math.max(0, currentIndex - 5); event.accepted = true }
+            const onDeck = currentItem !== null && currentItem.activeFocus
+            const navigation = [Qt.Key_Up, Qt.Key_Down, Qt.Key_Home, Qt.Key_End, Qt.Key_PageUp, Qt.Key_PageDown,
+                                Qt.Key_Return, Qt.Key_Enter]
+            if (!navigation.includes(event.key)) return
+            event.accepted = true
+            if (!onDeck) return
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) openCurrent()
+            else if (event.key === Qt.Key_Home) currentIndex = 0
+            else if (event.key === Qt.Key_End) currentIndex = count - 1
+            else if (event.key === Qt.Key_PageDown) currentIndex = Math.min(count - 1, currentIndex + 5)
+            else if (event.key === Qt.Key_PageUp) currentIndex = Math.max(0, currentIndex - 5)
+            else event.accepted = false
         }
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-        onCountChanged: page.takeDecksFocus()
+        onCountChanged: page.decksArrived()
         onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
 
         function openCurrent() {
@@ -85,6 +107,7 @@ Page {
         }
 
         header: ColumnLayout {
+            readonly property Item startButton: pageModel.local ? newDeckButton : importButton
             onImplicitHeightChanged: if (list.currentIndex < 1) Qt.callLater(list.positionViewAtBeginning)
             x: page.columnX
             width: page.column
@@ -111,8 +134,9 @@ Page {
                     Layout.alignment: head.narrow ? Qt.AlignLeft : Qt.AlignRight | Qt.AlignBottom
                     Layout.bottomMargin: head.narrow ? 0 : 6
                     spacing: 10
-                    BoxButton { objectName: "walk.import"; text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
+                    BoxButton { id: importButton; objectName: "walk.import"; text: "Import"; size: "small"; onClicked: page.actions.importDeck() }
                     BoxButton {
+                        id: newDeckButton
                         objectName: "walk.newDeck"
                         text: "New Deck"
                         kind: "primary"
@@ -151,42 +175,18 @@ Page {
             }
         }
 
-        delegate: Item {
-            id: slot
+        delegate: DeckTile {
             required property int index
             required property string deckId
-            required property string name
-            required property string tag
-            required property string counts
-            required property string readIn
-            required property string glance
-            required property int mastery
-            required property string dueText
-            required property bool dueLit
-            required property string accessibleName
 
-            width: ListView.view.width
-            implicitHeight: deckTile.implicitHeight
-
-            DeckTile {
-                id: deckTile
-                x: page.columnX
-                width: page.column
-                name: slot.name
-                tag: slot.tag
-                counts: slot.counts
-                readIn: slot.readIn
-                glance: slot.glance
-                mastery: slot.mastery
-                dueText: slot.dueText
-                dueLit: slot.dueLit
-                accessibleName: slot.accessibleName
-                current: slot.ListView.isCurrentItem
-                focusPolicy: Qt.NoFocus
-                onClicked: {
-                    list.currentIndex = slot.index
-                    page.openDeck(slot.deckId)
-                }
+            x: page.columnX
+            width: page.column
+            // The ring shows on the current deck while the keyboard is on the decks.
+            current: activeFocus
+            focusPolicy: Qt.NoFocus
+            onClicked: {
+                list.currentIndex = index
+                page.openDeck(deckId)
             }
         }
 
@@ -209,6 +209,7 @@ Page {
                 }
             }
             ChevronLink {
+                objectName: "walk.reviewLog"
                 text: "Review log"
                 onClicked: page.actions.reviewLog()
             }

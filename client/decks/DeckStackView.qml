@@ -114,6 +114,8 @@ StackView {
 
         title: "Study"
         modality: Qt.WindowModal
+        // The session may have left the page's focused control disabled (Study with nothing due).
+        onVisibleChanged: if (!visible && stack.currentItem && stack.currentItem.focusStart) stack.currentItem.focusStart()
         transientParent: stack.Window.window
         minimumWidth: Math.min(1000, Screen.desktopAvailableWidth)
         minimumHeight: Math.min(720, Screen.desktopAvailableHeight)

@@ -81,6 +81,7 @@ Rectangle {
 
         ToolButton {
             id: settingsButton
+            objectName: "walk.settingsButton"
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             icon.source: Theme.iconSource("gearshape", Theme.ink)

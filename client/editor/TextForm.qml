@@ -14,6 +14,10 @@ ScrollView {
     contentWidth: availableWidth
     clip: true
 
+    // The keyboard starts in the first field, as the desktop does in a form: typing goes straight
+    // into the question (the sentence, for a cloze card).
+    Component.onCompleted: (model.cloze ? clozeText.area : question.area).forceActiveFocus()
+
     ColumnLayout {
         width: form.availableWidth - 40
         x: 20

@@ -18,6 +18,17 @@ Rectangle {
     implicitWidth: 214
     color: Theme.desk2
 
+    // The row of the pane shown: where the page's keyboard starts.
+    property Item selectedRow: null
+    // The rows are one stop for Tab, at the selected pane; Up and Down choose the pane above or
+    // below, as in a list.
+    function step(from, by) {
+        const row = rows.itemAt(from + by)
+        if (!row) return
+        rail.model.choose(row.modelData.word)
+        row.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -39,11 +50,13 @@ Rectangle {
             spacing: 2
 
             Repeater {
+                id: rows
                 model: rail.model.rows
 
                 T.AbstractButton {
                     id: row
 
+                    required property int index
                     required property var modelData
                     readonly property bool selected: rail.model.selected === modelData.word
 
@@ -52,9 +65,13 @@ Rectangle {
                     implicitHeight: 32
                     leftPadding: 10
                     rightPadding: 10
-                    focusPolicy: Qt.TabFocus
+                    focusPolicy: selected ? Qt.TabFocus : Qt.NoFocus
                     text: modelData.title
                     checkable: false
+                    onSelectedChanged: if (selected) rail.selectedRow = row
+                    Component.onCompleted: if (selected) rail.selectedRow = row
+                    Keys.onUpPressed: rail.step(index, -1)
+                    Keys.onDownPressed: rail.step(index, 1)
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     Accessible.selected: selected
@@ -124,12 +141,19 @@ Rectangle {
                 Accessible.role: Accessible.Link
                 Accessible.name: text
                 onClicked: rail.model.openAccount()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
 
                 HoverHandler { id: accountHover; cursorShape: Qt.PointingHandCursor }
                 T.ToolTip.visible: accountHover.hovered
                 T.ToolTip.delay: 600
                 T.ToolTip.text: "Open Account"
 
+                background: Rectangle {
+                    color: "transparent"
+                    radius: 4
+                    FocusRing { target: parent; shown: account.visualFocus }
+                }
                 contentItem: Text {
                     id: accountText
                     text: account.text

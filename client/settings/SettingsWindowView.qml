@@ -70,6 +70,11 @@ Item {
         Accessible.ignored: true
     }
 
+    // The keyboard starts on the rail, at the pane shown.
+    TabOrder {
+        home: rail.selectedRow
+    }
+
     SettingsLinkHandler {
         handle: function (url) { return page.model.handleLink(url) }
     }
@@ -81,6 +86,7 @@ Item {
         spacing: 0
 
         SettingsRail {
+            id: rail
             Layout.fillHeight: true
             Layout.preferredWidth: 214
             store: page.store
@@ -233,11 +239,18 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: text
                         onClicked: page.model.openHelp()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
                         HoverHandler { id: helpHover; cursorShape: Qt.PointingHandCursor }
                         T.ToolTip.visible: helpHover.hovered
                         T.ToolTip.delay: 600
                         T.ToolTip.text: text
 
+                        background: Rectangle {
+                            color: "transparent"
+                            radius: 4
+                            FocusRing { target: parent; shown: helpButton.visualFocus }
+                        }
                         contentItem: Row {
                             spacing: 6
                             Icon {

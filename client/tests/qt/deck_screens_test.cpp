@@ -175,9 +175,8 @@ class DeckScreensTest : public QObject {
     QTRY_COMPARE(store->decks().size(), 1);
     QCOMPARE(store->decks()[0].name, u"Spanish"_s);
     QTRY_VERIFY(!sheet->isVisible());
-    // The focus is on the tiles themselves: Return opens the deck just made.
-    QQuickItem* tiles = find(view, u"walk.deckTiles"_s);
-    QTRY_COMPARE(view.activeFocusItem(), tiles);
+    // The keyboard is on the deck just made: Return opens it.
+    QTRY_COMPARE(view.activeFocusItem() ? view.activeFocusItem()->objectName() : QString(), u"walk.tile.Spanish"_s);
     QTest::keyClick(&view, Qt::Key_Return);
     QTRY_COMPARE(find(view, u"deckStack"_s)->property("depth").toInt(), 2);
     Theme::instance()->applyAppearance(u"dark"_s);

@@ -1,6 +1,8 @@
 // The deck browser: the deck list in both modes and with each notice, a narrow list head, a deck's
-// page (local, empty, signed in, exporting, the delete confirmation) and the deck editor.
+// page (local, empty, signed in, exporting, the delete confirmation), the rings of every control
+// Tab reaches on the list and on a page, and the deck editor.
 #include "collections.h"
+#include "focus_round.h"
 #include "kit/StoreType.h"
 #include "ShotRow.h"
 #include "tests/Await.h"
@@ -142,6 +144,16 @@ const tessalo::shots::ShotRegistrar rows{{
            if (QObject* dialog = root->findChild<QObject*>(QStringLiteral("deleteDialog"))) {
              QMetaObject::invokeMethod(dialog, "open");
            }
+         }},
+    {.screen = "decks", .state = "list-focus", .fixture = "starter", .qml = list,
+     .setup = [](ShotScene& scene) { window(scene); },
+     .ready = [](QObject* root, ShotScene&) { tessalo::shots::tabRound(root); }},
+    {.screen = "decks", .state = "page-focus", .fixture = "starter", .qml = list,
+     .setup = [](ShotScene& scene) { window(scene); },
+     .ready =
+         [](QObject* root, ShotScene& scene) {
+           openDeck(root, scene);
+           tessalo::shots::tabRound(root);
          }},
     {.screen = "decks", .state = "editor-new", .fixture = "starter", .qml = editor,
      .setup = [](ShotScene& scene) { window(scene, 460, 330); }},

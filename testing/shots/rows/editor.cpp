@@ -3,6 +3,7 @@
 // dragged over it, a large picture taken), the canvas with a selected box, its card menu and the same-card
 // dashes, and a picture card whose picture file is missing.
 #include "editor/CardEditorModel.h"
+#include "focus_round.h"
 #include "kit/StoreType.h"
 #include "ShotRow.h"
 
@@ -164,6 +165,9 @@ const tessalo::shots::ShotRegistrar rows{{
            pictures->select(2);
            click(root, "walk.boxCard");
          }},
+    {.screen = "editor", .state = "focus", .fixture = "starter", .qml = sheet,
+     .setup = [](ShotScene& scene) { newCard(scene, "Capitals"); },
+     .ready = [](QObject* root, ShotScene&) { tessalo::shots::tabRound(root); }},
     {.screen = "editor", .state = "missing-picture", .fixture = "starter", .qml = sheet,
      .setup =
          [](ShotScene& scene) {

@@ -1,8 +1,10 @@
 // The settings page: General and Scheduling in their states, signed out and in, each pane's help
-// sheet, "Saved" just after a change, and the page at its smallest.
+// sheet, "Saved" just after a change, the page at its smallest, and the rings of every control Tab
+// reaches on General.
 #include "ShotRow.h"
 
 #include "collections.h"
+#include "focus_round.h"
 #include "navigation/SettingsWindow.h"
 #include "settings/SettingsPageModel.h"
 
@@ -104,6 +106,11 @@ const shots::ShotRegistrar rows{{
     at("sync-signed-in", on(Pane::sync), "starter", true),
     at("account", on(Pane::account)),
     at("about", on(Pane::about)),
+    [] {
+      auto row = at("focus", on(Pane::general));
+      row.ready = [](QObject* root, ShotScene&) { shots::tabRound(root); };
+      return row;
+    }(),
     at("help-general", on(Pane::general, Pane::general)),
     at("help-scheduling", on(Pane::scheduling, Pane::scheduling)),
     at("help-sync", on(Pane::sync, Pane::sync)),

@@ -1,0 +1,45 @@
+# Settings by keyboard alone, on a collection kept on this computer, with no click: Ctrl+, starts
+# on the rail at General; Tab and Shift+Tab go down the rail, the masthead, the pane and the footer
+# in reading order, each stop showing its focus ring; Up and Down choose panes; Escape comes back
+# to the decks, on the first one. A screenshot of every step lands in
+# build/walks/keyboard-settings-*.png.
+. "$(dirname "$0")/lib.sh"
+walk_begin "$0" "$@"
+
+"$WALK_BUILD/client/tessalo-shots" --write-fixture starter --data "$XDG_DATA_HOME/Tessalo" >/dev/null
+shot_prefix=keyboard-settings
+. "$(dirname "$0")/keyboard-steps.bash"
+
+walk_launch "$WALK_BUILD/client/tessalo"
+walk_wait_window main
+walk_wait "item('walk.content')['text'] == 'deckList'"
+at_focus main walk.tile.Capitals
+
+# Ctrl+, opens Settings with the keyboard on the rail, at General.
+walk_keys Tessalo ctrl+comma
+walk_wait "item('walk.settingsPane') is not None and item('walk.settingsPane')['text'] == 'general'"
+at_focus main walk.rail.general
+settings=(walk.rail.accountLine walk.settingsDone walk.appearance/segment0 walk.appearance/segment1
+  walk.appearance/segment2 walk.settings/paneArea/settingsScroll/rememberMain/switch
+  walk.settings/paneArea/settingsScroll/rememberOthers/switch
+  walk.putBack walk.help walk.rail.general)
+tab_through Tessalo main Tab "${settings[@]}"
+mapfile -t back < <(reversed "${settings[@]}")
+tab_through Tessalo main shift+Tab "${back[@]:1}" walk.rail.general
+
+# The rail with the arrows: each row chosen shows its pane.
+for pane in scheduling sync account about; do
+  tab_through Tessalo main Down "walk.rail.$pane"
+  walk_wait "item('walk.settingsPane')['text'] == '$pane'"
+done
+tab_through Tessalo main Down walk.rail.about
+for pane in account sync scheduling general; do
+  tab_through Tessalo main Up "walk.rail.$pane"
+  walk_wait "item('walk.settingsPane')['text'] == '$pane'"
+done
+
+# Escape comes back to the decks, on the first deck.
+walk_keys Tessalo Escape
+walk_wait "item('walk.content')['text'] == 'deckList'"
+at_focus main walk.tile.Capitals
+echo "keyboard settings walk: $step steps without the pointer"
