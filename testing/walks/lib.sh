@@ -214,11 +214,18 @@ walk_keys() {
   xdotool key --delay 60 "$@"
 }
 
-# Clicks the middle of the visible item with that objectName.
+# Clicks the middle of the visible item with that objectName, once it has come to rest: an item on
+# a page that is still sliding in would be missed.
 walk_click() {
-  local centre
-  centre=$(walk_query "'%d %d' % (item('$1')['x'] + item('$1')['width'] // 2, item('$1')['y'] + item('$1')['height'] // 2)") ||
-    walk_fail "no visible item $1"
+  local centre before="" tries=0
+  while :; do
+    centre=$(walk_query "'%d %d' % (item('$1')['x'] + item('$1')['width'] // 2, item('$1')['y'] + item('$1')['height'] // 2)") ||
+      walk_fail "no visible item $1"
+    [[ $centre == "$before" ]] && break
+    (( ++tries > 50 )) && break
+    before=$centre
+    sleep 0.15
+  done
   # shellcheck disable=SC2086
   xdotool mousemove --sync $centre click 1
 }

@@ -9,6 +9,8 @@ places=$XDG_DATA_HOME/Tessalo/window-places.json
 centred="window('main')['x'] == 370 and window('main')['y'] == 180"
 
 start() {
+  # The last launch's report would say its window is up before this one's is.
+  rm -f "$TESSALO_WALK_REPORT"
   "$app" >"$WALK_TMP/app-$RANDOM.log" 2>&1 &
   WALK_PIDS+=("$!")
   app_pid=$!
