@@ -140,32 +140,26 @@ struct Write<T> {
   }
 };
 
+template <class T, class List>
+void writeArray(Out& out, const List& values) {
+  out.put('[');
+  bool first = true;
+  for (const T& value : values) {
+    if (!first) out.put(',');
+    first = false;
+    Write<T>::to(out, value);
+  }
+  out.put(']');
+}
+
 template <class T>
 struct Write<QList<T>> {
-  static void to(Out& out, const QList<T>& values) {
-    out.put('[');
-    bool first = true;
-    for (const T& value : values) {
-      if (!first) out.put(',');
-      first = false;
-      Write<T>::to(out, value);
-    }
-    out.put(']');
-  }
+  static void to(Out& out, const QList<T>& values) { writeArray<T>(out, values); }
 };
 
 template <class T>
 struct Write<BlockList<T>> {
-  static void to(Out& out, const BlockList<T>& values) {
-    out.put('[');
-    bool first = true;
-    for (const T& value : values) {
-      if (!first) out.put(',');
-      first = false;
-      Write<T>::to(out, value);
-    }
-    out.put(']');
-  }
+  static void to(Out& out, const BlockList<T>& values) { writeArray<T>(out, values); }
 };
 
 // Qt keeps an object's members sorted by key; record keys are ASCII, so byte order is Qt's order.
