@@ -35,6 +35,22 @@ function(tessalo_unity_build target)
   endif()
 endfunction()
 
+# tessalo_build_paths(target NAME VALUE ...): gives the target the names of testing/paths/build_paths.h
+# it uses (NAME without its "tessalo_" prefix), each set to VALUE (generator expressions allowed),
+# in one generated C source of the target's own and nowhere else; see that header for why.
+function(tessalo_build_paths target)
+  set(body "#include \"build_paths.h\"\n")
+  while(ARGN)
+    list(POP_FRONT ARGN name value)
+    string(APPEND body "const char tessalo_${name}[] = \"${value}\";\n")
+  endwhile()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths.c)
+  file(GENERATE OUTPUT ${source} CONTENT "${body}")
+  target_sources(${target} PRIVATE ${source})
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/testing/paths)
+endfunction()
+
 if(TESSALO_SANITIZE)
   list(JOIN TESSALO_SANITIZE "," _tessalo_sanitizers)
   add_compile_options(-fsanitize=${_tessalo_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -20,6 +20,7 @@
 #include "fsrs/loss.h"
 #include "fsrs/train.h"
 #include "optimize.h"
+#include "build_paths.h"
 
 namespace tessalo {
 namespace {
@@ -56,7 +57,7 @@ Run fit(const core::ReviewLog& log, const core::SchedulerConfig& config, std::si
 }
 
 bool compare(const std::string& folder) {
-  const std::string base = std::string(TESSALO_FIT_DIR) + "/" + folder;
+  const std::string base = std::string(tessalo_fit_dir) + "/" + folder;
   std::ifstream reference_file(base + "/reference.json");
   auto train_log = testing::read_review_csv(base + "/train.csv");
   auto held_out_log = testing::read_review_csv(base + "/heldout.csv");

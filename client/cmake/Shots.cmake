@@ -52,4 +52,4 @@ endforeach()
 add_test(NAME shots.check COMMAND tessalo-shots --check ${shots_out})
 set_tests_properties(shots.check PROPERTIES LABELS shots FIXTURES_REQUIRED shots)
 # The import rows choose one of the package reader's own fixtures.
-target_compile_definitions(tessalo-shots PRIVATE TESSALO_PACKAGE_FIXTURES="${PROJECT_SOURCE_DIR}/core/tests/data/anki")
+tessalo_build_paths(tessalo-shots core_test_data ${PROJECT_SOURCE_DIR}/core/tests/data)

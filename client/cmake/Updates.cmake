@@ -26,8 +26,8 @@ target_compile_definitions(tessalo_views PRIVATE
   TESSALO_UPDATE_AUTOMATIC=${update_automatic})
 # The version the application reports and compares the feed's versions with.
 target_compile_definitions(tessalo_client PUBLIC TESSALO_VERSION="${PROJECT_VERSION}")
-if(TARGET tessalo_updater_test)
-  target_link_libraries(tessalo_updater_test PRIVATE tessalo_update_kit)
+if(TARGET tessalo_views_tests)
+  target_link_libraries(tessalo_views_tests PRIVATE tessalo_update_kit)
 endif()
 if(TESSALO_BUILD_BENCH)
   add_executable(tessalo_update_bench ${PROJECT_SOURCE_DIR}/bench/client/update_bench.cpp)

@@ -89,12 +89,13 @@ function(tessalo_link_views target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# Qt Test: each tests/qt/<name>_test.cpp is one executable (QTEST_MAIN) and one ctest entry,
-# "views.<name>". Shared test helpers sit beside them without the suffix, compiled once into a
-# library that every one of them links.
+# Qt Test: each tests/qt/<name>_test.cpp is one test (TESSALO_QT_TEST in QtTestPrograms.h) and one
+# ctest entry, "views.<name>", which runs `tessalo_views_tests <name>`. They build into one program
+# that links the client once and compiles in batches; shared test helpers sit beside them without
+# the suffix, in a library of their own.
 file(GLOB views_test_helpers CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*.h)
-list(FILTER views_test_helpers EXCLUDE REGEX "_test\\.cpp$")
+list(FILTER views_test_helpers EXCLUDE REGEX "(_test|/main)\\.cpp$")
 add_library(tessalo_views_test_helpers STATIC ${views_test_helpers})
 target_link_libraries(tessalo_views_test_helpers PUBLIC tessalo_views Qt6::Test PRIVATE tessalo_warnings)
 if(TARGET tessalo_standin)
@@ -105,14 +106,15 @@ target_include_directories(tessalo_views_test_helpers PUBLIC ${CMAKE_CURRENT_SOU
 target_compile_definitions(tessalo_views_test_helpers PRIVATE QT_NO_CAST_FROM_ASCII)
 set_target_properties(tessalo_views_test_helpers PROPERTIES AUTOMOC ON)
 file(GLOB views_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*_test.cpp)
+add_executable(tessalo_views_tests ${views_tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/main.cpp)
+tessalo_link_views(tessalo_views_tests)
+target_link_libraries(tessalo_views_tests PRIVATE tessalo_views_test_helpers)
+tessalo_unity_build(tessalo_views_tests)
+tessalo_build_paths(tessalo_views_tests client_dir ${CMAKE_CURRENT_SOURCE_DIR})
 foreach(test_source IN LISTS views_tests)
   get_filename_component(name ${test_source} NAME_WE)
-  add_executable(tessalo_${name} ${test_source})
-  tessalo_link_views(tessalo_${name})
-  target_link_libraries(tessalo_${name} PRIVATE tessalo_views_test_helpers)
-  target_compile_definitions(tessalo_${name} PRIVATE TESSALO_CLIENT_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   string(REGEX REPLACE "_test$" "" short ${name})
-  add_test(NAME views.${short} COMMAND tessalo_${name})
+  add_test(NAME views.${short} COMMAND tessalo_views_tests ${short})
   set_tests_properties(views.${short} PROPERTIES LABELS views
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;LC_ALL=C.UTF-8")
 endforeach()

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "build_paths.h"
+
 namespace tessalo::test {
 namespace {
 
@@ -18,7 +20,7 @@ using Script = testing::StandIn::ImportScript;
 
 // The package reader's own fixtures: real packages of a few notes.
 QString testData(const char* name) {
-  return QStringLiteral(TESSALO_CLIENT_TEST_DATA "/../../../core/tests/data/anki/") + QString::fromLatin1(name);
+  return QString::fromUtf8(tessalo_core_test_data) + QStringLiteral("/anki/") + QString::fromLatin1(name);
 }
 
 class AnkiImportTest : public StoreTest {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "build_paths.h"
+
 namespace tessalo {
 namespace {
 
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A 16 by 12 HEIC whose coded picture claims 14441 by 27759: decoding it would allocate gigabytes.
 TEST(PictureIntake, RefusesHeicWhoseCodedPictureOutgrowsItsStatedSize) {
   if (!PictureIntake::decodesHeif()) GTEST_SKIP() << "built without libheif";
-  QFile file(QStringLiteral(TESSALO_CLIENT_TEST_DATA "/coded-larger-than-stated.heic"));
+  QFile file(QString::fromUtf8(tessalo_client_test_data) + QStringLiteral("/coded-larger-than-stated.heic"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(refusalOf(file.readAll()), Refusal::Kind::unreadable);
 }

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include "build_paths.h"
+
 namespace tessalo::test {
 namespace {
 
@@ -25,7 +27,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QString testData(const char* name) {
-  return QStringLiteral(TESSALO_CLIENT_TEST_DATA "/") + QString::fromLatin1(name);
+  return QString::fromUtf8(tessalo_client_test_data) + u'/' + QString::fromLatin1(name);
 }
 
 class Exports : public ServerTest {

@@ -11,6 +11,7 @@
 #include "anki.h"
 #include "digest.h"
 #include "package_tools.h"
+#include "build_paths.h"
 
 namespace tessalo::core {
 namespace {
@@ -29,7 +30,7 @@ std::string read_text(const std::filesystem::path& path) {
 
 Source fixture_source() {
   auto source =
-      Source::from_json(read_text(std::filesystem::path(TESSALO_CORE_TEST_DATA) / "anki_export/collection.json"));
+      Source::from_json(read_text(std::filesystem::path(tessalo_core_test_data) / "anki_export/collection.json"));
   EXPECT_TRUE(source) << source.error();
   return source ? *source : Source{};
 }
@@ -406,7 +407,7 @@ TEST_F(ExportTest, DeckExportHoldsTheDeckWithItsDescendantsNamedUnderItsParent) 
 // notes, cards and review log. It runs where Node and its packages are installed
 // (npm ci in testing/anki-reader).
 TEST_F(ExportTest, IndependentReaderSeesTheSourceCollection) {
-  const std::filesystem::path reader = std::filesystem::path(TESSALO_TESTING_DIR) / "anki-reader";
+  const std::filesystem::path reader = std::filesystem::path(tessalo_testing_dir) / "anki-reader";
   if (!std::filesystem::exists(reader / "node_modules/anki-reader") ||
       testing_tools::run("node --version >/dev/null 2>&1").status != 0) {
     GTEST_SKIP() << "node or testing/anki-reader/node_modules is missing";

@@ -10,13 +10,14 @@
 
 #include "plan.h"
 #include "RowNames.h"
+#include "build_paths.h"
 
 namespace tessalo::core::anki {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path packages = fs::path(TESSALO_CORE_TEST_DATA) / "anki";
+const fs::path packages = fs::path(tessalo_core_test_data) / "anki";
 
 const std::string unreadable_message =
     "That file is not a readable .apkg or .colpkg. Export it from Anki again and choose that file.";

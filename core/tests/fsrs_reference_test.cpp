@@ -11,6 +11,7 @@
 
 #include "fsrs/model.h"
 #include "schedule.h"
+#include "build_paths.h"
 
 namespace tessalo::core {
 namespace {
@@ -23,7 +24,7 @@ const json& vectors(const std::string& name) {
   static std::map<std::string, json> loaded;
   auto [place, fresh] = loaded.try_emplace(name);
   if (fresh) {
-    std::ifstream file(std::string(TESSALO_CORE_TEST_DATA) + "/fsrs/" + name);
+    std::ifstream file(std::string(tessalo_core_test_data) + "/fsrs/" + name);
     if (!file) throw std::runtime_error("missing reference vectors " + name);
     place->second = json::parse(file);
   }

@@ -13,11 +13,12 @@
 #include "fsrs/train.h"
 #include "optimize.h"
 #include "RowNames.h"
+#include "build_paths.h"
 
 namespace tessalo::core::fsrs {
 namespace {
 
-const std::string fit_data = std::string(TESSALO_CORE_TEST_DATA) + "/fit";
+const std::string fit_data = std::string(tessalo_core_test_data) + "/fit";
 
 // A simulated learner's log, split by card into answers to fit on and held-out answers, with the
 // reference trainer's fit of the former. Written in bench/fit by

@@ -9,6 +9,7 @@
 
 #include "colliding_ids.h"
 #include "uuid.h"
+#include "build_paths.h"
 
 namespace tessalo::core {
 namespace {
@@ -31,7 +32,7 @@ TEST(IdHash, KeysSharingOneSlotUnderAFixedHashSpreadOverTheTable) {
 
 // The probe prints the hashes of fixed ids as a fresh process places them.
 std::string probe_output() {
-  std::FILE* probe = ::popen(TESSALO_ID_HASH_PROBE, "r");
+  std::FILE* probe = ::popen(tessalo_id_hash_probe, "r");
   if (probe == nullptr) return {};
   std::string output;
   std::array<char, 256> chunk;

@@ -7,6 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "build_paths.h"
+
 namespace tessalo::core {
 namespace {
 
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Reference orders written by testing/reference/session/make_reference.py
 
 nlohmann::json reference() {
-  std::ifstream file(TESSALO_TESTING_DIR "/reference/session/arrangement.json");
+  std::ifstream file(std::string(tessalo_testing_dir) + "/reference/session/arrangement.json");
   return nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
 }
 

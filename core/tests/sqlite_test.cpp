@@ -14,6 +14,7 @@
 
 #include "sqlite_format.h"
 #include "RowNames.h"
+#include "build_paths.h"
 
 namespace tessalo::core::sqlite {
 namespace {
@@ -27,7 +28,7 @@ namespace fmt = sqlite_format;
 // into place when complete).
 const fs::path& fixtures() {
   static const fs::path dir = [] {
-    const fs::path script = TESSALO_TESTING_DIR "/fixtures/make_sqlite_fixtures.py";
+    const fs::path script = fs::path(tessalo_testing_dir) / "fixtures/make_sqlite_fixtures.py";
     std::ifstream in(script, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     const fs::path made = fs::temp_directory_path() /

@@ -14,6 +14,7 @@
 #include "package_tools.h"
 #include "engine_error_of.h"
 #include "tessalo/engine.h"
+#include "build_paths.h"
 
 namespace tessalo {
 namespace {
@@ -21,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using core::testing_tools::sqlite_rows;
 
-const fs::path packages = fs::path(TESSALO_CORE_TEST_DATA) / "anki";
-const fs::path export_source = fs::path(TESSALO_CORE_TEST_DATA) / "anki_export" / "collection.json";
+const fs::path packages = fs::path(tessalo_core_test_data) / "anki";
+const fs::path export_source = fs::path(tessalo_core_test_data) / "anki_export" / "collection.json";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "tessalo_engine.h"
+#include "build_paths.h"
 
 static int failures = 0;
 
@@ -241,8 +242,10 @@ static void test_anki_package_from_c(void) {
   release(status.errorBuf);
 
   status = fresh_status();
-  uint64_t package = tessalo_apple_fn_constructor_ankipackage_open(
-      text_buffer(TESSALO_CORE_TEST_DATA "/anki/legacy.apkg"), text_buffer("/tmp"), &status);
+  char legacy[4096];
+  snprintf(legacy, sizeof legacy, "%s/anki/legacy.apkg", tessalo_core_test_data);
+  uint64_t package =
+      tessalo_apple_fn_constructor_ankipackage_open(text_buffer(legacy), text_buffer("/tmp"), &status);
   CHECK(status.code == TESSALO_CALL_SUCCESS && package != 0);
   status = fresh_status();
   uint64_t call = tessalo_apple_fn_clone_ankipackage(package, &status);

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "build_paths.h"
+
 namespace tessalo::testing {
 namespace {
 
@@ -652,8 +654,8 @@ StandIn::StandIn(Options options) : state_(std::make_unique<State>()) {
     if (!state.logFile) throw std::runtime_error("the stand-in could not open its log " + state.options.logFile);
   }
   state.http = state.options.tls
-                   ? std::make_unique<httplib::SSLServer>(TESSALO_STANDIN_DATA "/self-signed.pem",
-                                                          TESSALO_STANDIN_DATA "/self-signed.key")
+                   ? std::make_unique<httplib::SSLServer>((std::string(tessalo_standin_data) + "/self-signed.pem").c_str(),
+                                                          (std::string(tessalo_standin_data) + "/self-signed.key").c_str())
                    : std::make_unique<httplib::Server>();
   const auto serve = [&state](const httplib::Request& request, httplib::Response& response) {
     state.serve(request, response);

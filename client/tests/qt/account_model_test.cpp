@@ -6,6 +6,8 @@
 #include "account/SignOutSheetModel.h"
 #include "DeckStoreHarness.h"
 #include "foundation/JsonCoding.h"
+#include "QtTestPrograms.h"
+#include "TestHelpers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -20,12 +22,6 @@ using Fault = testing::StandIn::Fault;
 namespace {
 
 const QString expired = u"The server no longer recognizes this device. Sign in again to see the account."_s;
-
-void waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // An account answer the stand-in cannot make: two entries marked as this device, a phone that
 // never synced and a web session with a sync time.
@@ -436,5 +432,5 @@ class AccountModelTest : public QObject {
   }
 };
 
-QTEST_MAIN(AccountModelTest)
+TESSALO_QT_TEST("account_model", AccountModelTest)
 #include "account_model_test.moc"

@@ -4,6 +4,8 @@
 #include "account/CreateAccountModel.h"
 #include "account/SignInModel.h"
 #include "DeckStoreHarness.h"
+#include "QtTestPrograms.h"
+#include "TestHelpers.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -18,12 +20,6 @@ using namespace Qt::StringLiterals;
 using Fault = testing::StandIn::Fault;
 
 namespace {
-
-void waitFor(const std::function<bool()>& condition, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 const QString secret = u"sesame-7f3b9c"_s;
 
@@ -339,5 +335,5 @@ class AccountSheetsTest : public QObject {
   }
 };
 
-QTEST_MAIN(AccountSheetsTest)
+TESSALO_QT_TEST("account_sheets", AccountSheetsTest)
 #include "account_sheets_test.moc"

@@ -4,6 +4,7 @@
 #include "app/MenuModel.h"
 #include "navigation/AppRequests.h"
 #include "navigation/SettingsWindow.h"
+#include "QtTestPrograms.h"
 #include "ShellFixture.h"
 #include "updates/UpdateStatus.h"
 
@@ -190,5 +191,5 @@ class AppDelegateTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppDelegateTest)
+TESSALO_QT_TEST("app_delegate", AppDelegateTest)
 #include "app_delegate_test.moc"

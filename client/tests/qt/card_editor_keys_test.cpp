@@ -4,6 +4,7 @@
 #include "DeckStoreHarness.h"
 #include "editor/CardEditorModel.h"
 #include "kit/StoreType.h"
+#include "QtTestPrograms.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,10 +12,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using namespace tessalo::test;
@@ -163,5 +161,5 @@ class CardEditorKeysTest : public QObject {
   }
 };
 
-QTEST_MAIN(CardEditorKeysTest)
+TESSALO_QT_TEST("card_editor_keys", CardEditorKeysTest)
 #include "card_editor_keys_test.moc"

@@ -3,6 +3,7 @@
 // own-number rule, kind switches, Cancel and a signed-in collection.
 #include "DeckStoreHarness.h"
 #include "editor/CardEditorModel.h"
+#include "QtTestPrograms.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -355,5 +356,5 @@ class CardEditorTest : public QObject {
   }
 };
 
-QTEST_MAIN(CardEditorTest)
+TESSALO_QT_TEST("card_editor", CardEditorTest)
 #include "card_editor_test.moc"

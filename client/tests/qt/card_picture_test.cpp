@@ -2,6 +2,7 @@
 // views, the missing-picture line until the file comes back, and only a progress indicator
 // without a URL or while a web picture has not arrived.
 #include "pictures/LocalPictures.h"
+#include "QtTestPrograms.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -9,12 +10,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 
@@ -93,5 +91,5 @@ class CardPictureTest : public QObject {
   }
 };
 
-QTEST_MAIN(CardPictureTest)
+TESSALO_QT_TEST("card_picture", CardPictureTest)
 #include "card_picture_test.moc"

@@ -6,6 +6,7 @@
 #include "decks/DeckListPageModel.h"
 #include "decks/MastheadModel.h"
 #include "DeckStoreHarness.h"
+#include "QtTestPrograms.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -287,5 +288,5 @@ class DeckListTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DeckListTest)
+TESSALO_QT_TEST_GUILESS("deck_list", DeckListTest)
 #include "deck_list_test.moc"

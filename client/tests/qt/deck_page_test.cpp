@@ -3,6 +3,7 @@
 #include "decks/DeckListModel.h"
 #include "decks/DeckPageModel.h"
 #include "DeckStoreHarness.h"
+#include "QtTestPrograms.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,5 +315,5 @@ class DeckPageTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DeckPageTest)
+TESSALO_QT_TEST_GUILESS("deck_page", DeckPageTest)
 #include "deck_page_test.moc"

@@ -4,15 +4,13 @@
 #include "DeckStoreHarness.h"
 #include "kit/StoreType.h"
 #include "kit/Theme.h"
+#include "QtTestPrograms.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using namespace tessalo::test;
@@ -226,5 +224,5 @@ class DeckScreensTest : public QObject {
   }
 };
 
-QTEST_MAIN(DeckScreensTest)
+TESSALO_QT_TEST("deck_screens", DeckScreensTest)
 #include "deck_screens_test.moc"

@@ -1,6 +1,7 @@
 // The words the deck browser writes from numbers, instants and language codes.
 #include "decks/DeckGlanceWords.h"
 #include "foundation/LocaleText.h"
+#include "QtTestPrograms.h"
 #include "speech/SpeechLanguage.h"
 #include "study/PriorityText.h"
 
@@ -172,5 +173,5 @@ class DeckWordsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DeckWordsTest)
+TESSALO_QT_TEST_GUILESS("deck_words", DeckWordsTest)
 #include "deck_words_test.moc"

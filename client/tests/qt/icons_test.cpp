@@ -2,11 +2,14 @@
 // every symbol name the QML under client/ uses is in the table.
 #include "kit/IconProvider.h"
 #include "kit/IconTable.h"
+#include "QtTestPrograms.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include "build_paths.h"
 
 using tessalo::IconProvider;
 
@@ -101,7 +104,7 @@ class IconsTest : public QObject {
     const QRegularExpression iconBlock(uR"re(\bIcon\s*\{)re"_qs);
     const QStringList known = tessalo::IconTable::names();
     int checked = 0;
-    QDirIterator files(QStringLiteral(TESSALO_CLIENT_DIR), {u"*.qml"_qs}, QDir::Files,
+    QDirIterator files(QString::fromUtf8(tessalo_client_dir), {u"*.qml"_qs}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
       QFile file(files.next());
@@ -126,5 +129,5 @@ class IconsTest : public QObject {
   }
 };
 
-QTEST_MAIN(IconsTest)
+TESSALO_QT_TEST("icons", IconsTest)
 #include "icons_test.moc"

@@ -5,6 +5,7 @@
 #include "kit/Mark.h"
 #include "kit/PaperGrid.h"
 #include "kit/ScrollEdges.h"
+#include "QtTestPrograms.h"
 #include "study/PriorityText.h"
 
 #include <QtTest>
@@ -178,5 +179,5 @@ class KitGeometryTest : public QObject {
   }
 };
 
-QTEST_MAIN(KitGeometryTest)
+TESSALO_QT_TEST("kit_geometry", KitGeometryTest)
 #include "kit_geometry_test.moc"

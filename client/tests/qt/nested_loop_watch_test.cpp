@@ -1,6 +1,7 @@
 // The start-up watch for event loops where none may run, inside the application object the
 // program uses, so that the events being handled are seen as they are there.
 #include "app/NestedLoopWatch.h"
+#include "QtTestPrograms.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -110,10 +111,13 @@ class NestedLoopWatchTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+namespace {
+int runNestedLoopWatch(int& argc, char** argv) {
   WatchedApplication application(argc, argv);
   NestedLoopWatchTest test;
   return QTest::qExec(&test, argc, argv);
 }
+}  // namespace
+TESSALO_QT_TEST_RUN("nested_loop_watch", runNestedLoopWatch)
 
 #include "nested_loop_watch_test.moc"

@@ -5,6 +5,7 @@
 #include "editor/OcclusionEditorModel.h"
 #include "pictures/LocalMedia.h"
 #include "pictures/PictureIntake.h"
+#include "QtTestPrograms.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -280,5 +281,5 @@ class OcclusionEditorTest : public QObject {
   }
 };
 
-QTEST_MAIN(OcclusionEditorTest)
+TESSALO_QT_TEST("occlusion_editor", OcclusionEditorTest)
 #include "occlusion_editor_test.moc"

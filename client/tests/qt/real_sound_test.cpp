@@ -1,6 +1,7 @@
 // The one test that makes real sound: a word recording through Qt Multimedia and a sentence
 // through flite, both into a throwaway PulseAudio null sink (when PulseAudio can start here;
 // without it the engines fail, and speaking must still settle).
+#include "QtTestPrograms.h"
 #include "speech/CardSpeaker.h"
 #include "speech/SpeechOutput.h"
 #include "speech/WordPlayer.h"
@@ -79,5 +80,5 @@ class RealSoundTest : public QObject {
   QProcess pulse_;
 };
 
-QTEST_MAIN(RealSoundTest)
+TESSALO_QT_TEST("real_sound", RealSoundTest)
 #include "real_sound_test.moc"

@@ -5,6 +5,7 @@
 #include "foundation/JsonCoding.h"
 #include "kit/StoreType.h"
 #include "navigation/AppRequests.h"
+#include "QtTestPrograms.h"
 #include "reviewlog/ReviewLogModel.h"
 #include "reviewlog/RowEdges.h"
 
@@ -13,10 +14,7 @@
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using namespace tessalo::test;
@@ -326,5 +324,5 @@ class ReviewLogTest : public QObject {
   }
 };
 
-QTEST_MAIN(ReviewLogTest)
+TESSALO_QT_TEST("review_log", ReviewLogTest)
 #include "review_log_test.moc"

@@ -1,7 +1,8 @@
 // What the main window shows, the failure view's words and buttons, and the answers to the
 // application's changes of activity, over real stores (the stand-in service for signed-in ones).
-#include "ShellFixture.h"
 #include "app/RootModel.h"
+#include "QtTestPrograms.h"
+#include "ShellFixture.h"
 
 #include <QFile>
 #include <QFuture>
@@ -348,5 +349,5 @@ class RootModelTest : public QObject {
   }
 };
 
-QTEST_MAIN(RootModelTest)
+TESSALO_QT_TEST("root_model", RootModelTest)
 #include "root_model_test.moc"

@@ -2,6 +2,7 @@
 // the help sheet's rules, the pane recorded for an update relaunch, the main window fronted or
 // opened, the keyboard focus cleared, one unforced account refresh per showing.
 #include "navigation/SettingsWindow.h"
+#include "QtTestPrograms.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -248,5 +249,5 @@ class SettingsControllerTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsControllerTest)
+TESSALO_QT_TEST("settings_controller", SettingsControllerTest)
 #include "settings_controller_test.moc"

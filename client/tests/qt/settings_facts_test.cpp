@@ -1,6 +1,7 @@
 // The facts the settings page shows about the account and syncing: from the store's mode and
 // sync values and from the credentials in the keyring, whatever state that item is in.
 #include "account/SettingsFacts.h"
+#include "QtTestPrograms.h"
 #include "ShellFixture.h"
 
 #include <QSignalSpy>
@@ -97,5 +98,5 @@ class SettingsFactsTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsFactsTest)
+TESSALO_QT_TEST("settings_facts", SettingsFactsTest)
 #include "settings_facts_test.moc"

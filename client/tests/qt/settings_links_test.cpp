@@ -2,6 +2,7 @@
 // addresses go.
 #include "navigation/SettingsLinks.h"
 #include "navigation/SettingsPane.h"
+#include "QtTestPrograms.h"
 #include "settingskit/SettingsActions.h"
 
 #include <QSignalSpy>
@@ -198,6 +199,6 @@ class SettingsLinksTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsLinksTest)
+TESSALO_QT_TEST("settings_links", SettingsLinksTest)
 #include "settings_links_test.moc"
 

@@ -2,12 +2,13 @@
 // help sheet and the page's links, the refresh when the store changes mode; the rail; the General
 // pane over a settings file of its own (bad stored values, a file that cannot be written); the
 // Scheduling pane over local collections of every fitting state and over a signed-in copy.
-#include "ShellFixture.h"
+#include "QtTestPrograms.h"
 #include "settings/GeneralPaneModel.h"
 #include "settings/PaneHelp.h"
 #include "settings/SchedulingPaneModel.h"
 #include "settings/SettingsPageModel.h"
 #include "settings/SettingsRailModel.h"
+#include "ShellFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -574,5 +575,5 @@ class SettingsPageTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsPageTest)
+TESSALO_QT_TEST("settings_page", SettingsPageTest)
 #include "settings_page_test.moc"

@@ -1,6 +1,7 @@
 // The settings text markup and helpers: units, key names, glued last words, the last-check line
 // across a change of daylight saving time, inline links, every pane's help, number commits, the
 // word flow's line breaking, and revealing a folder.
+#include "QtTestPrograms.h"
 #include "settings/PaneHelp.h"
 #include "settingskit/NumberEntry.h"
 #include "settingskit/PathReveal.h"
@@ -361,5 +362,5 @@ class SettingsTextTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsTextTest)
+TESSALO_QT_TEST("settings_text", SettingsTextTest)
 #include "settings_text_test.moc"

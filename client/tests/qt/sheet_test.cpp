@@ -5,10 +5,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
+#include "QtTestPrograms.h"
 
 namespace {
 
@@ -203,5 +202,5 @@ class SheetTest : public QObject {
   }
 };
 
-QTEST_MAIN(SheetTest)
+TESSALO_QT_TEST("sheet", SheetTest)
 #include "sheet_test.moc"

@@ -1,6 +1,7 @@
 // One instance per user: a second launch hands its line over and reads the answer; the listener
 // bounds what it reads and drops clients that say too much or nothing.
 #include "app/SingleInstance.h"
+#include "QtTestPrograms.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -121,5 +122,5 @@ class SingleInstanceTest : public QObject {
   }
 };
 
-QTEST_MAIN(SingleInstanceTest)
+TESSALO_QT_TEST("single_instance", SingleInstanceTest)
 #include "single_instance_test.moc"

@@ -7,16 +7,14 @@
 #include "navigation/SettingsLinks.h"
 #include "navigation/SettingsWindow.h"
 #include "navigation/WindowPlaces.h"
+#include "QtTestPrograms.h"
 #include "settingskit/SettingsKit.h"
 #include "updates/UpdateController.h"
 #include "updates/UpdateStatus.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using namespace Qt::StringLiterals;
@@ -56,5 +54,5 @@ class SingletonsTest : public QObject {
   }
 };
 
-QTEST_MAIN(SingletonsTest)
+TESSALO_QT_TEST("singletons", SingletonsTest)
 #include "singletons_test.moc"

@@ -2,6 +2,7 @@
 // line, the sheet's sends (trimmed, failed, late), and the fix boxes' order, pauses, one request
 // per field in flight, per-field status, saves that outlive the boxes, note changes and loads.
 #include "DeckStoreHarness.h"
+#include "QtTestPrograms.h"
 #include "study/FixCardBoxesModel.h"
 #include "study/ReportSheetModel.h"
 
@@ -293,5 +294,5 @@ class StudyReportsTest : public QObject {
   }
 };
 
-QTEST_MAIN(StudyReportsTest)
+TESSALO_QT_TEST("study_reports", StudyReportsTest)
 #include "study_reports_test.moc"

@@ -2,6 +2,7 @@
 // Space and the digits do nothing, and Tab moves between the fix boxes.
 #include "DeckStoreHarness.h"
 #include "kit/StoreType.h"
+#include "QtTestPrograms.h"
 #include "study/StudySession.h"
 
 #include <QQmlComponent>
@@ -10,10 +11,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using namespace tessalo::test;
@@ -263,5 +261,5 @@ class StudyScreenTest : public QObject {
   }
 };
 
-QTEST_MAIN(StudyScreenTest)
+TESSALO_QT_TEST("study_screen", StudyScreenTest)
 #include "study_screen_test.moc"

@@ -1,5 +1,6 @@
 // The study session's logic over a real store in a temporary folder.
 #include "DeckStoreHarness.h"
+#include "QtTestPrograms.h"
 #include "study/MaskShape.h"
 #include "study/StudyCardModel.h"
 #include "study/StudySession.h"
@@ -490,5 +491,5 @@ class StudySessionTest : public QObject {
   }
 };
 
-QTEST_MAIN(StudySessionTest)
+TESSALO_QT_TEST("study_session", StudySessionTest)
 #include "study_session_test.moc"

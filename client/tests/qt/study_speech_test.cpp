@@ -2,6 +2,7 @@
 // read in, the choice between a word's recording and speech, the speak button, the pronunciation
 // guide's opening and its rows.
 #include "DeckStoreHarness.h"
+#include "QtTestPrograms.h"
 #include "study/PronunciationGuideModel.h"
 #include "study/SpeechControls.h"
 #include "study/StudySession.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kWords = "9a0c2a4e-0d4f-4d8e-9f0a-1b2c3d4e5f62";
 
-class RecordingSpeaker final : public SideSpeaker {
+class SpeechRecorder final : public SideSpeaker {
  public:
   void speak(const QString& text, const std::optional<QString>& language, const QString& side) override {
     calls << u"speak|%1|%2|%3"_s.arg(text, language.value_or(u"none"_s), side);
@@ -48,15 +49,15 @@ nlohmann::json cardJson(const char* id, const char* deck, const char* front, con
           {"front", front}, {"back", back}};
 }
 
-struct Bench {
+struct SpeechBench {
   DeckStoreHarness harness;
   QTemporaryDir folder;
   QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
-  RecordingSpeaker speaker;
+  SpeechRecorder speaker;
   std::unique_ptr<Store> store;
 
   // Signed in: Verbs (es-MX) and Words (fr), both first, a card in each.
-  Bench() {
+  SpeechBench() {
     auto verb = cardJson("1b6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d4e01", DeckStoreHarness::verbs, "hablar", "to speak");
     verb["pronunciation"] = "aˈβlaɾ";
     harness.service().setCollection(
@@ -89,7 +90,7 @@ struct Bench {
   }
 };
 
-Server::Card card(const QString& type = u"basic"_s) {
+Server::Card speechCard(const QString& type = u"basic"_s) {
   Server::Card made;
   made.id = u"c"_s;
   made.deck_id = QString::fromLatin1(DeckStoreHarness::verbs);
@@ -124,10 +125,10 @@ class StudySpeechTest : public QObject {
     QFETCH(QString, speakSide);
     QFETCH(bool, revealed);
     QFETCH(QString, words);
-    Bench bench;
+    SpeechBench bench;
     auto session = bench.session();
     if (revealed) session->reveal();
-    Server::Card shown = card(type);
+    Server::Card shown = speechCard(type);
     shown.front = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("empty front") ? u""_s : u"**perro**"_s;
     shown.back = u"dog"_s;
     shown.extra = u"the **heart**"_s;
@@ -137,7 +138,7 @@ class StudySpeechTest : public QObject {
   }
 
   void speakButtonFollowsTheCardInView() {
-    Bench bench;
+    SpeechBench bench;
     auto session = bench.session();
     SpeechControls controls;
     controls.setSession(session.get());
@@ -184,11 +185,11 @@ class StudySpeechTest : public QObject {
     QFETCH(bool, revealed);
     QFETCH(QString, words);
     QFETCH(QString, call);
-    Bench bench;
+    SpeechBench bench;
     auto session = bench.session();
     if (revealed) session->reveal();
     bench.speaker.calls.clear();
-    Server::Card shown = card();
+    Server::Card shown = speechCard();
     if (!recordedSide.isEmpty()) shown.word_audio = Server::Card::WordAudioRef{recordedSide, u"hablar"_s, u"audio/hablar.wav"_s};
     session->say(shown, words);
     QCOMPARE(bench.speaker.calls, QStringList{call});
@@ -197,20 +198,20 @@ class StudySpeechTest : public QObject {
   void localCollectionNeverPlaysRecordings() {
     DeckStoreHarness harness;
     auto store = harness.localStore();
-    RecordingSpeaker speaker;
+    SpeechRecorder speaker;
     StudyServices services;
     services.speaker = &speaker;
     services.recorder = &harness.recorder;
     StudySession session(services);
     session.setStore(store.get());
-    Server::Card shown = card();
+    Server::Card shown = speechCard();
     shown.word_audio = Server::Card::WordAudioRef{u"front"_s, u"hablar"_s, u"https://example.com/hablar.wav"_s};
     session.say(shown, u"hablar"_s);
     QCOMPARE(speaker.calls, QStringList{u"speak|hablar|none|question"_s});
   }
 
   void priorityCardsAreReadInTheirOwnDecksLanguages() {
-    Bench bench;
+    SpeechBench bench;
     auto session = bench.session({QString::fromLatin1(DeckStoreHarness::verbs), QString::fromLatin1(kWords)});
     QSet<QString> seen;
     for (int i = 0; i < 2; ++i) {
@@ -227,7 +228,7 @@ class StudySpeechTest : public QObject {
   }
 
   void pronunciationLineOpensTheGuideAndNotesIt() {
-    Bench bench;
+    SpeechBench bench;
     auto session = bench.session();
     session->openGuide();
     QVERIFY(session->guideShown());
@@ -281,5 +282,5 @@ class StudySpeechTest : public QObject {
   }
 };
 
-QTEST_MAIN(StudySpeechTest)
+TESSALO_QT_TEST("study_speech", StudySpeechTest)
 #include "study_speech_test.moc"

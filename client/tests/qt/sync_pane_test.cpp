@@ -2,6 +2,7 @@
 // the waiting sentence, and "Sync Now" against a real store, local and signed in at the stand-in.
 #include "DeckStoreHarness.h"
 #include "navigation/SettingsPane.h"
+#include "QtTestPrograms.h"
 #include "settings/SyncPaneModel.h"
 
 #include <QSignalSpy>
@@ -208,5 +209,5 @@ class SyncPaneTest : public QObject {
   }
 };
 
-QTEST_MAIN(SyncPaneTest)
+TESSALO_QT_TEST("sync_pane", SyncPaneTest)
 #include "sync_pane_test.moc"

@@ -1,6 +1,7 @@
 // The desktop's dark setting through a stand-in portal on a private session bus: what the reply
 // says, changes while running, and every way of falling back to the palette.
 #include "kit/SystemAppearance.h"
+#include "QtTestPrograms.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -152,5 +153,5 @@ class SystemAppearanceTest : public QObject {
   }
 };
 
-QTEST_MAIN(SystemAppearanceTest)
+TESSALO_QT_TEST("system_appearance", SystemAppearanceTest)
 #include "system_appearance_test.moc"

@@ -2,6 +2,7 @@
 #include "kit/CardBox.h"
 #include "kit/SystemAppearance.h"
 #include "kit/Theme.h"
+#include "QtTestPrograms.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -236,5 +237,5 @@ class ThemeTest : public QObject {
   }
 };
 
-QTEST_MAIN(ThemeTest)
+TESSALO_QT_TEST("theme", ThemeTest)
 #include "theme_test.moc"

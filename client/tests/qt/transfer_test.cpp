@@ -3,6 +3,7 @@
 #include "DeckStoreHarness.h"
 #include "kit/PortalFileChooser.h"
 #include "navigation/AppRequests.h"
+#include "QtTestPrograms.h"
 #include "transfer/ExportEverythingRowModel.h"
 #include "transfer/ExportFlowModel.h"
 #include "transfer/ImportViewModel.h"
@@ -365,5 +366,5 @@ class TransferTest : public QObject {
   }
 };
 
-QTEST_MAIN(TransferTest)
+TESSALO_QT_TEST("transfer", TransferTest)
 #include "transfer_test.moc"

@@ -2,6 +2,8 @@
 // two automatic settings, the diagnostic texts, and the driver's conversation, where every
 // handler the updater hands over is called at most once.
 #include "navigation/SettingsPane.h"
+#include "QtTestPrograms.h"
+#include "TestHelpers.h"
 #include "updates/UpdateController.h"
 #include "updates/UpdateDefaults.h"
 #include "updates/UpdateDriver.h"
@@ -13,15 +15,10 @@
 #include <QTest>
 
 using namespace tessalo;
+using namespace tessalo::test;
 using Stage = UpdateSession::Stage;
 
 namespace {
-
-QStringList texts(std::initializer_list<const char*> words) {
-  QStringList list;
-  for (const char* word : words) list << QString::fromUtf8(word);
-  return list;
-}
 
 struct FakeUpdater : Updater {
   int made = 0;
@@ -452,5 +449,5 @@ class UpdateControllerTest : public QObject {
   }
 };
 
-QTEST_MAIN(UpdateControllerTest)
+TESSALO_QT_TEST("update_controller", UpdateControllerTest)
 #include "update_controller_test.moc"

@@ -1,6 +1,7 @@
 // What the update window shows: the session's progress and close rule, each stage's texts and
 // buttons, the release notes as rich text (only safe parts, links opened only for http, https
 // and mailto), and the receipt that reopens Settings after an update relaunch.
+#include "QtTestPrograms.h"
 #include "updates/ReleaseNotes.h"
 #include "updates/SettingsUpdateResume.h"
 #include "updates/UpdateSession.h"
@@ -10,13 +11,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 using Stage = UpdateSession::Stage;
@@ -378,5 +376,5 @@ class UpdateWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(UpdateWindowTest)
+TESSALO_QT_TEST("update_window", UpdateWindowTest)
 #include "update_window_test.moc"

@@ -2,6 +2,8 @@
 // signed archive, the guarded unpacking, the install beside the running version and the switch
 // of the "current" link. Every failure leaves the running version and the link as they were and
 // no scratch behind. Keys are made per run; nothing here reaches the internet.
+#include "QtTestPrograms.h"
+#include "TestHelpers.h"
 #include "testing/service/StandIn.h"
 #include "testing/update/UpdateKit.h"
 #include "updates/updater/Feed.h"
@@ -23,15 +25,10 @@
 #include <unistd.h>
 
 using namespace tessalo;
+using namespace tessalo::test;
 using tessalo::testing::ArchiveEntry;
 
 namespace {
-
-QStringList texts(std::initializer_list<const char*> words) {
-  QStringList list;
-  for (const char* word : words) list << QString::fromUtf8(word);
-  return list;
-}
 
 using Kind = ArchiveEntry::Kind;
 
@@ -494,5 +491,5 @@ class UpdaterTest : public QObject {
   }
 };
 
-QTEST_MAIN(UpdaterTest)
+TESSALO_QT_TEST("updater", UpdaterTest)
 #include "updater_test.moc"

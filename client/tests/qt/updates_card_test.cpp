@@ -4,6 +4,7 @@
 #include "foundation/Build.h"
 #include "foundation/DataFolder.h"
 #include "navigation/SettingsPane.h"
+#include "QtTestPrograms.h"
 #include "settings/AboutPaneModel.h"
 #include "settingskit/SettingsActions.h"
 #include "updates/UpdateController.h"
@@ -215,11 +216,14 @@ class AboutPaneTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+namespace {
+int runUpdatesCard(int& argc, char** argv) {
   QCoreApplication application(argc, argv);
   UpdatesCardTest updates;
   AboutPaneTest about;
   return QTest::qExec(&updates, argc, argv) | QTest::qExec(&about, argc, argv);
 }
+}  // namespace
+TESSALO_QT_TEST_RUN("updates_card", runUpdatesCard)
 
 #include "updates_card_test.moc"

@@ -1,6 +1,7 @@
 // Dragging a window's background moves the window; a drag that starts on a control stays with
 // the control, a short one moves nothing, and a list's background moves the window instead of
 // scrolling. The update window moves the same way.
+#include "QtTestPrograms.h"
 #include "updates/UpdateSession.h"
 
 #include <QQmlComponent>
@@ -9,11 +10,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(TessaloPlugin)
 
 using namespace tessalo;
 
@@ -128,5 +126,5 @@ class WindowDragTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowDragTest)
+TESSALO_QT_TEST("window_drag", WindowDragTest)
 #include "window_drag_test.moc"

@@ -1,6 +1,7 @@
 // Window places: remembered per display, restored as frame position and content size, written
 // once per pause, set aside when unreadable, and inert where positions are unknown.
 #include "navigation/WindowPlaces.h"
+#include "QtTestPrograms.h"
 #include "ShellFixture.h"
 
 #include <QDir>
@@ -246,5 +247,5 @@ class WindowPlacesTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowPlacesTest)
+TESSALO_QT_TEST("window_places", WindowPlacesTest)
 #include "window_places_test.moc"

@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+#include "build_paths.h"
+
 namespace {
 
 using tessalo::AnkiImport;
@@ -50,7 +52,9 @@ void choose(QObject* root, ShotScene& scene, const QString& path) {
   tessalo::test::await(model->choose(path, &scene.store));
 }
 
-QString package(const char* name) { return QStringLiteral(TESSALO_PACKAGE_FIXTURES "/") + QLatin1String(name); }
+QString package(const char* name) {
+  return QString::fromUtf8(tessalo_core_test_data) + QStringLiteral("/anki/") + QLatin1String(name);
+}
 
 // A file in the shot's Downloads folder, under the name a user would have chosen.
 QString placed(ShotScene&, const QString& name, const QByteArray& bytes) {
