@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 namespace tessalo::core::anki_collection {
-namespace {
+namespace anki_collection_test {
 
 using nlohmann::json;
 
@@ -168,5 +168,5 @@ TEST(Collection, RowsAreSortedByRowId) {
   EXPECT_EQ(result[1].rowid_column, 0u);
 }
 
-}  // namespace
+}  // namespace anki_collection_test
 }  // namespace tessalo::core::anki_collection

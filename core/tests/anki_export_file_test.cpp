@@ -10,7 +10,7 @@
 #include "scratch_file.h"
 
 namespace tessalo::core {
-namespace {
+namespace anki_export_file_test {
 
 namespace fs = std::filesystem;
 
@@ -88,5 +88,5 @@ TEST_F(MediaFolderTest, ScratchFileIsCreatedNewAndRemovedWhenItGoes) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-}  // namespace
+}  // namespace anki_export_file_test
 }  // namespace tessalo::core

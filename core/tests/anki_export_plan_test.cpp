@@ -7,7 +7,7 @@
 #include <map>
 
 namespace tessalo::core {
-namespace {
+namespace anki_export_plan_test {
 
 using namespace std::string_literals;
 
@@ -249,5 +249,5 @@ TEST(MediaFiles, HostileIdsAndOwnNamesStayInsideTheMediaFolder) {
   }
 }
 
-}  // namespace
+}  // namespace anki_export_plan_test
 }  // namespace tessalo::core

@@ -14,7 +14,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core {
-namespace {
+namespace anki_export_test {
 
 using nlohmann::json;
 using testing_tools::sqlite_rows;
@@ -586,5 +586,5 @@ TEST_F(ExportTest, FullDiskFailsTheExport) {
       << summary.error().message;
 }
 
-}  // namespace
+}  // namespace anki_export_test
 }  // namespace tessalo::core

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tessalo::core::anki_html {
-namespace {
+namespace anki_html_test {
 
 using tessalo::test::PrintTo;
 
@@ -86,5 +86,5 @@ TEST(PictureSources, RangeCoversTheValueAsWritten) {
   EXPECT_EQ(field.substr(found[1].begin, found[1].end - found[1].begin), "b.png");
 }
 
-}  // namespace
+}  // namespace anki_html_test
 }  // namespace tessalo::core::anki_html

@@ -12,7 +12,7 @@
 #include "anki.h"
 
 namespace tessalo::core::anki {
-namespace {
+namespace anki_json_test {
 
 namespace fs = std::filesystem;
 
@@ -117,5 +117,5 @@ TEST(AnkiJson, MediaMapWithDeepNestingOrAContainerValueIsUnreadable) {
   EXPECT_FALSE(parse_media_map(zstd_frame(R"({"0": ["a.jpg"]})")));
 }
 
-}  // namespace
+}  // namespace anki_json_test
 }  // namespace tessalo::core::anki

@@ -13,7 +13,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core::anki {
-namespace {
+namespace anki_test {
 
 namespace fs = std::filesystem;
 
@@ -367,5 +367,5 @@ TEST(AnkiPlan, CommentedSchemaPackagePlansItsNotesAndCards) {
   EXPECT_EQ(result.decks, 2u);  // not the empty default deck, not the nameless one
 }
 
-}  // namespace
+}  // namespace anki_test
 }  // namespace tessalo::core::anki

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 namespace tessalo::core::anki_export {
-namespace {
+namespace anki_writer_test {
 
 using sqlite_writer::Value;
 
@@ -221,5 +221,5 @@ TEST(NoteRows, GuidsAndFieldNamesFollowTheReservedKeys) {
   EXPECT_FALSE(pronunciation_field("phone"));
 }
 
-}  // namespace
+}  // namespace anki_writer_test
 }  // namespace tessalo::core::anki_export

@@ -13,7 +13,7 @@
 #include "mastery.h"
 
 namespace tessalo::core {
-namespace {
+namespace card_states_test {
 
 constexpr std::int64_t day_ms = 86'400'000;
 
@@ -234,5 +234,5 @@ INSTANTIATE_TEST_SUITE_P(Histories, KeptCardStates,
                                            Shape{"LargeCollections", CardStates::parallel_from + 200, 3, 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace card_states_test
 }  // namespace tessalo::core

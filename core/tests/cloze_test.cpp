@@ -23,7 +23,7 @@ void PrintTo(const Rendered& card, std::ostream* out) {
        << card.present << "}";
 }
 
-namespace {
+namespace cloze_test {
 
 using tessalo::test::PrintTo;
 
@@ -165,5 +165,5 @@ TEST(Parse, AgreesWithSearchingEachBodyAfresh) {
   }
 }
 
-}  // namespace
+}  // namespace cloze_test
 }  // namespace tessalo::core::cloze

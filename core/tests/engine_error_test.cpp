@@ -3,7 +3,7 @@
 #include "engine.h"
 
 namespace tessalo::core {
-namespace {
+namespace engine_error_test {
 
 TEST(EngineErrorMessage, ShowsEachCaseInTheEnginesWords) {
   EXPECT_EQ(EngineError::bad_id("abc").message(), "not a valid id: abc");
@@ -14,5 +14,5 @@ TEST(EngineErrorMessage, ShowsEachCaseInTheEnginesWords) {
             "That file could not be opened (x).");
 }
 
-}  // namespace
+}  // namespace engine_error_test
 }  // namespace tessalo::core

@@ -8,7 +8,7 @@
 #include <random>
 
 namespace tessalo::core {
-namespace {
+namespace export_source_test {
 
 using nlohmann::json;
 
@@ -359,5 +359,5 @@ TEST(ExportSourceReader, RandomDocumentsFromAnIndependentWriterReadBackEqual) {
   }
 }
 
-}  // namespace
+}  // namespace export_source_test
 }  // namespace tessalo::core

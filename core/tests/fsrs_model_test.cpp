@@ -14,7 +14,7 @@
 #include "RowNames.h"
 
 namespace tessalo::core::fsrs {
-namespace {
+namespace fsrs_model_test {
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -251,5 +251,5 @@ TEST(ModelNextStates, AreEachRatingsNextStateBitForBit) {
   }
 }
 
-}  // namespace
+}  // namespace fsrs_model_test
 }  // namespace tessalo::core::fsrs

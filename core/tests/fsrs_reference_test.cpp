@@ -14,7 +14,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core {
-namespace {
+namespace fsrs_reference_test {
 
 using nlohmann::json;
 
@@ -187,5 +187,5 @@ TEST_P(ReferenceParameters, ReplayedHistoriesAgreeAfterEveryAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, ReferenceParameters, ::testing::ValuesIn(parameter_sets()), set_name);
 
-}  // namespace
+}  // namespace fsrs_reference_test
 }  // namespace tessalo::core

@@ -16,7 +16,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core::fsrs {
-namespace {
+namespace fsrs_train_test {
 
 const std::string fit_data = std::string(tessalo_core_test_data) + "/fit";
 
@@ -258,5 +258,5 @@ TEST(Screening, RareAndVeryLongFirstIntervalsAreLeftOut) {
   EXPECT_EQ(screened.training.back(), &items.back());
 }
 
-}  // namespace
+}  // namespace fsrs_train_test
 }  // namespace tessalo::core::fsrs

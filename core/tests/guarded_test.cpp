@@ -5,7 +5,7 @@
 #include "guarded.h"
 
 namespace tessalo::core {
-namespace {
+namespace guarded_test {
 
 TEST(GuardedValue, ExceptionWhileHoldingTheLockPoisonsIt) {
   Guarded<int> value;
@@ -48,5 +48,5 @@ TEST(GuardedValue, LockTakenDuringAnotherUnwindIsNotPoisoned) {
   EXPECT_EQ(*value.lock(), 1);
 }
 
-}  // namespace
+}  // namespace guarded_test
 }  // namespace tessalo::core

@@ -12,7 +12,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core {
-namespace {
+namespace id_hash_test {
 
 // Keys chosen to share one slot under a fixed hash must fall about as ordinary keys do: a table of
 // 4099 slots takes them on some 2600 distinct slots; on 1024 or fewer they pile up.
@@ -48,5 +48,5 @@ TEST(IdHash, TwoProcessesPlaceTheSameIdsDifferently) {
   EXPECT_NE(first, second);
 }
 
-}  // namespace
+}  // namespace id_hash_test
 }  // namespace tessalo::core

@@ -7,7 +7,7 @@
 #include <utility>
 
 namespace tessalo::core {
-namespace {
+namespace large_block_test {
 
 // Small blocks come from malloc, large ones from the system; both are usable to their last byte,
 // zeroed when asked, and handed on by a move.
@@ -29,5 +29,5 @@ TEST(LargeBlock, IsZeroedWritableAndMovesItsMemory) {
   }
 }
 
-}  // namespace
+}  // namespace large_block_test
 }  // namespace tessalo::core

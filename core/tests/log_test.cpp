@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tessalo::core {
-namespace {
+namespace log_test {
 
 Uuid card_n(int n) {
   Uuid id = *Uuid::parse("00000000-0000-4000-8000-000000000000");
@@ -303,5 +303,5 @@ TEST(ReviewLog, LargeBatchesOnAPoolEqualAnswersAppendedOneByOne) {
   }
 }
 
-}  // namespace
+}  // namespace log_test
 }  // namespace tessalo::core

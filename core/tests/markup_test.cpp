@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace tessalo::core::markup {
-namespace {
+namespace markup_test {
 
 // Spans written as text with bold runs in <b>...</b>, so a table row reads like the result.
 std::string tagged(const std::vector<Span>& spans) {
@@ -212,5 +212,5 @@ INSTANTIATE_TEST_SUITE_P(
                     SameWordCase{"different_word", "glass", "grass", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace markup_test
 }  // namespace tessalo::core::markup

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace tessalo::core {
-namespace {
+namespace mastery_test {
 
 constexpr std::int64_t day = 86'400'000;
 constexpr std::int64_t hour = 3'600'000;
@@ -155,5 +155,5 @@ TEST_F(DeckGlanceTest, AnswersOutweighTheSeedIntervalAndAnyIdFormReads) {
   EXPECT_EQ(glance({upper}), (DeckGlance{22, t0 + 12 * hour}));
 }
 
-}  // namespace
+}  // namespace mastery_test
 }  // namespace tessalo::core

@@ -6,7 +6,7 @@
 #include <numeric>
 
 namespace tessalo::core::optimize {
-namespace {
+namespace optimize_test {
 
 using fsrs::TrainingItem;
 
@@ -197,5 +197,5 @@ TEST(TrainingSet, SameLogGivesTheSameSetEveryTime) {
   EXPECT_EQ(first.card_numbers, second.card_numbers);
 }
 
-}  // namespace
+}  // namespace optimize_test
 }  // namespace tessalo::core::optimize

@@ -17,7 +17,7 @@ void PrintTo(const GuideEntry& row, std::ostream* out) {
        << (row.example ? " e.g. " + *row.example : "") << "}";
 }
 
-namespace {
+namespace pronounce_test {
 
 const Language& language_named(std::string_view code) {
   const auto& languages = key().languages;
@@ -260,5 +260,5 @@ TEST(Guides, ExplainedRowsCarryTheKeysTexts) {
             (std::vector<GuideEntry>{{"tʃ", "The \"ch\" in church.", std::nullopt, false}}));
 }
 
-}  // namespace
+}  // namespace pronounce_test
 }  // namespace tessalo::core::pronounce

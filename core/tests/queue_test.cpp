@@ -6,7 +6,7 @@
 #include <set>
 
 namespace tessalo::core {
-namespace {
+namespace queue_test {
 
 constexpr std::int64_t minute = 60'000;
 constexpr std::int64_t hour = 60 * minute;
@@ -263,5 +263,5 @@ TEST_F(QueueTest, EachGroupSpendsItsOwnAllowance) {
                                          unlimited[1].card, unlimited[2].card, unlimited[3].card}));
 }
 
-}  // namespace
+}  // namespace queue_test
 }  // namespace tessalo::core

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace tessalo::core {
-namespace {
+namespace schedule_test {
 
 constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t i64_min = std::numeric_limits<std::int64_t>::min();
@@ -306,5 +306,5 @@ TEST(Scheduler, SeedFromSm2FailsWhereTheModelDoes) {
   EXPECT_EQ(scheduler.seed_from_sm2(0, 1, 0, 2.5f, std::numeric_limits<float>::infinity()), std::nullopt);
 }
 
-}  // namespace
+}  // namespace schedule_test
 }  // namespace tessalo::core

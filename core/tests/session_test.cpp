@@ -10,7 +10,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core {
-namespace {
+namespace session_test {
 
 Uuid id(std::string_view text) { return *Uuid::parse(text); }
 
@@ -264,5 +264,5 @@ TEST(SessionArrange, NeighboursShareAGroupOnlyWhenNothingElseIsLeft) {
   }
 }
 
-}  // namespace
+}  // namespace session_test
 }  // namespace tessalo::core

@@ -17,7 +17,7 @@
 #include "build_paths.h"
 
 namespace tessalo::core::sqlite {
-namespace {
+namespace sqlite_test {
 
 namespace fs = std::filesystem;
 namespace fmt = sqlite_format;
@@ -450,5 +450,5 @@ TEST(TableDefinition, TextWithoutColumnsIsNoTable) {
   EXPECT_FALSE(parse_create_table("t", 2, "CREATE TABLE t ( /* nothing */ )"));
 }
 
-}  // namespace
+}  // namespace sqlite_test
 }  // namespace tessalo::core::sqlite

@@ -12,7 +12,7 @@
 #include <random>
 
 namespace tessalo::core::sqlite_writer {
-namespace {
+namespace sqlite_writer_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Rows = std::vector<std::vector<Value>>;
@@ -398,5 +398,5 @@ TEST_F(WrittenDatabase, RandomTablesReadBackAndIndexesMatchSqliteOrder) {
   EXPECT_GT(std::filesystem::file_size(path_), 1000 * page_size);
 }
 
-}  // namespace
+}  // namespace sqlite_writer_test
 }  // namespace tessalo::core::sqlite_writer

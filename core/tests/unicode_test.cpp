@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tessalo::core::unicode {
-namespace {
+namespace unicode_test {
 
 using tessalo::test::PrintTo;
 
@@ -55,11 +55,11 @@ TEST(LowerCase, IsTheFullContextualMapping) {
   EXPECT_EQ(to_lower("A\xff"), "a\xff");  // ill-formed bytes kept
 }
 
-}  // namespace
+}  // namespace unicode_test
 }  // namespace tessalo::core::unicode
 
 namespace tessalo::core {
-namespace {
+namespace unicode_test {
 
 using tessalo::test::PrintTo;
 
@@ -91,5 +91,5 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"SpaceAfterInvalidByteGoes", "\xc3 ", "\xc3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace unicode_test
 }  // namespace tessalo::core

@@ -6,7 +6,7 @@
 #include "RowNames.h"
 
 namespace tessalo::core {
-namespace {
+namespace uuid_test {
 
 constexpr std::string_view kCanonical = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
 
@@ -87,5 +87,5 @@ TEST(FloorDiv, RoundsTowardNegativeInfinity) {
   EXPECT_EQ(floor_div(INT64_MIN, 86400000), INT64_MIN / 86400000 - 1);
 }
 
-}  // namespace
+}  // namespace uuid_test
 }  // namespace tessalo::core

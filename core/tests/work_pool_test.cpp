@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace tessalo::core {
-namespace {
+namespace work_pool_test {
 
 TEST(WorkPool, GivesEveryTasksResultInTaskOrderInEveryRound) {
   for (std::size_t threads : {1u, 4u}) {
@@ -42,5 +42,5 @@ TEST(WorkPool, ExceptionOfATaskReachesTheCaller) {
             (std::vector<int>{0, 1, 2}));
 }
 
-}  // namespace
+}  // namespace work_pool_test
 }  // namespace tessalo::core

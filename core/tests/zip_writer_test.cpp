@@ -9,7 +9,7 @@
 #include "package_tools.h"
 
 namespace tessalo::core {
-namespace {
+namespace zip_writer_test {
 
 using testing_tools::python_zip_listing;
 using testing_tools::unzip_test_passes;
@@ -123,5 +123,5 @@ TEST(ZipWriter, AFullDiskIsAFailure) {
   std::fclose(full);
 }
 
-}  // namespace
+}  // namespace zip_writer_test
 }  // namespace tessalo::core

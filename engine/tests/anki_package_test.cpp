@@ -17,7 +17,7 @@
 #include "build_paths.h"
 
 namespace tessalo {
-namespace {
+namespace anki_package_test {
 
 namespace fs = std::filesystem;
 using core::testing_tools::sqlite_rows;
@@ -323,5 +323,5 @@ TEST_F(AnkiExport, BareFileNameWritesIntoTheWorkingFolder) {
   EXPECT_EQ(out_listing(), std::set<std::string>{"bare.apkg"});
 }
 
-}  // namespace
+}  // namespace anki_package_test
 }  // namespace tessalo

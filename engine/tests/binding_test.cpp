@@ -9,7 +9,7 @@
 #include "binding.h"
 
 namespace tessalo::binding {
-namespace {
+namespace binding_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -363,5 +363,5 @@ TEST(Checksums, DifferPerOperationAndMatchRecordNamesAsWholeWords) {
   EXPECT_FALSE(wire::mentions("seq_PriorityGroups", "PriorityGroup"));
 }
 
-}  // namespace
+}  // namespace binding_test
 }  // namespace tessalo::binding

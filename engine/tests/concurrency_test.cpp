@@ -10,7 +10,7 @@
 #include "tessalo/engine.h"
 
 namespace tessalo {
-namespace {
+namespace concurrency_test {
 
 constexpr std::int64_t day_ms = 86'400'000;
 constexpr std::int64_t start_ms = 1'700'000'000'000;
@@ -87,5 +87,5 @@ TEST(EngineFit, ShortLogReportsWhatItHasAndNeeds) {
   EXPECT_EQ(engine.fit(), (Fit{{}, 0, 0, 399, 400, std::nullopt}));
 }
 
-}  // namespace
+}  // namespace concurrency_test
 }  // namespace tessalo

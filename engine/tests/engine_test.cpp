@@ -11,7 +11,7 @@
 #include "tessalo/engine.h"
 
 namespace tessalo {
-namespace {
+namespace engine_test {
 
 constexpr const char* card_a = "6f1f3c5e-8a0b-4c1d-9e2f-3a4b5c6d7e8f";
 constexpr const char* card_b = "1d2c3b4a-5e6f-4a7b-8c9d-0e1f2a3b4c5d";
@@ -288,5 +288,5 @@ TEST(EngineHandles, ObjectWithoutHandleReleasesNothing) {
   EXPECT_EQ(target.count(), 0u);
 }
 
-}  // namespace
+}  // namespace engine_test
 }  // namespace tessalo

@@ -10,7 +10,7 @@
 #include "tessalo/engine.h"
 
 namespace tessalo {
-namespace {
+namespace free_functions_test {
 
 std::optional<std::string_view> view(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -94,5 +94,5 @@ TEST(AnkiIds, CardIdOfANoteIdThatIsNotAUuidIsBadId) {
   }
 }
 
-}  // namespace
+}  // namespace free_functions_test
 }  // namespace tessalo

@@ -13,7 +13,7 @@
 #include "tessalo/engine.h"
 
 namespace tessalo {
-namespace {
+namespace merge_entry_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -117,5 +117,5 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CountBeyondTheAnswers", [](Bytes& b) { b[3] = static_cast<std::uint8_t>(b[3] + 1); }}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace merge_entry_test
 }  // namespace tessalo

@@ -10,7 +10,7 @@
 #include "serve.h"
 
 namespace tessalo {
-namespace {
+namespace records_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -113,5 +113,5 @@ TEST(EngineArgumentReading, RefusesWithTheExactReason) {
             "Failed to convert arg 'events':\ninvalid utf-8 sequence in string");
 }
 
-}  // namespace
+}  // namespace records_test
 }  // namespace tessalo
