@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
