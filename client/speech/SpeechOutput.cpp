@@ -6,6 +6,9 @@
 #include <QTextToSpeech>
 #include <QVoice>
 
+#include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 
 namespace tessalo {
@@ -30,13 +33,31 @@ std::optional<VoiceInfo> SpeechOutput::voiceFor(const QString& code) const {
 
 namespace {
 
+// Well within the limit the speech gives its engine, so that flite can still take over in time.
+constexpr std::chrono::seconds serviceLimit{3};
+
+// Whether the desktop's speech service opens and lists languages within the limit. It is asked on
+// a thread of its own, left behind when the service does not answer: the speech library waits for
+// its service without end.
+bool serviceAnswers() {
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> answered = answer->get_future();
+  std::thread([answer] {
+    QTextToSpeech service(QStringLiteral("speechd"));
+    answer->set_value(service.state() != QTextToSpeech::Error && !service.availableLocales().isEmpty());
+  }).detach();
+  if (answered.wait_for(serviceLimit) != std::future_status::ready) {
+    logSpeech(FlightRecorder::journalOrStandardError(),
+              QStringLiteral("the speech service did not answer within %1 s").arg(serviceLimit.count()));
+    return false;
+  }
+  return answered.get();
+}
+
 QString chooseEngine() {
   const QStringList engines = QTextToSpeech::availableEngines();
   QString chosen = QStringLiteral("flite");
-  if (engines.contains(QLatin1String("speechd"))) {
-    QTextToSpeech service(QStringLiteral("speechd"));
-    if (service.state() != QTextToSpeech::Error && !service.availableLocales().isEmpty()) chosen = QStringLiteral("speechd");
-  }
+  if (engines.contains(QLatin1String("speechd")) && serviceAnswers()) chosen = QStringLiteral("speechd");
   if (!engines.contains(chosen)) chosen.clear();  // Qt's default, whatever it is
   logSpeech(FlightRecorder::journalOrStandardError(),
             QStringLiteral("speech engine: ") + (chosen.isEmpty() ? QStringLiteral("Qt's default") : chosen));

@@ -45,8 +45,8 @@ class SpeechOutput : public QObject, public SpeechVoices {
 // One line of the "speech" category of the system log; never in the flight recorder's files.
 void logSpeech(const FlightRecorder::SystemLog& log, const QString& message);
 
-// The engine of this desktop: its speech service ("speechd") where one answers, else flite. The
-// choice is made once per process and logged. Only the speech thread opens engines: a speech
+// The engine of this desktop: its speech service ("speechd") where one answers within a few
+// seconds, else flite. The choice is made once per process and logged. Only the speech thread opens engines: a speech
 // service can keep its caller waiting without end.
 std::unique_ptr<QTextToSpeech> openSpeechEngine();
 // Every voice of the engine, language by language.

@@ -1,7 +1,7 @@
 // The application's speech against a speech service that takes the connection and never answers
-// (a socket nobody reads, where the speech library is told its service listens): the main thread
-// keeps running, reading aloud settles with the failure in the log, and the deck editor's form is
-// there at once, offering what it offers without voices.
+// (a socket nobody reads, where the speech library is told its service listens): flite takes its
+// place where it can, the main thread keeps running, reading aloud settles with the failure in the
+// log, and the deck editor's form is there at once, offering what it offers without voices.
 #include "decks/DeckEditorModel.h"
 #include "speech/CardSpeaker.h"
 #include "speech/SpeechOutput.h"
@@ -45,6 +45,19 @@ class SpeechServiceTest : public QObject {
     if (listener_ >= 0) ::close(listener_);
   }
 
+  // First, while the speech thread is free: the engine this process picks. Flite takes the place
+  // of a speech service that does not answer, before the speech gives up on its engine.
+  void fliteTakesOverFromAServiceThatNeverAnswers() {
+    SystemSpeech speech;
+    bool known = false;
+    speech.whenKnown(this, [&known] { known = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(known, 20000);
+    QStringList names;
+    for (const VoiceInfo& voice : speech.voices()) names << voice.name;
+    QVERIFY2(names.contains(u"slt"_s), qPrintable(names.join(u", "_s)));
+  }
+
+  // The speech service itself, which then holds up the speech thread for good.
   void readingAloudSettlesWhenTheServiceNeverAnswers() {
     QStringList logged;
     CardSpeaker::Parts parts;
