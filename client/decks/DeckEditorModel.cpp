@@ -71,7 +71,9 @@ const QList<SpeechLanguage::Group>& DeckEditorModel::groups() const {
     groups_ = SpeechLanguage::groups(voices, LocaleText::userLocale());
     // Until the speech service has listed its voices the picker offers "None" and the deck's own
     // language, and the form is not held up.
-    if (!voices.known()) voices.whenKnown(this, [self = const_cast<DeckEditorModel*>(this)] { self->useVoices(SpeechVoices::system()); });
+    if (!voices.known()) {
+      voices.whenKnown(this, [self = const_cast<DeckEditorModel*>(this)] { self->useVoices(SpeechVoices::system()); });
+    }
   }
   return *groups_;
 }

@@ -126,7 +126,8 @@ void SystemSpeech::open() {
 
 void SystemSpeech::post(std::function<void(SpeechWorker&)> call) {
   if (unanswered_++ == 0) watch_.start();
-  QMetaObject::invokeMethod(worker_, [worker = worker_, call = std::move(call)] { call(*worker); }, Qt::QueuedConnection);
+  SpeechWorker* worker = worker_;
+  QMetaObject::invokeMethod(worker, [worker, call = std::move(call)] { call(*worker); }, Qt::QueuedConnection);
 }
 
 SpeechOutput::Turn SystemSpeech::say(const QString& text, const std::optional<VoiceInfo>& voice, double rate) {
@@ -135,8 +136,7 @@ SpeechOutput::Turn SystemSpeech::say(const QString& text, const std::optional<Vo
   current_ = turn;
   if (state_ == State::silent) {
     // Handed to an engine that is still stuck, it would be spoken whenever the engine came back.
-    logSpeech(log_,
-              QStringLiteral("the speech engine has not answered: nothing is spoken"));
+    logSpeech(log_, QStringLiteral("the speech engine has not answered: nothing is spoken"));
     current_.reset();
     emit finished(turn);
     return turn;
@@ -178,8 +178,7 @@ void SystemSpeech::ended(Turn turn, const QString& failure) {
 
 void SystemSpeech::gaveUp() {
   if (state_ != State::silent) {
-    logSpeech(log_,
-              QStringLiteral("the speech engine did not answer within %1 ms").arg(limit_.count()));
+    logSpeech(log_, QStringLiteral("the speech engine did not answer within %1 ms").arg(limit_.count()));
   }
   const bool wasKnown = known();
   state_ = State::silent;

@@ -46,8 +46,8 @@ class SpeechOutput : public QObject, public SpeechVoices {
 void logSpeech(const FlightRecorder::SystemLog& log, const QString& message);
 
 // The engine of this desktop: its speech service ("speechd") where one answers within a few
-// seconds, else flite. The choice is made once per process and logged. Only the speech thread opens engines: a speech
-// service can keep its caller waiting without end.
+// seconds, else flite. The choice is made once per process and logged. Only the speech thread
+// opens engines: a speech service can keep its caller waiting without end.
 std::unique_ptr<QTextToSpeech> openSpeechEngine();
 // Every voice of the engine, language by language.
 QList<VoiceInfo> engineVoices(QTextToSpeech& engine);

@@ -149,7 +149,8 @@ int renderAll(const QString& given, const QStringList& files, int jobs) {
         if (fields.size() != 7 || fields[0] != QLatin1String("shot") || !self->job) continue;
         const Job job = *self->job;
         self->job.reset();
-        record(job, {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[6], self->since.elapsed()});
+        record(job,
+               {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[6], self->since.elapsed()});
       }
       feedAll();
     });
@@ -276,8 +277,8 @@ int renderWork(const QString& folder) {
     }
     QDir(home).removeRecursively();
     std::cout << "shot\t" << picture.toStdString() << '\t' << pass << '\t' << result.size.width() << '\t'
-              << result.size.height() << '\t' << result.hash.toStdString() << '\t' << oneLine(result.error).toStdString()
-              << std::endl;
+              << result.size.height() << '\t' << result.hash.toStdString() << '\t'
+              << oneLine(result.error).toStdString() << std::endl;
   }
   return 0;
 }
