@@ -27,7 +27,9 @@ Row {
         }
         Item {
             anchors.fill: parent
-            RotationAnimator on rotation {
+            // On the window's own animation clock, not the render thread's: a still picture of the
+            // sheet shows the dot where the clock put it.
+            NumberAnimation on rotation {
                 from: 0
                 to: 360
                 duration: 900

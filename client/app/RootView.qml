@@ -78,10 +78,12 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: 14
-                BusyIndicator {
+                WorkingIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    tint: Theme.ink2
                     running: true
-                    palette.dark: Theme.ink2
                 }
                 Text {
                     objectName: "walk.loadingText"

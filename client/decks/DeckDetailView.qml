@@ -168,7 +168,7 @@ Page {
             RowLayout {
                 visible: deck.exporting
                 spacing: 8
-                BusyIndicator { running: deck.exporting; implicitWidth: 18; implicitHeight: 18 }
+                WorkingIndicator { running: deck.exporting; implicitWidth: 16; implicitHeight: 16; tint: Theme.ink2 }
                 Text { text: deck.exportingText; textFormat: Text.PlainText; font: Theme.sans(14); color: Theme.muted }
             }
             ButtonRow {

@@ -66,7 +66,15 @@ void DeckEditorModel::useVoices(const SpeechVoices& voices) {
 }
 
 const QList<SpeechLanguage::Group>& DeckEditorModel::groups() const {
-  if (!groups_) groups_ = SpeechLanguage::groups(SpeechVoices::system(), LocaleText::userLocale());
+  if (!groups_) {
+    const SpeechVoices& voices = SpeechVoices::system();
+    groups_ = SpeechLanguage::groups(voices, LocaleText::userLocale());
+    // Until the speech service has listed its voices the picker offers "None" and the deck's own
+    // language, and the form is not held up.
+    if (!voices.known()) {
+      voices.whenKnown(this, [self = const_cast<DeckEditorModel*>(this)] { self->useVoices(SpeechVoices::system()); });
+    }
+  }
   return *groups_;
 }
 

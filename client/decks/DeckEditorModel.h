@@ -1,6 +1,6 @@
 // The deck editor's form: a new deck, or the name and speech language of an existing one. The
-// languages offered are read from the installed voices once, when the form is built; a deck
-// whose language has no voice keeps it as an extra entry.
+// languages offered are read from the installed voices once, when the form is built, or when the
+// speech service has listed them; a deck whose language has no voice keeps it as an extra entry.
 #pragma once
 
 #include "speech/SpeechLanguage.h"
@@ -52,7 +52,7 @@ class DeckEditorModel : public QObject {
   int languageIndex() const;
   static QString placeholder() { return QStringLiteral("Spanish"); }
 
-  // For tests: the languages offered come from these voices.
+  // The languages offered come from these voices from now on (tests give their own).
   void useVoices(const SpeechVoices& voices);
 
   // Takes the placeholder into an empty name.

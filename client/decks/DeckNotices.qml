@@ -41,7 +41,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: model.historyShown
         spacing: 10
-        BusyIndicator { running: model.historyShown; implicitWidth: 20; implicitHeight: 20 }
+        WorkingIndicator { running: model.historyShown; implicitWidth: 16; implicitHeight: 16; tint: Theme.ink2 }
         Text {
             Layout.fillWidth: true
             text: model.historyText

@@ -70,10 +70,11 @@ Rectangle {
                     color: Theme.ink
                 }
             }
-            BusyIndicator {
+            WorkingIndicator {
                 anchors.centerIn: parent
                 width: 18
                 height: 18
+                tint: Theme.ink
                 running: model.syncing
                 visible: model.syncing
             }

@@ -62,12 +62,12 @@ SettingsPage {
                 visible: pane.model.fitting
                 implicitWidth: 172
                 implicitHeight: 36
-                BusyIndicator {
+                WorkingIndicator {
                     anchors.centerIn: parent
-                    width: 28
-                    height: 28
+                    width: 20
+                    height: 20
+                    tint: Theme.ink2
                     running: parent.visible
-                    palette.dark: Theme.ink2
                 }
             }
             SettingsButton {

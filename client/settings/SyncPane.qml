@@ -120,10 +120,11 @@ SettingsPage {
                 ToolTip.delay: 600
                 ToolTip.text: model.syncTooltip
 
-                BusyIndicator {
+                WorkingIndicator {
                     anchors.centerIn: parent
                     width: 18
                     height: 18
+                    tint: Theme.ink
                     running: model.syncing
                     visible: model.syncing
                 }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace tessalo {
 namespace {
 
@@ -133,9 +135,27 @@ void CardSpeaker::speak(const QString& text, const std::optional<QString>& langu
   const QString cleaned = speakable(text);
   if (cleaned.isEmpty()) return;
   stop();
+  if (!parts_.output->known()) {
+    // The voice is chosen among the engine's voices, which a speech service lists in its own time.
+    waiting_ = Utterance{cleaned, language, side};
+    parts_.output->whenKnown(this, [this] { sayWaiting(); });
+    start();
+    report();
+    return;
+  }
+  say(Utterance{cleaned, language, side});
+}
+
+void CardSpeaker::sayWaiting() {
+  if (!waiting_) return;
+  say(*std::exchange(waiting_, std::nullopt));
+}
+
+void CardSpeaker::say(const Utterance& utterance) {
+  const auto& [cleaned, language, side] = utterance;
   const std::optional<VoiceInfo> chosen = voice(cleaned, language);
   current_ = parts_.output->say(cleaned, chosen, rate);
-  start();
+  if (!speaking_) start();
   logSpeech(parts_.log, QStringLiteral("speak %1: %2 characters in %3")
                             .arg(side)
                             .arg(cleaned.size())
@@ -206,6 +226,7 @@ void CardSpeaker::dropPlayer() {
 void CardSpeaker::stop() {
   if (!speaking_ && !parts_.output->speaking() && !player_) return;
   wordTurn_.reset();
+  waiting_.reset();
   dropPlayer();
   current_.reset();
   parts_.output->stop();

@@ -1,7 +1,8 @@
 // Reads card text aloud and plays a card's recorded word. Before speaking it cleans the text for
 // speech and picks a voice from the text, the deck's language and the user's speech language.
 // `speaking` is true from the start of speech or of a recording until it settles or is stopped;
-// an engine error, a player error and the speaker's end all settle it. Main thread only.
+// an engine error, a player error, an engine that does not answer and the speaker's end all settle
+// it. Main thread only.
 #pragma once
 
 #include "foundation/FlightRecorder.h"
@@ -76,6 +77,14 @@ class CardSpeaker final : public SideSpeaker {
     std::optional<QString> language;
     QString side;
   };
+  // Text cleaned for speech, waiting for the engine's voices or handed to the engine.
+  struct Utterance {
+    QString text;
+    std::optional<QString> language;
+    QString side;
+  };
+  void sayWaiting();
+  void say(const Utterance& utterance);
   static QCoro::Task<void> fetch(QPointer<CardSpeaker> self, WordAudioCache cache, QUrl url, Word word);
   void play(const std::optional<QByteArray>& bytes, const Word& word);
   void recordingEnded(const Word& word);
@@ -90,6 +99,7 @@ class CardSpeaker final : public SideSpeaker {
   bool speaking_ = false;
   bool reported_ = false;
   std::optional<SpeechOutput::Turn> current_;
+  std::optional<Utterance> waiting_;
   std::optional<quint64> wordTurn_;
   quint64 wordTurns_ = 0;
   std::unique_ptr<WordPlayer> player_;

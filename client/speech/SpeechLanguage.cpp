@@ -7,21 +7,12 @@
 #include <QCollator>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTextToSpeech>
 
 #include <algorithm>
 
 namespace tessalo {
 
 namespace {
-
-class SystemVoices final : public SpeechVoices {
- public:
-  QList<VoiceInfo> voices() const override {
-    const std::unique_ptr<QTextToSpeech> engine = openSpeechEngine();
-    return engineVoices(*engine);
-  }
-};
 
 // flite's voices by name; every other voice is of standard quality.
 VoiceInfo::Quality qualityOf(const QString& name) {
@@ -55,9 +46,13 @@ const SpeechVoices*& replacedVoices() {
 }  // namespace
 
 const SpeechVoices& SpeechVoices::system() {
-  static const SystemVoices voices;
-  return replacedVoices() != nullptr ? *replacedVoices() : voices;
+  if (replacedVoices() != nullptr) return *replacedVoices();
+  // One engine for the pickers of the whole process; it stays until the process ends.
+  static const SystemSpeech* voices = new SystemSpeech;
+  return *voices;
 }
+
+void SpeechVoices::whenKnown(const QObject*, std::function<void()>) const {}
 
 void SpeechVoices::replaceSystem(const SpeechVoices* voices) { replacedVoices() = voices; }
 

@@ -5,8 +5,11 @@
 
 #include <QList>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace tessalo {
 
@@ -27,12 +30,19 @@ struct VoiceInfo {
 };
 
 // The engine's voices, so tests need no speech engine. The speaker and the pickers read this one
-// list.
+// list. A speech service can take long to answer, or never answer, so the system's voices are
+// asked for in the background: until they are known the list is empty.
 class SpeechVoices {
  public:
   virtual ~SpeechVoices() = default;
-  // Every installed voice, in the engine's order.
+  // Every installed voice, in the engine's order; empty while they are not known.
   virtual QList<VoiceInfo> voices() const = 0;
+  // Whether `voices` is the engine's answer, or all there will be from an engine that did not
+  // answer in time.
+  virtual bool known() const { return true; }
+  // Asks for the voices, and calls `then` on the context's thread once they are known, unless the
+  // context has gone by then. Does nothing when they are known already.
+  virtual void whenKnown(const QObject* context, std::function<void()> then) const;
   // The language identifier of each installed voice ("en-US"), repeats allowed.
   QStringList languageCodes() const;
   // The voices of the platform's speech engine.

@@ -1,7 +1,15 @@
 #include "SpeechOutput.h"
 
+#include "foundation/LastingThread.h"
+#include "SpeechWorker.h"
+
 #include <QTextToSpeech>
 #include <QVoice>
+
+#include <future>
+#include <memory>
+#include <thread>
+#include <utility>
 
 namespace tessalo {
 
@@ -25,13 +33,31 @@ std::optional<VoiceInfo> SpeechOutput::voiceFor(const QString& code) const {
 
 namespace {
 
+// Well within the limit the speech gives its engine, so that flite can still take over in time.
+constexpr std::chrono::seconds serviceLimit{3};
+
+// Whether the desktop's speech service opens and lists languages within the limit. It is asked on
+// a thread of its own, left behind when the service does not answer: the speech library waits for
+// its service without end.
+bool serviceAnswers() {
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> answered = answer->get_future();
+  std::thread([answer] {
+    QTextToSpeech service(QStringLiteral("speechd"));
+    answer->set_value(service.state() != QTextToSpeech::Error && !service.availableLocales().isEmpty());
+  }).detach();
+  if (answered.wait_for(serviceLimit) != std::future_status::ready) {
+    logSpeech(FlightRecorder::journalOrStandardError(),
+              QStringLiteral("the speech service did not answer within %1 s").arg(serviceLimit.count()));
+    return false;
+  }
+  return answered.get();
+}
+
 QString chooseEngine() {
   const QStringList engines = QTextToSpeech::availableEngines();
   QString chosen = QStringLiteral("flite");
-  if (engines.contains(QLatin1String("speechd"))) {
-    QTextToSpeech service(QStringLiteral("speechd"));
-    if (service.state() != QTextToSpeech::Error && !service.availableLocales().isEmpty()) chosen = QStringLiteral("speechd");
-  }
+  if (engines.contains(QLatin1String("speechd")) && serviceAnswers()) chosen = QStringLiteral("speechd");
   if (!engines.contains(chosen)) chosen.clear();  // Qt's default, whatever it is
   logSpeech(FlightRecorder::journalOrStandardError(),
             QStringLiteral("speech engine: ") + (chosen.isEmpty() ? QStringLiteral("Qt's default") : chosen));
@@ -58,75 +84,106 @@ QList<VoiceInfo> engineVoices(QTextToSpeech& engine) {
   return voices;
 }
 
-SystemSpeech::SystemSpeech(std::optional<QString> engine, QObject* parent)
-    : SpeechOutput(parent), engineName_(std::move(engine)) {}
+namespace {
 
-SystemSpeech::~SystemSpeech() = default;
-
-QTextToSpeech& SystemSpeech::engine() const {
-  if (!engine_) {
-    engine_ = engineName_ ? std::make_unique<QTextToSpeech>(*engineName_) : openSpeechEngine();
-    initialLocale_ = engine_->locale();
-    connect(engine_.get(), &QTextToSpeech::stateChanged, this,
-            [self = const_cast<SystemSpeech*>(this)](QTextToSpeech::State state) { self->stateChanged(state); });
-  }
-  return *engine_;
+const LastingThread& speechThread() {
+  static const LastingThread* thread = new LastingThread(QStringLiteral("speech"));
+  return *thread;
 }
 
-QList<VoiceInfo> SystemSpeech::voices() const {
-  if (!voices_) voices_ = engineVoices(engine());
-  return *voices_;
+}  // namespace
+
+SystemSpeech::SystemSpeech(std::optional<QString> engine, QObject* parent, std::chrono::milliseconds limit,
+                           FlightRecorder::SystemLog log)
+    : SpeechOutput(parent),
+      worker_(new SpeechWorker(std::move(engine), wanted_)),
+      limit_(limit),
+      log_(std::move(log)) {
+  speechThread().adopt(worker_);
+  connect(worker_, &SpeechWorker::opened, this, &SystemSpeech::opened);
+  connect(worker_, &SpeechWorker::answered, this, &SystemSpeech::answered);
+  connect(worker_, &SpeechWorker::ended, this, &SystemSpeech::ended);
+  watch_.setSingleShot(true);
+  watch_.setInterval(limit_);
+  connect(&watch_, &QTimer::timeout, this, &SystemSpeech::gaveUp);
+}
+
+// The engine goes with its worker, on the speech thread, whenever that thread gets to it.
+SystemSpeech::~SystemSpeech() { worker_->deleteLater(); }
+
+void SystemSpeech::whenKnown(const QObject* context, std::function<void()> then) const {
+  if (known()) return;
+  connect(this, &SystemSpeech::voicesKnown, context, std::move(then), Qt::SingleShotConnection);
+  // Asking is not a change of what the speech is: the voices are only looked up.
+  const_cast<SystemSpeech*>(this)->open();
+}
+
+void SystemSpeech::open() {
+  if (state_ != State::closed) return;
+  state_ = State::opening;
+  post([](SpeechWorker& worker) { worker.open(); });
+}
+
+void SystemSpeech::post(std::function<void(SpeechWorker&)> call) {
+  if (unanswered_++ == 0) watch_.start();
+  SpeechWorker* worker = worker_;
+  QMetaObject::invokeMethod(worker, [worker, call = std::move(call)] { call(*worker); }, Qt::QueuedConnection);
 }
 
 SpeechOutput::Turn SystemSpeech::say(const QString& text, const std::optional<VoiceInfo>& voice, double rate) {
-  QTextToSpeech& speech = engine();
-  current_.reset();  // a report of the speech this replaces is not this turn's
-  if (speech.state() == QTextToSpeech::Speaking) speech.stop(QTextToSpeech::BoundaryHint::Immediate);
-  if (voice) {
-    // To speak in a voice, its locale comes first: the voices are listed per locale.
-    speech.setLocale(QLocale(voice->code));
-    for (const QVoice& offered : speech.availableVoices()) {
-      if (offered.name() == voice->name) {
-        speech.setVoice(offered);
-        break;
-      }
-    }
-  } else {
-    speech.setLocale(initialLocale_);
-  }
-  speech.setRate(rate);
   const Turn turn = ++turns_;
+  wanted_->store(turn);
   current_ = turn;
-  started_ = false;
-  speech.say(text);
-  if (speech.state() == QTextToSpeech::Speaking) started_ = true;
-  // An engine that cannot reach a sound server fails at once, sometimes before reporting it.
-  if (speech.state() == QTextToSpeech::Error) stateChanged(QTextToSpeech::Error);
+  if (state_ == State::silent) {
+    // Handed to an engine that is still stuck, it would be spoken whenever the engine came back.
+    logSpeech(log_, QStringLiteral("the speech engine has not answered: nothing is spoken"));
+    current_.reset();
+    emit finished(turn);
+    return turn;
+  }
+  open();
+  post([turn, text, voice, rate](SpeechWorker& worker) { worker.say(turn, text, voice, rate); });
   return turn;
 }
 
 void SystemSpeech::stop() {
+  wanted_->store(0);
   current_.reset();
-  if (engine_) engine_->stop(QTextToSpeech::BoundaryHint::Immediate);
+  if (state_ != State::closed) post([](SpeechWorker& worker) { worker.stop(); });
 }
 
-bool SystemSpeech::speaking() const { return engine_ && engine_->state() == QTextToSpeech::Speaking; }
+void SystemSpeech::opened(const QList<VoiceInfo>& voices) {
+  const bool wasKnown = known();
+  voices_ = voices;
+  state_ = State::open;
+  if (!wasKnown) emit voicesKnown();
+}
 
-void SystemSpeech::stateChanged(int state) {
-  if (!current_) return;
-  if (state == QTextToSpeech::Speaking) {
-    started_ = true;
-    return;
+void SystemSpeech::answered() {
+  // Calls are answered in order: one more still waiting gets the whole limit of its own.
+  if (--unanswered_ == 0) {
+    watch_.stop();
+  } else {
+    watch_.start();
   }
-  if (state == QTextToSpeech::Error) {
-    logSpeech(FlightRecorder::journalOrStandardError(),
-              QStringLiteral("the speech engine failed: ") + engine_->errorString());
-  } else if (!started_ || state == QTextToSpeech::Paused) {
-    return;
-  }
-  const Turn ended = *current_;
+  if (state_ == State::silent) state_ = State::open;
+}
+
+void SystemSpeech::ended(Turn turn, const QString& failure) {
+  if (!failure.isEmpty()) logSpeech(log_, QStringLiteral("the speech engine failed: ") + failure);
+  if (current_ != turn) return;
   current_.reset();
-  emit finished(ended);
+  emit finished(turn);
+}
+
+void SystemSpeech::gaveUp() {
+  if (state_ != State::silent) {
+    logSpeech(log_, QStringLiteral("the speech engine did not answer within %1 ms").arg(limit_.count()));
+  }
+  const bool wasKnown = known();
+  state_ = State::silent;
+  if (current_) emit finished(*std::exchange(current_, std::nullopt));
+  if (!wasKnown) emit voicesKnown();
 }
 
 }  // namespace tessalo

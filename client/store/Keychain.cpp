@@ -1,6 +1,7 @@
 #include "Keychain.h"
 
 #include "foundation/FlightRecorder.h"
+#include "foundation/LastingThread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,8 +163,8 @@ class KeyringWorker : public QObject {
 
 }  // namespace
 
-// One thread for every keychain of the process, alive until the process ends: the keyring
-// library queues its jobs on the thread where it was first used, so that thread must stay.
+// One thread for every keychain of the process: the keyring library queues its jobs on the thread
+// where it was first used, so that thread must stay.
 class KeyringThread {
  public:
   static KeyringThread& shared() {
@@ -183,13 +184,9 @@ class KeyringThread {
   }
 
  private:
-  KeyringThread() : thread_(new QThread), worker_(new KeyringWorker) {
-    thread_->setObjectName(QStringLiteral("keyring"));
-    worker_->moveToThread(thread_);
-    thread_->start();
-  }
+  KeyringThread() : worker_(new KeyringWorker) { thread_.adopt(worker_); }
 
-  QThread* thread_;
+  LastingThread thread_{QStringLiteral("keyring")};
   KeyringWorker* worker_;
 };
 

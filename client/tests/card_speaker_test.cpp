@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tessalo {
 namespace {
 
@@ -45,7 +47,14 @@ void drain() { QCoreApplication::processEvents(); }
 
 class FakeOutput final : public SpeechOutput {
  public:
-  QList<VoiceInfo> voices() const override { return voices_; }
+  QList<VoiceInfo> voices() const override { return listed ? voices_ : QList<VoiceInfo>{}; }
+  bool known() const override { return listed; }
+  void whenKnown(const QObject*, std::function<void()> then) const override { waiting.append(std::move(then)); }
+  // The engine lists its voices only now, as a speech service does in its own time.
+  void list() {
+    listed = true;
+    for (const auto& then : std::exchange(waiting, {})) then();
+  }
   Turn say(const QString& text, const std::optional<VoiceInfo>& chosen, double) override {
     said << text;
     voicesUsed << (chosen ? chosen->name : u"default"_s);
@@ -64,6 +73,8 @@ class FakeOutput final : public SpeechOutput {
   }
 
   QList<VoiceInfo> voices_;
+  bool listed = true;
+  mutable QList<std::function<void()>> waiting;
   QString user = u"en-US"_s;
   QStringList said;
   QStringList voicesUsed;
@@ -278,6 +289,26 @@ TEST_F(CardSpeakerTest, LateReportsOfReplacedSpeechChangeNothing) {
   drain();
   EXPECT_FALSE(speaker->speaking());
   EXPECT_EQ(told, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+TEST_F(CardSpeakerTest, SpeechWaitsForTheVoicesAndAStopDropsIt) {
+  std::vector<bool> told;
+  speaker->onSpeakingChange = [&](bool on) { told.push_back(on); };
+  output->listed = false;
+  speaker->speak(u"Bonjour à tous"_s, u"fr-FR"_s, u"question"_s);
+  EXPECT_TRUE(speaker->speaking());
+  EXPECT_TRUE(output->said.isEmpty());
+  output->list();
+  EXPECT_EQ(output->said, QStringList{u"Bonjour à tous"_s});
+  EXPECT_EQ(output->voicesUsed, QStringList{u"fr"_s});
+
+  output->listed = false;
+  speaker->speak(u"Encore"_s, u"fr-FR"_s, u"answer"_s);
+  speaker->stop();
+  EXPECT_FALSE(speaker->speaking());
+  output->list();
+  EXPECT_EQ(output->said, QStringList{u"Bonjour à tous"_s});
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(CardSpeakerTest, OneParagraphSettlesAfterTheRecording) {

@@ -164,13 +164,12 @@ FocusScope {
                 visible: importer.workingText.length > 0
                 Layout.fillWidth: true
                 spacing: 10
-                BusyIndicator {
+                WorkingIndicator {
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 20
-                    Layout.preferredHeight: 20
-                    padding: 0
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    tint: Theme.ink2
                     running: parent.visible
-                    palette.dark: Theme.ink2
                 }
                 Text {
                     objectName: "importWorking"

@@ -54,8 +54,7 @@ struct Drawn {
   QSize size;
   QByteArray hash;
   QString error;
-  QByteArray steadyHash = {};  // of the picture without what moves on the wall clock
-  qint64 ms = 0;               // from the request to the answer
+  qint64 ms = 0;  // from the request to the answer
 };
 
 struct Worker {
@@ -147,11 +146,11 @@ int renderAll(const QString& given, const QStringList& files, int jobs) {
         const QString line = QString::fromUtf8(self->pending.left(end));
         self->pending.remove(0, end + 1);
         const QStringList fields = line.split(u'\t');
-        if (fields.size() != 8 || fields[0] != QLatin1String("shot") || !self->job) continue;
+        if (fields.size() != 7 || fields[0] != QLatin1String("shot") || !self->job) continue;
         const Job job = *self->job;
         self->job.reset();
-        record(job, {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[7], fields[6].toLatin1(),
-                     self->since.elapsed()});
+        record(job,
+               {QSize(fields[3].toInt(), fields[4].toInt()), fields[5].toLatin1(), fields[6], self->since.elapsed()});
       }
       feedAll();
     });
@@ -206,7 +205,7 @@ int renderAll(const QString& given, const QStringList& files, int jobs) {
       err() << picture << ": " << (once.error.isEmpty() ? twice.error + QStringLiteral(" (the second time)") : once.error)
             << Qt::endl;
       ++failures;
-    } else if (once.steadyHash != twice.steadyHash) {
+    } else if (once.hash != twice.hash) {
       err() << picture << ": drawn differently the second time (" << again << ")" << Qt::endl;
       ++failures;
     } else {
@@ -268,10 +267,6 @@ int renderWork(const QString& folder) {
         taken.image.save(&buffer, "PNG");
         result.size = taken.image.size();
         result.hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex();
-        const QImage& steady = taken.steady;
-        result.steadyHash = QCryptographicHash::hash(
-                                QByteArrayView(steady.constBits(), steady.sizeInBytes()), QCryptographicHash::Sha256)
-                                .toHex();
         const bool saved =
             pass == 1 ? write(folder + u'/' + picture + QStringLiteral(".png"), png) &&
                             write(folder + QStringLiteral("/.items/") + picture + QStringLiteral(".txt"),
@@ -283,7 +278,7 @@ int renderWork(const QString& folder) {
     QDir(home).removeRecursively();
     std::cout << "shot\t" << picture.toStdString() << '\t' << pass << '\t' << result.size.width() << '\t'
               << result.size.height() << '\t' << result.hash.toStdString() << '\t'
-              << result.steadyHash.toStdString() << '\t' << oneLine(result.error).toStdString() << std::endl;
+              << oneLine(result.error).toStdString() << std::endl;
   }
   return 0;
 }

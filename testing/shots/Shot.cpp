@@ -112,24 +112,6 @@ void listItems(QQuickItem* item, qreal opacity, const QString& prefix, QStringLi
   for (QQuickItem* child : item->childItems()) listItems(child, opacity, prefix, lines);
 }
 
-// Where the style's own busy indicators and indeterminate progress bars are drawn, and what an
-// animator turns: those start with the first frame drawn after them, on the wall clock.
-void wallClockParts(QQuickItem* item, QList<QRectF>& parts) {
-  if (!item->isVisible() || item->opacity() <= 0) return;
-  const QString type = typeName(item);
-  if (type == QLatin1String("QQuickBasicBusyIndicator") || type == QLatin1String("QQuickBasicProgressBar")) {
-    parts.append(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
-    return;
-  }
-  for (QObject* child : item->findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
-    if (child->inherits("QQuickAnimator") && child->property("running").toBool()) {
-      QQuickItem* still = item->parentItem() != nullptr ? item->parentItem() : item;
-      parts.append(still->mapRectToScene(QRectF(0, 0, still->width(), still->height())).adjusted(-4, -4, 4, 4));
-    }
-  }
-  for (QQuickItem* child : item->childItems()) wallClockParts(child, parts);
-}
-
 // Every animation that runs without end starts again: one that began before the screen was laid
 // out went from and to where things stood then.
 void restartEndless(QQuickItem* item) {
@@ -318,13 +300,8 @@ QString Shot::render(Picture* picture) {
   QImage image = grabWhole();
   if (image.isNull()) return QStringLiteral("nothing was drawn");
   picture->items = itemsOf(*window_, {});
-  QList<QRectF> moving;
-  wallClockParts(window_->contentItem(), moving);
   drawSheets(image, picture->items);
   picture->image = image;
-  picture->steady = image;
-  QPainter blank(&picture->steady);
-  for (const QRectF& part : std::as_const(moving)) blank.fillRect(part.toAlignedRect(), Qt::magenta);
   return {};
 }
 

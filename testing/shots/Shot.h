@@ -24,9 +24,6 @@ void installShotClock();
 
 struct Picture {
   QImage image;
-  // The image with the indicators of the Qt Quick style blanked out: those spin on the wall clock
-  // and never stand at the same angle twice. Two runs compare these.
-  QImage steady;
   // The screen's content without its colours: one line for each item drawn (its type, place and
   // size, and its text), the sheets over it last. Light and dark give the same lines.
   QString items;

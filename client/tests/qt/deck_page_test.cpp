@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <utility>
 
 using namespace tessalo;
 using namespace tessalo::test;
@@ -23,6 +26,22 @@ class Voices final : public SpeechVoices {
   QList<VoiceInfo> voices() const override {
     return {VoiceInfo::known(u"es-ES"_s, u"a"_s), VoiceInfo::known(u"es-MX"_s, u"b"_s), VoiceInfo::known(u"en-US"_s, u"c"_s)};
   }
+};
+
+// Lists its voices only when told to, as a speech service does in its own time.
+class LateVoices final : public SpeechVoices {
+ public:
+  QList<VoiceInfo> voices() const override { return listed_ ? Voices().voices() : QList<VoiceInfo>{}; }
+  bool known() const override { return listed_; }
+  void whenKnown(const QObject*, std::function<void()> then) const override { waiting_.append(std::move(then)); }
+  void list() {
+    listed_ = true;
+    for (const auto& then : std::exchange(waiting_, {})) then();
+  }
+
+ private:
+  bool listed_ = false;
+  mutable QList<std::function<void()>> waiting_;
 };
 
 Server::Card card(const QString& type, qint64 ordinal) {
@@ -292,6 +311,30 @@ class DeckPageTest : public QObject {
     editor.setLanguage(QString());
     QVERIFY(editor.save());
     QCOMPARE(store->deck(deck->id)->language, std::nullopt);
+  }
+
+  // Until the voices are listed the picker offers "None" and the deck's own language, selected;
+  // then the language sits in its group, still selected, and saving keeps it.
+  void editorTakesVoicesListedLate() {
+    DeckStoreHarness harness;
+    auto store = harness.localStore();
+    const auto deck = store->addDeck(u"Verbos"_s, u"es-MX"_s);
+    LateVoices late;
+    SpeechVoices::replaceSystem(&late);
+    const auto restore = qScopeGuard([] { SpeechVoices::replaceSystem(nullptr); });
+    DeckEditorModel editor;
+    editor.setStore(store.get());
+    editor.setDeckId(deck->id);
+    QCOMPARE(editor.entries().size(), 2);
+    QCOMPARE(editor.entries()[1].toMap().value(u"name"_s).toString(), u"Spanish (Mexico)"_s);
+    QCOMPARE(editor.languageIndex(), 1);
+    QSignalSpy changed(&editor, &DeckEditorModel::changed);
+    late.list();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(editor.entries().size(), 6);
+    QCOMPARE(editor.languageIndex(), 4);
+    QVERIFY(editor.save());
+    QCOMPARE(store->deck(deck->id)->language, std::optional<QString>(u"es-MX"_s));
   }
 
   void editorReadsTheStoresDeckElseTheGivenOne() {
