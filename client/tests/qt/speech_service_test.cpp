@@ -3,6 +3,7 @@
 // place where it can, the main thread keeps running, reading aloud settles with the failure in the
 // log, and the deck editor's form is there at once, offering what it offers without voices.
 #include "decks/DeckEditorModel.h"
+#include "QtTestPrograms.h"
 #include "speech/CardSpeaker.h"
 #include "speech/SpeechOutput.h"
 
@@ -111,5 +112,5 @@ class SpeechServiceTest : public QObject {
   int listener_ = -1;
 };
 
-QTEST_GUILESS_MAIN(SpeechServiceTest)
+TESSALO_QT_TEST_GUILESS("speech_service", SpeechServiceTest)
 #include "speech_service_test.moc"
