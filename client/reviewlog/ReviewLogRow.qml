@@ -3,10 +3,12 @@ import QtQuick.Layouts
 import Tessalo
 
 // One answer of the review log. A day's rows read as one card: the outline draws the top edge
-// only on the day's first row and the bottom edge only on its last, with hairlines between.
+// only on the day's first row and the bottom edge only on its last, with hairlines between. The
+// row the keyboard is on is ringed.
 Item {
     id: row
 
+    required property int index
     required property string question
     required property bool deleted
     required property string pill
@@ -41,6 +43,17 @@ Item {
         width: row.column - 32
         height: 1
         color: Theme.hairSoft
+    }
+
+    // The ring sits just inside the row: the rows touch, and the list clips at its edges.
+    Rectangle {
+        x: row.columnX + 3
+        y: 3
+        width: row.column - 6
+        height: row.height - 6
+        radius: 7
+        color: "transparent"
+        FocusRing { target: parent; shown: row.activeFocus }
     }
 
     RowLayout {

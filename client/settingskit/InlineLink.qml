@@ -2,21 +2,29 @@ import QtQuick
 import QtQuick.Templates as T
 import Tessalo
 
-// One word of a link inside a sentence: underlined, opening its address through SettingsLinks.
+// One word of a link inside a sentence: underlined, opening its address through SettingsLinks. The
+// link's first word is its Tab stop; while it has the focus, every word of the link is ringed.
 T.AbstractButton {
     id: link
 
     property url url
     property real size: 12.5
+    // The first word of its link.
+    property bool lead: true
+    // Its link has the keyboard focus.
+    property bool ringed: visualFocus
+    readonly property real radius: 2
 
     padding: 0
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
-    focusPolicy: Qt.NoFocus
+    focusPolicy: lead ? Qt.TabFocus : Qt.NoFocus
     Accessible.role: Accessible.Link
     Accessible.name: text
 
     onClicked: SettingsLinks.open(url)
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
@@ -34,5 +42,10 @@ T.AbstractButton {
             height: 1
             color: CardBox.outline
         }
+    }
+
+    FocusRing {
+        target: link
+        shown: link.ringed
     }
 }
