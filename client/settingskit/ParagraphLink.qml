@@ -9,6 +9,7 @@ Item {
     // From SettingsKit.linkPlaces: where the link is drawn, its address and its label.
     required property var place
 
+    objectName: "link." + place.label
     x: place.x
     y: place.y
     width: place.width
