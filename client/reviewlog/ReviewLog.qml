@@ -110,10 +110,15 @@ Rectangle {
         }
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         onCurrentIndexChanged: revealCurrent()
-        // A row grows when its interval arrives: the one the keyboard is on stays in full view.
+        // Rows grow when their intervals arrive: the one the keyboard is on stays in full view,
+        // whether it grows or rows above it do.
         Connections {
             target: list.currentItem
-            function onHeightChanged() { if (list.currentItem.activeFocus) list.revealCurrent() }
+            function onHeightChanged() { list.keepCurrentInView() }
+            function onYChanged() { list.keepCurrentInView() }
+        }
+        function keepCurrentInView() {
+            if (currentItem && currentItem.activeFocus) Qt.callLater(revealCurrent)
         }
 
         // The current row in full view, clear of the day's heading pinned over the top.

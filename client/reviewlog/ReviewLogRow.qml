@@ -76,9 +76,19 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
+                TextMetrics {
+                    id: questionWidth
+                    font: question.font
+                    text: row.question
+                }
                 Text {
                     id: question
-                    Layout.maximumWidth: parent.width - (pill.visible ? pill.width + 8 : 0)
+                    objectName: "question"
+                    // As wide as its words on one line, narrower when the row has less room, and
+                    // then it wraps; measured apart from the text itself, whose own width follows
+                    // the wrapping.
+                    Layout.preferredWidth: Math.ceil(questionWidth.advanceWidth)
+                    Layout.maximumWidth: Math.ceil(questionWidth.advanceWidth)
                     Layout.alignment: Qt.AlignTop
                     text: row.question
                     textFormat: Text.PlainText

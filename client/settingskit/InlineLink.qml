@@ -13,7 +13,6 @@ T.AbstractButton {
     property bool lead: true
     // Its link has the keyboard focus.
     property bool ringed: visualFocus
-    readonly property real radius: 2
 
     padding: 0
     implicitWidth: label.implicitWidth
@@ -44,8 +43,16 @@ T.AbstractButton {
         }
     }
 
-    FocusRing {
-        target: link
-        shown: link.ringed
+    // Drawn a little inside the word: the words beside it are only a space away.
+    Item {
+        id: ringShape
+        readonly property real radius: 2
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        anchors.rightMargin: 1
+        FocusRing {
+            target: ringShape
+            shown: link.ringed
+        }
     }
 }

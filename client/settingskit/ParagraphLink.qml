@@ -31,12 +31,13 @@ Item {
     Repeater {
         model: link.place.rects
 
+        // Drawn a little inside the words' span: the words beside it are only a space away.
         Item {
             required property var modelData
             readonly property real radius: 2
-            x: modelData.x
+            x: modelData.x + 1
             y: modelData.y
-            width: modelData.width
+            width: modelData.width - 2
             height: modelData.height
 
             FocusRing {

@@ -107,6 +107,18 @@ class ReviewLogTest : public QObject {
     return log;
   }
 
+  // The deck list in a window of the main window's size, over the current store.
+  static std::unique_ptr<QObject> deckListWindow(QQmlEngine& engine) {
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tessalo\nWindow { width: 860; height: 640; visible: true\n"
+                      "    DeckListView { anchors.fill: parent } }\n",
+                      QUrl::fromLocalFile(u"scene.qml"_s));
+    std::unique_ptr<QObject> window(component.create());
+    if (!window) qWarning().noquote() << component.errorString();
+    return window;
+  }
+
   static QVariant value(ReviewLogModel& log, int row, ReviewLogRows::Role role) {
     return log.rows()->data(log.rows()->index(row), role);
   }
@@ -273,13 +285,8 @@ class ReviewLogTest : public QObject {
   void menuRequestOpensTheCollectionLog() {
     CurrentStore::use(store.get());
     QQmlEngine engine;
-    engine.addImportPath(u"qrc:/"_s);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tessalo\nWindow { width: 860; height: 640; visible: true\n"
-                      "    DeckListView { anchors.fill: parent } }\n",
-                      QUrl::fromLocalFile(u"scene.qml"_s));
-    std::unique_ptr<QObject> window(component.create());
-    QVERIFY2(window, qPrintable(component.errorString()));
+    std::unique_ptr<QObject> window = deckListWindow(engine);
+    QVERIFY(window);
     QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
     AppRequests::shared().post(QLatin1String(AppRequests::reviewLogName));
     QTRY_COMPARE(stack->property("depth").toInt(), 2);
@@ -288,6 +295,32 @@ class ReviewLogTest : public QObject {
     QCOMPARE(page->property("scope").toString(), u"collection"_s);
     QVERIFY(!AppRequests::shared().reviewLog());
     window.reset();
+    CurrentStore::use(nullptr);
+  }
+
+  // The rows built as the page is pushed, before it has its width, show their whole questions.
+  void rowsShowTheirQuestionsWhenThePageOpens() {
+    CurrentStore::use(store.get());
+    QQmlEngine engine;
+    std::unique_ptr<QObject> made = deckListWindow(engine);
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    QVERIFY(window);
+    QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
+    AppRequests::shared().post(QLatin1String(AppRequests::reviewLogName));
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QQuickItem* first = nullptr;
+    QTRY_VERIFY((first = itemNamed(window->contentItem(), u"walk.logRow.0"_s)) != nullptr);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTest::qWait(200);
+    for (int row = 0; row < 3; ++row) {
+      QQuickItem* question = itemNamed(itemNamed(window->contentItem(), u"walk.logRow.%1"_s.arg(row)), u"question"_s);
+      QVERIFY(question);
+      const QString text = question->property("text").toString();
+      QVERIFY2(!text.isEmpty(), qPrintable(QString::number(row)));
+      QVERIFY2(question->property("lineCount").toInt() == 1 && !question->property("truncated").toBool(),
+               qPrintable(text));
+    }
+    made.reset();
     CurrentStore::use(nullptr);
   }
 
@@ -300,14 +333,9 @@ class ReviewLogTest : public QObject {
     openCollection(true, 40);
     CurrentStore::use(store.get());
     QQmlEngine engine;
-    engine.addImportPath(u"qrc:/"_s);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tessalo\nWindow { width: 860; height: 640; visible: true\n"
-                      "    DeckListView { anchors.fill: parent } }\n",
-                      QUrl::fromLocalFile(u"scene.qml"_s));
-    std::unique_ptr<QObject> made(component.create());
+    std::unique_ptr<QObject> made = deckListWindow(engine);
     auto* window = qobject_cast<QQuickWindow*>(made.get());
-    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(window);
     window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
