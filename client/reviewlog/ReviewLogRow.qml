@@ -78,6 +78,8 @@ Item {
                 spacing: 8
                 TextMetrics {
                     id: questionWidth
+                    // An italic last letter reaches past its advance, and the line must hold it.
+                    readonly property real oneLine: Math.ceil(Math.max(advanceWidth, boundingRect.x + boundingRect.width)) + 1
                     font: question.font
                     text: row.question
                 }
@@ -87,8 +89,8 @@ Item {
                     // As wide as its words on one line, narrower when the row has less room, and
                     // then it wraps; measured apart from the text itself, whose own width follows
                     // the wrapping.
-                    Layout.preferredWidth: Math.ceil(questionWidth.advanceWidth)
-                    Layout.maximumWidth: Math.ceil(questionWidth.advanceWidth)
+                    Layout.preferredWidth: questionWidth.oneLine
+                    Layout.maximumWidth: questionWidth.oneLine
                     Layout.alignment: Qt.AlignTop
                     text: row.question
                     textFormat: Text.PlainText

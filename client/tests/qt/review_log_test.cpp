@@ -312,7 +312,9 @@ class ReviewLogTest : public QObject {
     QTRY_VERIFY((first = itemNamed(window->contentItem(), u"walk.logRow.0"_s)) != nullptr);
     QTRY_VERIFY(!stack->property("busy").toBool());
     QTest::qWait(200);
-    for (int row = 0; row < 3; ++row) {
+    // Each kind of question: a picture card, a cloze card with its pill, a basic card, a card
+    // since deleted (in italics) and another basic card.
+    for (int row = 0; row < 5; ++row) {
       QQuickItem* question = itemNamed(itemNamed(window->contentItem(), u"walk.logRow.%1"_s.arg(row)), u"question"_s);
       QVERIFY(question);
       const QString text = question->property("text").toString();
