@@ -62,6 +62,12 @@ StackView {
         enabled: stack.depth > 1
         onActivated: stack.back()
     }
+    // Escape closes the innermost thing: a pushed page, when no menu or window is open above it.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: stack.depth > 1
+        onActivated: stack.back()
+    }
 
     MouseArea {
         anchors.fill: parent
@@ -91,10 +97,14 @@ StackView {
             property string scope
             property string deckId
             header: PageBar { onBack: stack.back() }
+            StackView.onActivated: focusStart()
+            function focusStart() { logView.focusStart() }
             ReviewLogView {
+                id: logView
                 anchors.fill: parent
                 scope: log.scope
                 deckId: log.deckId
+                bar: log.header
             }
         }
     }

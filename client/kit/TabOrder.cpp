@@ -154,6 +154,11 @@ bool TabOrder::move(bool forward) {
 }
 
 void TabOrder::enter(QQuickItem* entry, bool forward) {
+  if (entry && !isList(entry) && !entry->activeFocusOnTab()) {
+    QList<QQuickItem*> controls;
+    collect(entry, controls);
+    entry = controls.isEmpty() ? nullptr : forward ? controls.first() : controls.last();
+  }
   if (!entry) return;
   const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
   QQuickItem* target = entry;

@@ -38,7 +38,8 @@ class TabOrder : public QQuickItem {
   Q_INVOKABLE QList<QQuickItem*> entries() const;
   // Moves the focus one entry on (or back) from where it is; false when the focus is on none.
   Q_INVOKABLE bool move(bool forward);
-  // Gives the focus to one entry as Tab would, so that its ring shows.
+  // Gives the focus to one entry as Tab would, so that its ring shows; a group gives it to its
+  // first control (its last, going back).
   Q_INVOKABLE void enter(QQuickItem* entry, bool forward = true);
 
  signals:

@@ -31,6 +31,8 @@ class ReviewLogModel : public QObject {
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY scopeChanged)
   Q_PROPERTY(QString nothingText READ nothingText NOTIFY filterChanged)
   Q_PROPERTY(tessalo::ReviewLogRows* rows READ rows CONSTANT)
+  // How many times the answers have been read: none until the page first shows what it holds.
+  Q_PROPERTY(int reloads READ reloads NOTIFY changed)
 
  public:
   explicit ReviewLogModel(QObject* parent = nullptr);
@@ -53,13 +55,13 @@ class ReviewLogModel : public QObject {
   QString emptyText() const;
   QString nothingText() const;
   ReviewLogRows* rows() { return &rows_; }
+  int reloads() const { return reloads_; }
 
   // The state behind the page, for tests and benchmarks.
   const QList<Server::Review>& scoped() const { return *scoped_; }
   const QList<ReviewLogText::DaySpan>& days() const { return days_; }
   const QSet<QString>& own() const { return own_; }
   const QSet<QString>& devices() const { return devices_; }
-  int reloads() const { return reloads_; }
   // The zone days are cut in: the system's unless a test sets another.
   void setZone(const QTimeZone& zone) { zone_ = zone; }
 

@@ -3,10 +3,12 @@ import QtQuick.Layouts
 import Tessalo
 
 // One answer of the review log. A day's rows read as one card: the outline draws the top edge
-// only on the day's first row and the bottom edge only on its last, with hairlines between.
+// only on the day's first row and the bottom edge only on its last, with hairlines between. The
+// row the keyboard is on is ringed.
 Item {
     id: row
 
+    required property int index
     required property string question
     required property bool deleted
     required property string pill
@@ -43,6 +45,17 @@ Item {
         color: Theme.hairSoft
     }
 
+    // The ring sits just inside the row: the rows touch, and the list clips at its edges.
+    Rectangle {
+        x: row.columnX + 3
+        y: 3
+        width: row.column - 6
+        height: row.height - 6
+        radius: 7
+        color: "transparent"
+        FocusRing { target: parent; shown: row.activeFocus }
+    }
+
     RowLayout {
         id: content
         x: row.columnX + 16
@@ -63,9 +76,21 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
+                TextMetrics {
+                    id: questionWidth
+                    // An italic last letter reaches past its advance, and the line must hold it.
+                    readonly property real oneLine: Math.ceil(Math.max(advanceWidth, boundingRect.x + boundingRect.width)) + 1
+                    font: question.font
+                    text: row.question
+                }
                 Text {
                     id: question
-                    Layout.maximumWidth: parent.width - (pill.visible ? pill.width + 8 : 0)
+                    objectName: "question"
+                    // As wide as its words on one line, narrower when the row has less room, and
+                    // then it wraps; measured apart from the text itself, whose own width follows
+                    // the wrapping.
+                    Layout.preferredWidth: questionWidth.oneLine
+                    Layout.maximumWidth: questionWidth.oneLine
                     Layout.alignment: Qt.AlignTop
                     text: row.question
                     textFormat: Text.PlainText

@@ -65,11 +65,18 @@ Rectangle {
                     implicitHeight: 32
                     leftPadding: 10
                     rightPadding: 10
-                    focusPolicy: selected ? Qt.TabFocus : Qt.NoFocus
                     text: modelData.title
                     checkable: false
-                    onSelectedChanged: if (selected) rail.selectedRow = row
-                    Component.onCompleted: if (selected) rail.selectedRow = row
+                    // Set, not bound, and set again once the focus has moved: a row that had the
+                    // focus would otherwise stay a Tab stop after the selection left it.
+                    function follow() {
+                        focusPolicy = selected ? Qt.TabFocus : Qt.NoFocus
+                        activeFocusOnTab = selected
+                        if (selected) rail.selectedRow = row
+                    }
+                    onSelectedChanged: follow()
+                    onActiveFocusChanged: Qt.callLater(follow)
+                    Component.onCompleted: follow()
                     Keys.onUpPressed: rail.step(index, -1)
                     Keys.onDownPressed: rail.step(index, 1)
                     Accessible.role: Accessible.Button

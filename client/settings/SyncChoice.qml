@@ -12,6 +12,8 @@ T.AbstractButton {
     property string line
     property bool chosen
     property url target
+    // The ring follows the tile's corners.
+    readonly property real radius: 10
 
     padding: 14
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -30,7 +32,7 @@ T.AbstractButton {
     T.ToolTip.text: "Open Account"
 
     background: Rectangle {
-        radius: 10
+        radius: tile.radius
         color: Theme.card
         border.width: tile.chosen ? 2 : 1
         border.color: tile.chosen ? Theme.moss : Theme.hair

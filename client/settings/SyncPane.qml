@@ -55,6 +55,7 @@ SettingsPage {
         }
 
         Detail {
+            objectName: "walk.sync.choice"
             Layout.fillWidth: true
             Layout.leftMargin: 4
             Layout.rightMargin: 4

@@ -2,7 +2,7 @@ import QtQuick
 import Tessalo
 
 // A paragraph of secondary text, at most 470 wide. Markup text draws key marks as key caps and
-// inline links as links; text from outside (`markup: false`) is always plain.
+// inline links as links, each a Tab stop; text from outside (`markup: false`) is always plain.
 Item {
     id: detail
 
@@ -11,6 +11,12 @@ Item {
     property color color: Theme.muted
     property bool markup: true
     readonly property string form: SettingsKit.form(text, markup)
+    // Where the paragraph draws its links, read again whenever it is laid out anew.
+    readonly property var linkPlaces: {
+        if (form !== "linked") return []
+        paragraph.text; paragraph.width; paragraph.lineCount; paragraph.contentWidth; paragraph.contentHeight
+        return SettingsKit.linkPlaces(paragraph, text)
+    }
 
     implicitWidth: Math.min(470, form === "keys" ? sentence.implicitWidth : paragraph.implicitWidth)
     implicitHeight: form === "keys" ? sentence.height : paragraph.height
@@ -41,6 +47,14 @@ Item {
         HoverHandler {
             enabled: detail.form === "linked"
             cursorShape: paragraph.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+
+    Repeater {
+        model: detail.linkPlaces
+        ParagraphLink {
+            required property var modelData
+            place: modelData
         }
     }
 }

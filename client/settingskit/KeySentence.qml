@@ -10,6 +10,8 @@ WordFlow {
     property real size: 12.5
     property color color: Theme.muted
     readonly property var units: SettingsKit.units(text)
+    // The number of the link whose first word has the keyboard focus; -1 for none.
+    property int focusedLink: -1
 
     spacing: size * 0.25
     lineSpacing: 4
@@ -84,9 +86,16 @@ WordFlow {
     Component {
         id: linkPiece
         InlineLink {
+            readonly property int number: parent.piece.link
             text: parent.piece.text
             url: parent.piece.url
             size: sentence.size
+            lead: parent.piece.lead
+            ringed: sentence.focusedLink === number
+            onVisualFocusChanged: {
+                if (visualFocus) sentence.focusedLink = number
+                else if (sentence.focusedLink === number) sentence.focusedLink = -1
+            }
         }
     }
 }

@@ -20,6 +20,8 @@ T.AbstractButton {
     Accessible.name: text
 
     onClicked: SettingsLinks.open(url)
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     T.ToolTip.visible: hover.hovered

@@ -15,6 +15,7 @@
 
 class QJSEngine;
 class QQmlEngine;
+class QQuickItem;
 
 namespace tessalo {
 
@@ -33,13 +34,18 @@ class SettingsKit : public QObject {
   // True when the address's scheme, in any case, is http or https.
   static bool isOutbound(const QUrl& url);
 
-  // Units as lists of pieces, each {kind: "words"|"keys"|"link", text, keys, spoken, url}; keys
-  // are labelled as this platform names them.
+  // Units as lists of pieces, each {kind: "words"|"keys"|"link", text, keys, spoken, url, link,
+  // lead}; keys are labelled as this platform names them. The words of one link share `link`, its
+  // number in the sentence (-1 for no link), and its first word is the `lead`.
   Q_INVOKABLE QVariantList units(const QString& text) const;
   Q_INVOKABLE QString form(const QString& text, bool markup) const { return detailForm(text, markup); }
   Q_INVOKABLE QString glued(const QString& text) const;
   // Styled text with <a href> runs, or the empty text when there is no valid link.
   Q_INVOKABLE QString linked(const QString& text) const;
+  // Where a drawn paragraph (a Text of `linked` styled text) shows each link of `markup`, in
+  // reading order: {url, label, x, y, width, height, rects}, the box around the link and, inside
+  // it, one {x, y, width, height} for each line the link is drawn on. Read off the Text's layout.
+  Q_INVOKABLE QVariantList linkPlaces(QQuickItem* paragraph, const QString& markup) const;
   Q_INVOKABLE bool outbound(const QUrl& url) const { return isOutbound(url); }
   // {text, write: bool, value}: the field's text after a commit and the value to store.
   Q_INVOKABLE QVariantMap commitNumber(const QString& text, qint64 value, qint64 low, qint64 high) const;

@@ -13,6 +13,12 @@ const QRegularExpression& markup() {
   return expression;
 }
 
+const QRegularExpression& inlineLink() {
+  static const QRegularExpression expression(QStringLiteral(R"(\[([^\]]+)\]\(([^)\s]+)\))"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+  return expression;
+}
+
 class UnitBuilder {
  public:
   // Plain text: a space ends the unit; the first word joins whatever the unit holds.
@@ -98,13 +104,22 @@ QString lastCheckLine(const std::optional<QDateTime>& date, const QDateTime& now
 
 QString keyLabel(const QString& key) { return key == QStringLiteral("⌘") ? QStringLiteral("Ctrl") : key; }
 
+QList<Link> links(const QString& text) {
+  QList<Link> found;
+  QRegularExpressionMatchIterator matches = inlineLink().globalMatch(text);
+  while (matches.hasNext()) {
+    const QRegularExpressionMatch match = matches.next();
+    const QUrl url(match.captured(2), QUrl::StrictMode);
+    if (url.isValid()) found.append({match.captured(1), url});
+  }
+  return found;
+}
+
 std::optional<QString> linked(const QString& text) {
-  static const QRegularExpression link(QStringLiteral(R"(\[([^\]]+)\]\(([^)\s]+)\))"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
   QString styled;
   bool anyLink = false;
   qsizetype rest = 0;
-  QRegularExpressionMatchIterator matches = link.globalMatch(text);
+  QRegularExpressionMatchIterator matches = inlineLink().globalMatch(text);
   while (matches.hasNext()) {
     const QRegularExpressionMatch match = matches.next();
     const QUrl url(match.captured(2), QUrl::StrictMode);

@@ -43,6 +43,15 @@ QString lastCheckLine(const std::optional<QDateTime>& date, const QDateTime& now
 // A key as this platform names it: "⌘" reads "Ctrl"; every other key as written.
 QString keyLabel(const QString& key);
 
+// One inline link of a text: its label as written and its address.
+struct Link {
+  QString label;
+  QUrl url;
+  bool operator==(const Link&) const = default;
+};
+// The text's inline links with a valid address, in the order they are written.
+QList<Link> links(const QString& text);
+
 // Inline links ("[label](address)") as styled text: everything escaped, each link an <a href>
 // run. Absent when the text holds no link with a valid address; the caller shows it plain.
 std::optional<QString> linked(const QString& text);

@@ -1,7 +1,8 @@
 # Settings by keyboard alone, on a collection kept on this computer, with no click: Ctrl+, starts
 # on the rail at General; Tab and Shift+Tab go down the rail, the masthead, the pane and the footer
-# in reading order, each stop showing its focus ring; Up and Down choose panes; Escape comes back
-# to the decks, on the first one. A screenshot of every step lands in
+# in reading order, each stop showing its focus ring; Up and Down choose panes; on Sync, Tab reaches
+# the link inside a sentence, and Return follows it; Escape comes back to the decks, on the first
+# one. A screenshot of every step lands in
 # build/walks/keyboard-settings-*.png.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
@@ -37,6 +38,18 @@ for pane in account sync scheduling general; do
   tab_through Tessalo main Up "walk.rail.$pane"
   walk_wait "item('walk.settingsPane')['text'] == '$pane'"
 done
+
+# Sync: the two tiles, then the link inside the sentence under them; Return on it shows its pane,
+# and the keyboard goes to that pane's row.
+tab_through Tessalo main Down walk.rail.scheduling walk.rail.sync
+walk_wait "item('walk.settingsPane')['text'] == 'sync'"
+sync=(walk.rail.accountLine walk.settingsDone walk.sync.account walk.sync.off walk.sync.choice/link.Account
+  walk.help walk.rail.sync)
+tab_through Tessalo main Tab "${sync[@]}"
+tab_through Tessalo main shift+Tab walk.help walk.sync.choice/link.Account
+walk_keys Tessalo Return
+walk_wait "item('walk.settingsPane')['text'] == 'account'"
+at_focus main walk.rail.account
 
 # Escape comes back to the decks, on the first deck.
 walk_keys Tessalo Escape

@@ -1,6 +1,6 @@
 // The review log's page model over a real store: what reloads it, which answers each scope
 // keeps, the device words, the filter, the row texts and the intervals that arrive after a row's
-// first data; and the row outline's path.
+// first data; the row outline's path; and the page read by keyboard in the deck list's stack.
 #include "DeckStoreHarness.h"
 #include "foundation/JsonCoding.h"
 #include "kit/StoreType.h"
@@ -11,6 +11,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +31,15 @@ const QString otherDevice = u"bbbbbbbb-0000-4000-8000-000000000002"_s;
 QString cardId(int n) { return u"1b6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d4e%1"_s.arg(n, 2, 10, QLatin1Char('0')); }
 QString answerId(int n) { return u"2c6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d4e%1"_s.arg(n, 2, 10, QLatin1Char('0')); }
 constexpr qint64 dayMs = 86'400'000;
+
+// The item of that name among the items shown under `item`, pages of a stack included.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = itemNamed(child, name)) return found;
+  }
+  return nullptr;
+}
 
 Server::Card card(int n, const QString& deck, const QString& type) {
   Server::Card made;
@@ -50,8 +61,9 @@ class ReviewLogTest : public QObject {
 
   // Verbs: a basic card (1), a cloze card of ordinal 2 (2), a picture card (3); Nouns: one card
   // (4). Answers: card 1 Good on this device (its id in upper case), card 2 rated 0, card 3 Easy,
-  // a deleted card Again, card 4 Hard on another device.
-  void openCollection(bool twoDevices = true) {
+  // a deleted card Again, card 4 Hard on another device; and `more` Good answers to card 1, an hour
+  // apart before those.
+  void openCollection(bool twoDevices = true, int more = 0) {
     LocalCollection collection;
     collection.deviceID = device;
     collection.decks = {Server::Deck{verbs, u"Verbs"_s, {}, {}, {}, {}, {}},
@@ -75,6 +87,10 @@ class ReviewLogTest : public QObject {
         Server::Review{answerId(4), cardId(9), at - dayMs, 1, 4000, device},
         Server::Review{answerId(5), cardId(4), at - dayMs, 2, 4000, twoDevices ? otherDevice : device},
     };
+    for (int n = 0; n < more; ++n) {
+      collection.reviews.append(Server::Review{u"3c6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d%1"_s.arg(n, 4, 10, QLatin1Char('0')),
+                                               cardId(1), at - dayMs - (n + 1) * 3'600'000, 3, 4000, device});
+    }
     harness->write(u"collection.json"_s, json::encode(collection));
     store = harness->localStore();
     QVERIFY(store->phase() == Store::Phase::ready);
@@ -89,6 +105,18 @@ class ReviewLogTest : public QObject {
     return log;
   }
 
+  // The deck list in a window of the main window's size, over the current store.
+  static std::unique_ptr<QObject> deckListWindow(QQmlEngine& engine) {
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tessalo\nWindow { width: 860; height: 640; visible: true\n"
+                      "    DeckListView { anchors.fill: parent } }\n",
+                      QUrl::fromLocalFile(u"scene.qml"_s));
+    std::unique_ptr<QObject> window(component.create());
+    if (!window) qWarning().noquote() << component.errorString();
+    return window;
+  }
+
   static QVariant value(ReviewLogModel& log, int row, ReviewLogRows::Role role) {
     return log.rows()->data(log.rows()->index(row), role);
   }
@@ -101,6 +129,7 @@ class ReviewLogTest : public QObject {
   }
 
  private slots:
+  void initTestCase() { QQuickStyle::setStyle(u"Basic"_s); }
   void init() {
     harness = std::make_unique<DeckStoreHarness>();
     now = harness->clockMs;
@@ -252,16 +281,10 @@ class ReviewLogTest : public QObject {
 
   // The menu command's request reaches the deck list, which pushes the whole collection's log.
   void menuRequestOpensTheCollectionLog() {
-    QQuickStyle::setStyle(u"Basic"_s);
     CurrentStore::use(store.get());
     QQmlEngine engine;
-    engine.addImportPath(u"qrc:/"_s);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tessalo\nWindow { width: 860; height: 640; visible: true\n"
-                      "    DeckListView { anchors.fill: parent } }\n",
-                      QUrl::fromLocalFile(u"scene.qml"_s));
-    std::unique_ptr<QObject> window(component.create());
-    QVERIFY2(window, qPrintable(component.errorString()));
+    std::unique_ptr<QObject> window = deckListWindow(engine);
+    QVERIFY(window);
     QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
     AppRequests::shared().post(QLatin1String(AppRequests::reviewLogName));
     QTRY_COMPARE(stack->property("depth").toInt(), 2);
@@ -270,6 +293,119 @@ class ReviewLogTest : public QObject {
     QCOMPARE(page->property("scope").toString(), u"collection"_s);
     QVERIFY(!AppRequests::shared().reviewLog());
     window.reset();
+    CurrentStore::use(nullptr);
+  }
+
+  // The rows built as the page is pushed, before it has its width, show their whole questions.
+  void rowsShowTheirQuestionsWhenThePageOpens() {
+    CurrentStore::use(store.get());
+    QQmlEngine engine;
+    std::unique_ptr<QObject> made = deckListWindow(engine);
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    QVERIFY(window);
+    QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
+    AppRequests::shared().post(QLatin1String(AppRequests::reviewLogName));
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QQuickItem* first = nullptr;
+    QTRY_VERIFY((first = itemNamed(window->contentItem(), u"walk.logRow.0"_s)) != nullptr);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTest::qWait(200);
+    // Each kind of question: a picture card, a cloze card with its pill, a basic card, a card
+    // since deleted (in italics) and another basic card.
+    for (int row = 0; row < 5; ++row) {
+      QQuickItem* question = itemNamed(itemNamed(window->contentItem(), u"walk.logRow.%1"_s.arg(row)), u"question"_s);
+      QVERIFY(question);
+      const QString text = question->property("text").toString();
+      QVERIFY2(!text.isEmpty(), qPrintable(QString::number(row)));
+      QVERIFY2(question->property("lineCount").toInt() == 1 && !question->property("truncated").toBool(),
+               qPrintable(text));
+    }
+    made.reset();
+    CurrentStore::use(nullptr);
+  }
+
+  // The log by keyboard: it opens on the newest answer; Tab goes round the bar, the filters and
+  // the rows; Down and Up bring each answer into view clear of the day's heading pinned over the
+  // list; a filter picked by keyboard keeps the keyboard; Return on an answer does nothing;
+  // Escape goes back.
+  void keyboardReadsTheLogAnswerByAnswer() {
+    store.reset();
+    openCollection(true, 40);
+    CurrentStore::use(store.get());
+    QQmlEngine engine;
+    std::unique_ptr<QObject> made = deckListWindow(engine);
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    QVERIFY(window);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QObject* stack = window->findChild<QObject*>(u"deckStack"_s);
+    const auto focusName = [window] {
+      return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+    };
+    const auto press = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(window, key, modifiers);
+    };
+
+    AppRequests::shared().post(QLatin1String(AppRequests::reviewLogName));
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QTRY_COMPARE(focusName(), u"walk.logRow.0"_s);
+
+    const QStringList round = {u"walk.back"_s,         u"walk.filter.All"_s,  u"walk.filter.Again"_s,
+                               u"walk.filter.Hard"_s,  u"walk.filter.Good"_s, u"walk.filter.Easy"_s,
+                               u"walk.logRow.0"_s};
+    for (const QString& name : round) {
+      press(Qt::Key_Tab);
+      QCOMPARE(focusName(), name);
+    }
+    for (qsizetype i = round.size() - 2; i >= 0; --i) {
+      press(Qt::Key_Tab, Qt::ShiftModifier);
+      QCOMPARE(focusName(), round[i]);
+    }
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focusName(), u"walk.logRow.0"_s);
+
+    // Each answer in full view, once its interval has come, and the topmost thing at its top edge:
+    // no heading over it.
+    QQuickItem* list = itemNamed(window->contentItem(), u"walk.logRows"_s);
+    QVERIFY(list);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    const auto inView = [list, content, window] {
+      QQuickItem* row = window->activeFocusItem();
+      const qreal top = list->property("contentY").toReal();
+      if (row->y() < top || row->y() + row->height() > top + list->height()) return false;
+      return content->childAt(row->x() + row->width() / 2, row->y() + 2) == row;
+    };
+    for (int row = 1; row <= 25; ++row) {
+      press(Qt::Key_Down);
+      QCOMPARE(focusName(), u"walk.logRow.%1"_s.arg(row));
+      QTRY_VERIFY2(inView(), qPrintable(focusName()));
+    }
+    QVERIFY(list->property("contentY").toReal() > list->property("originY").toReal() + list->height());
+    for (int row = 24; row >= 5; --row) {
+      press(Qt::Key_Up);
+      QCOMPARE(focusName(), u"walk.logRow.%1"_s.arg(row));
+      QTRY_VERIFY2(inView(), qPrintable(focusName()));
+    }
+
+    press(Qt::Key_Return);
+    QCOMPARE(focusName(), u"walk.logRow.5"_s);
+    QCOMPARE(stack->property("depth").toInt(), 2);
+
+    // Picking a filter leaves the keyboard on it; the new rows are entered at their first.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focusName(), u"walk.filter.Easy"_s);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focusName(), u"walk.filter.Good"_s);
+    press(Qt::Key_Space);
+    QTRY_COMPARE(list->property("count").toInt(), 41);
+    QCOMPARE(focusName(), u"walk.filter.Good"_s);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"walk.logRow.0"_s);
+
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    made.reset();
     CurrentStore::use(nullptr);
   }
 

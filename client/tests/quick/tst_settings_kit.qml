@@ -4,7 +4,8 @@ import QtTest
 import Tessalo
 
 // The settings controls as a user meets them: the switch and its keys, the segmented control's
-// dividers, the number field's commits, the three renderings of a detail, the page's geometry.
+// dividers, the number field's commits, the three renderings of a detail and the links inside
+// them by keyboard, the page's geometry.
 Item {
     id: root
     width: 1000
@@ -90,6 +91,30 @@ Item {
             Column {
                 LinkButton { id: link; text: "Support"; url: "https://tessalo.example/support" }
                 KeySentence { id: detail; width: 600; size: 13; text: "Signing out on [Your Account](tessalo://settings/account) ends it." }
+            }
+        }
+    }
+
+    // Links between two link buttons: a paragraph's (the first long enough to wrap) or a sentence's
+    // with key caps (its link two words).
+    Component {
+        id: tabbedLinksComponent
+        Item {
+            id: owner
+            width: 600
+            height: 300
+            property string text
+            property var seen: []
+            property alias before: before
+            property alias detail: detail
+            property alias after: after
+            SettingsLinkHandler {
+                handle: function (url) { owner.seen.push(url.toString()); return true }
+            }
+            Column {
+                LinkButton { id: before; text: "Before"; url: "tessalo://settings/general" }
+                Detail { id: detail; width: 170; text: owner.text }
+                LinkButton { id: after; text: "After"; url: "tessalo://settings/about" }
             }
         }
     }
@@ -320,6 +345,88 @@ Item {
             compare(owner.seen[1], "tessalo://settings/account")
             compare(owner.seen[2], "tessalo://settings/account")
             owner.handler.active = false
+        }
+
+        function focused() { return root.Window.activeFocusItem }
+
+        // The rings on show inside an item, drawn or not by their own rule.
+        function ringsShown(item) {
+            let shown = 0
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.shown !== undefined && child.target !== undefined) shown += child.shown ? 1 : 0
+                else shown += ringsShown(child)
+            }
+            return shown
+        }
+
+        function test_paragraph_links_are_tab_stops_in_reading_order() {
+            const owner = createTemporaryObject(tabbedLinksComponent, root, { text:
+                "Open [the sync pane and its settings](tessalo://settings/sync) first, then [Account](tessalo://settings/account) at the end." })
+            waitForRendering(owner)
+            compare(owner.detail.form, "linked")
+            const paragraph = findChild(owner.detail, "paragraph")
+            owner.before.forceActiveFocus(Qt.TabFocusReason)
+
+            keyClick(Qt.Key_Tab)
+            const sync = focused()
+            compare(sync.Accessible.name, "the sync pane and its settings")
+            compare(sync.place.url.toString(), "tessalo://settings/sync")
+            // Wrapped over two lines: a ring on each, both over the link's own words.
+            compare(sync.place.rects.length, 2)
+            compare(ringsShown(sync), 2)
+            for (const rect of sync.place.rects) {
+                const middle = sync.mapToItem(paragraph, rect.x + rect.width / 2, rect.y + rect.height / 2)
+                compare(paragraph.linkAt(middle.x, middle.y), "tessalo://settings/sync")
+            }
+            keyClick(Qt.Key_Return)
+            compare(owner.seen, ["tessalo://settings/sync"])
+
+            keyClick(Qt.Key_Tab)
+            compare(focused().Accessible.name, "Account")
+            compare(ringsShown(sync), 0)
+            compare(ringsShown(focused()), 1)
+            keyClick(Qt.Key_Space)
+            compare(owner.seen, ["tessalo://settings/sync", "tessalo://settings/account"])
+
+            keyClick(Qt.Key_Tab)
+            compare(focused(), owner.after)
+            keyClick(Qt.Key_Backtab)
+            compare(focused().Accessible.name, "Account")
+            keyClick(Qt.Key_Backtab)
+            compare(focused(), sync)
+            keyClick(Qt.Key_Backtab)
+            compare(focused(), owner.before)
+        }
+
+        function test_paragraph_link_still_takes_a_click() {
+            const owner = createTemporaryObject(tabbedLinksComponent, root,
+                                                { text: "Signing in on [Account](tessalo://settings/account) turns it on." })
+            waitForRendering(owner)
+            const link = owner.detail.linkPlaces[0]
+            const paragraph = findChild(owner.detail, "paragraph")
+            mouseClick(paragraph, link.x + link.width / 2, link.y + link.height / 2)
+            compare(owner.seen, ["tessalo://settings/account"])
+            verify(!owner.detail.activeFocus)
+        }
+
+        function test_sentence_link_is_one_stop_however_many_words() {
+            const owner = createTemporaryObject(tabbedLinksComponent, root,
+                { text: "Press [[⌘R]] or open [Your Account](tessalo://settings/account) now." })
+            waitForRendering(owner)
+            compare(owner.detail.form, "keys")
+            owner.before.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(focused().text, "Your")
+            // Both words of the link are ringed.
+            compare(ringsShown(owner.detail), 2)
+            keyClick(Qt.Key_Return)
+            compare(owner.seen, ["tessalo://settings/account"])
+            keyClick(Qt.Key_Tab)
+            compare(focused(), owner.after)
+            compare(ringsShown(owner.detail), 0)
+            keyClick(Qt.Key_Backtab)
+            compare(focused().text, "Your")
         }
 
         function test_settings_link_button_has_no_arrow() {

@@ -3,7 +3,7 @@ import QtTest
 import Tessalo
 
 // The settings page as laid out: never below 780 by 540, Escape closes the help sheet before the
-// page, and the footer sentence wraps to two lines at most.
+// page, the footer sentence wraps to two lines at most, and the rail stays one Tab stop.
 TestCase {
     id: testCase
     name: "SettingsPage"
@@ -42,6 +42,18 @@ TestCase {
         compare(footer.width, 780 - 214 - 1)
         verify(footer.mapToItem(page, 0, 0).y + footer.height >= 540 - 1)
         verify(masthead.width > 0)
+    }
+
+    function test_railStaysOneTabStopAtTheSelectedPane() {
+        const page = makePage(1000, 700)
+        const words = ["general", "scheduling", "sync", "account", "about"]
+        findChild(page, "walk.rail.general").forceActiveFocus(Qt.TabFocusReason)
+        for (const key of [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Up, Qt.Key_Up])
+            keyClick(key)
+        compare(state.pane, "sync")
+        tryVerify(function () {
+            return words.every(w => findChild(page, "walk.rail." + w).activeFocusOnTab === (w === "sync"))
+        })
     }
 
     function test_escapeClosesTheHelpSheetBeforeThePage() {

@@ -20,6 +20,7 @@ Item {
             readonly property Item first: list.headerItem.children[0]
             readonly property Item second: list.headerItem.children[1]
             readonly property Item extra: list.footerItem
+            readonly property Item topBar: bar
             anchors.fill: parent
 
             Row {
@@ -96,6 +97,14 @@ Item {
             // Back into the list from its head: the row last current, not the head's button the
             // list's focus scope remembers.
             compare(names(Qt.Key_Tab, 2), ["second", "row2"])
+        }
+
+        function test_aGroupIsEnteredAtItsFirstControlOrGoingBackItsLast() {
+            const page = createTemporaryObject(pageComponent, root)
+            page.order.enter(page.topBar)
+            compare(focusName(), "back")
+            page.order.enter(page.topBar, false)
+            compare(focusName(), "more")
         }
 
         function test_stopsHiddenOrDisabledArePassedOver() {

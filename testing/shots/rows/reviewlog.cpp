@@ -1,8 +1,10 @@
 // The review log (several days with pictures, a cloze pill, a deleted card and two devices; an
-// empty deck and an empty collection; nothing matching the filter), and the study card's problem
-// row signed in: the report line (open, fixed with a reply), the report sheet (empty, failed,
-// sending) and the field-fix boxes (saving, saved, failed).
+// empty deck and an empty collection; nothing matching the filter; the rings of what Tab
+// reaches), and the study card's problem row signed in: the report line (open, fixed with a
+// reply), the report sheet (empty, failed, sending) and the field-fix boxes (saving, saved,
+// failed).
 #include "collections.h"
+#include "focus_round.h"
 #include "kit/StoreType.h"
 #include "reviewlog/ReviewLogModel.h"
 #include "ShotRow.h"
@@ -68,6 +70,13 @@ std::function<void(QObject*, ShotScene&)> filtered(int filter) {
     tessalo::shots::waitFor([root] { return logModel(root)->reloads() > 0; });
     logModel(root)->setFilter(filter);
   };
+}
+
+// The keyboard from where the log starts it, round every stop: the filters and the newest answer.
+void tabbedRound(QObject* root, ShotScene&) {
+  tessalo::shots::waitFor([root] { return logModel(root)->reloads() > 0; });
+  QMetaObject::invokeMethod(root, "focusStart");
+  tessalo::shots::tabRound(root);
 }
 
 // Signed in, fixes open, the Capitals deck's cards in notes of their own, each with the report
@@ -167,6 +176,7 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "reviewlog", .state = "empty-deck", .qml = log, .setup = logOf(false, true)},
     {.screen = "reviewlog", .state = "empty", .fixture = "empty", .qml = log, .setup = logOf(false)},
     {.screen = "reviewlog", .state = "nothing", .qml = log, .setup = logOf(false), .ready = filtered(4)},
+    {.screen = "reviewlog", .state = "focus", .qml = log, .setup = logOf(true), .ready = tabbedRound},
     {.screen = "study", .state = "report-open", .qml = study, .signedIn = true, .prepareService = fixable(openReport),
      .setup = openCapitals, .ready = [](QObject* root, ShotScene&) { fixes(root); }},
     {.screen = "study", .state = "report-fixed", .qml = study, .signedIn = true, .prepareService = fixable(fixedReport),

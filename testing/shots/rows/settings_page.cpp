@@ -1,6 +1,6 @@
 // The settings page: General and Scheduling in their states, signed out and in, each pane's help
 // sheet, "Saved" just after a change, the page at its smallest, and the rings of every control Tab
-// reaches on General.
+// reaches on General and on Sync, whose sentence holds a link.
 #include "ShotRow.h"
 
 #include "collections.h"
@@ -108,6 +108,11 @@ const shots::ShotRegistrar rows{{
     at("about", on(Pane::about)),
     [] {
       auto row = at("focus", on(Pane::general));
+      row.ready = [](QObject* root, ShotScene&) { shots::tabRound(root); };
+      return row;
+    }(),
+    [] {
+      auto row = at("sync-focus", on(Pane::sync));
       row.ready = [](QObject* root, ShotScene&) { shots::tabRound(root); };
       return row;
     }(),
