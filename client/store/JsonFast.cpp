@@ -206,6 +206,16 @@ struct Fast<QString> {
   static QString decode(od::value value, const Path&) { return sharedTexts->text(textOf(value)); }
 };
 
+// Ids are mostly UUIDs, kept as their bytes; other texts are shared like any text.
+template <>
+struct Fast<CompactId> {
+  static CompactId decode(od::value value, const Path&) {
+    const std::string_view view = textOf(value);
+    if (std::optional<CompactId> uuid = CompactId::fromUuid(view)) return std::move(*uuid);
+    return sharedTexts->text(view);
+  }
+};
+
 // An id names one record alone: looking it up among the shared texts would only miss.
 struct UniqueText {
   static QString decode(od::value value, const Path&) { return text(textOf(value)); }
