@@ -130,7 +130,10 @@ struct Write<QString> {
 template <>
 struct Write<CompactId> {
   static void to(Out& out, const CompactId& value) {
-    if (!value.isUuid()) return putText(out, value.text());
+    if (!value.isUuid()) {
+      putText(out, value.text());
+      return;
+    }
     char* at = out.room(CompactId::uuidLength + 2);
     *at++ = '"';
     value.writeUuid(at);
