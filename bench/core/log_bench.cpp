@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "log.h"
+#include "work_pool.h"
 #include "simulated_log.h"
 
 namespace tessalo::core {
@@ -64,6 +65,37 @@ void BM_MergeMillionEvents(benchmark::State& state) {
   state.counters["before_ms"] = merge_before_ms;
 }
 BENCHMARK(BM_MergeMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first answers after a collection is opened, as the engine takes them: the log was built by
+// one merge spread over a pool, then each answer is appended. An answer that finds the log's
+// arrays full waits for them to move (a million entries), and for fresh pages.
+void BM_AnswersAfterMerge(benchmark::State& state) {
+  constexpr std::size_t answers = 30;
+  const auto events = simulated_events(1'000'000 + answers, 20'000);
+  const std::span<const ReviewEvent> opened(events.data(), events.size() - answers);
+  WorkPool pool(0);
+  double worst_us = 0;
+  double first_us = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto log = std::make_unique<ReviewLog>();
+    log->merge(opened, &pool);
+    state.ResumeTiming();
+    for (std::size_t i = opened.size(); i < events.size(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      log->append(events[i]);
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      worst_us = std::max(worst_us, us);
+      if (i == opened.size()) first_us = std::max(first_us, us);
+    }
+    state.PauseTiming();
+    log.reset();
+    state.ResumeTiming();
+  }
+  state.counters["worst_us"] = worst_us;
+  state.counters["first_us"] = first_us;
+}
+BENCHMARK(BM_AnswersAfterMerge)->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 void BM_BuildEventIds(benchmark::State& state) {
   Uuid card = Uuid::random_v4();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BlockList.h"
+#include "CompactId.h"
 #include "DescribedError.h"
 #include "SafeFile.h"
 
@@ -66,6 +67,13 @@ template <>
 struct Codec<QString> {
   static QString decode(const QJsonValue& value, const Path& path);
   static QJsonValue encode(const QString& value) { return value; }
+};
+
+// Read and written as the text it holds.
+template <>
+struct Codec<CompactId> {
+  static CompactId decode(const QJsonValue& value, const Path& path) { return Codec<QString>::decode(value, path); }
+  static QJsonValue encode(const CompactId& value) { return value.toString(); }
 };
 
 template <>

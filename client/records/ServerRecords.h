@@ -33,13 +33,14 @@ struct Credentials {
   }
 };
 
+// Its ids are mostly UUIDs, held in 16 bytes each: a collection keeps a million of these.
 struct Review {
-  QString id;
-  QString card_id;
+  CompactId id;
+  CompactId card_id;
   qint64 at_ms = 0;
   quint8 rating = 0;
   quint32 duration_ms = 0;
-  QString device_id;
+  CompactId device_id;
 
   bool operator==(const Review&) const = default;
   template <class R, class V>

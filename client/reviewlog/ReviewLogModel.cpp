@@ -98,11 +98,11 @@ void ReviewLogModel::reload() {
   own_ = store_->ownDeviceIDs();
   devices_.clear();
   // Answers of one device come in long runs: each run's id is lower-cased once.
-  const QString* previous = nullptr;
+  const CompactId* previous = nullptr;
   for (const auto& answer : *scoped_) {
     if (previous && *previous == answer.device_id) continue;
     previous = &answer.device_id;
-    devices_.insert(answer.device_id.toLower());
+    devices_.insert(answer.device_id.toString().toLower());
   }
   order_ = ReviewLogText::newestFirst(*scoped_);
   nameScope();
@@ -111,12 +111,12 @@ void ReviewLogModel::reload() {
 
 QList<Server::Review> ReviewLogModel::inDeck(const Server::Reviews& answers) const {
   // Each card is looked up once, however many answers it has.
-  QHash<QString, bool> member;
+  QHash<CompactId, bool> member;
   QList<Server::Review> kept;
   for (const auto& answer : answers) {
     auto found = member.constFind(answer.card_id);
     if (found == member.constEnd()) {
-      const auto card = store_->card(answer.card_id);
+      const auto card = store_->card(answer.card_id.toString());
       found = member.insert(answer.card_id, card && card->deck_id == deckId_);
     }
     if (*found) kept.append(answer);

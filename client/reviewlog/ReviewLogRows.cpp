@@ -102,11 +102,11 @@ ReviewLogRows::RowText ReviewLogRows::build(const Server::Review& review) const 
   shown.ratingColor = QString::fromLatin1(look.color);
   shown.time = ReviewLogText::time(QDateTime::fromMSecsSinceEpoch(review.at_ms, grouping_.zone), grouping_.zone);
   if (grouping_.devicesShown) {
-    shown.device = grouping_.own.contains(review.device_id.toLower()) ? QStringLiteral("This computer")
+    shown.device = grouping_.own.contains(review.device_id.toString().toLower()) ? QStringLiteral("This computer")
                                                                        : QStringLiteral("Another device");
   }
   const Store* store = grouping_.store;
-  const auto card = store ? store->card(review.card_id) : std::nullopt;
+  const auto card = store ? store->card(review.card_id.toString()) : std::nullopt;
   if (!card) {
     shown.question = QStringLiteral("A card since deleted");
     shown.deleted = true;

@@ -55,13 +55,13 @@ class CreatedTimes {
 
   qint64 of(const QString& cardID) const {
     if (const Server::Card* indexed = card(cardID); indexed && indexed->added_ms) return *indexed->added_ms;
-    return firstAnswers_.value(cardID, nowMs_);
+    return firstAnswers_.value(CompactId(cardID), nowMs_);
   }
 
  private:
   qint64 nowMs_;
   QHash<QString, const Server::Card*> cards_;
-  QHash<QString, qint64> firstAnswers_;
+  QHash<CompactId, qint64> firstAnswers_;
 };
 
 void addNote(ExportSource& source, const Server::Upload::NotePayload& payload, const CreatedTimes& created) {
@@ -114,7 +114,7 @@ ExportSource ExportSource::local(const LocalCollection& collection, qint64 nowMs
   const Server::Upload upload = collection.uploadPayload();
   for (const auto& payload : upload.notes) addNote(source, payload, created);
   for (const auto& review : collection.reviews) {
-    source.reviews.append({review.id, review.card_id, review.at_ms, review.rating, review.duration_ms});
+    source.reviews.append({review.id.toString(), review.card_id.toString(), review.at_ms, review.rating, review.duration_ms});
   }
   sortByTime(source);
   source.utc_offset_seconds = offsetAtEarliest(source, timeZone);

@@ -206,9 +206,23 @@ struct Fast<QString> {
   static QString decode(od::value value, const Path&) { return sharedTexts->text(textOf(value)); }
 };
 
+// Ids are mostly UUIDs, kept as their bytes; other ids as texts, `shared` among the shared ones.
+CompactId idOf(std::string_view view, bool shared) {
+  if (std::optional<CompactId> uuid = CompactId::fromUuid(view)) return std::move(*uuid);
+  return shared ? sharedTexts->text(view) : text(view);
+}
+
+template <>
+struct Fast<CompactId> {
+  static CompactId decode(od::value value, const Path&) { return idOf(textOf(value), true); }
+};
+
 // An id names one record alone: looking it up among the shared texts would only miss.
 struct UniqueText {
   static QString decode(od::value value, const Path&) { return text(textOf(value)); }
+};
+struct UniqueId {
+  static CompactId decode(od::value value, const Path&) { return idOf(textOf(value), false); }
 };
 
 template <class T>
@@ -281,7 +295,8 @@ struct Fast<T> {
         if constexpr (IsOptional<Member>::value) {
           into = Member{Fast<typename Member::value_type>::decode(member, where)};
         } else {
-          using Reader = std::conditional_t<std::is_same_v<Member, QString>, UniqueText, Fast<Member>>;
+          using Reader = std::conditional_t<std::is_same_v<Member, QString>, UniqueText,
+                                            std::conditional_t<std::is_same_v<Member, CompactId>, UniqueId, Fast<Member>>>;
           into = std::string_view(key) == "id" ? Reader::decode(member, where) : Fast<Member>::decode(member, where);
         }
       });

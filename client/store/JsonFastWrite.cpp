@@ -126,6 +126,23 @@ struct Write<QString> {
   static void to(Out& out, const QString& value) { putText(out, value); }
 };
 
+// A UUID needs no escape.
+template <>
+struct Write<CompactId> {
+  static void to(Out& out, const CompactId& value) {
+    if (!value.isUuid()) {
+      putText(out, value.text());
+      return;
+    }
+    char* at = out.room(CompactId::uuidLength + 2);
+    *at++ = '"';
+    value.writeUuid(at);
+    at += CompactId::uuidLength;
+    *at++ = '"';
+    out.advance(at);
+  }
+};
+
 template <>
 struct Write<bool> {
   static void to(Out& out, bool value) { out.put(value ? std::string_view("true") : std::string_view("false")); }

@@ -3,13 +3,16 @@
 #include "StudyCache.h"
 #include "tessalo/slices.h"
 
+#include <QHash>
 #include <QStringEncoder>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 
 namespace tessalo {
 namespace {
@@ -24,16 +27,42 @@ std::vector<Seed> toEngine(const QList<Server::Seed>& seeds) {
   return result;
 }
 
+// Scratch memory straight from the system, which takes it back whole when it is let go; from
+// malloc, a thread's share of it would stay in that thread's arena, resident, for good.
+class Scratch {
+ public:
+  Scratch() = default;
+  explicit Scratch(std::size_t bytes) : bytes_(bytes) {
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(mapped);
+  }
+  Scratch(Scratch&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+  Scratch& operator=(Scratch&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(bytes_, other.bytes_);
+    return *this;
+  }
+  ~Scratch() {
+    if (data_) munmap(data_, bytes_);
+  }
+  char* data() const { return data_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
 }  // namespace
 
 Server::Review fromEngine(const Review& review) {
-  return Server::Review{QString::fromStdString(review.id), QString::fromStdString(review.cardId),
-                        review.atMs,                       review.rating,
-                        review.durationMs,                 QString::fromStdString(review.deviceId)};
+  return Server::Review{CompactId::fromUtf8(review.id), CompactId::fromUtf8(review.cardId), review.atMs,
+                        review.rating,                  review.durationMs,                  CompactId::fromUtf8(review.deviceId)};
 }
 
 std::uint32_t mergeInto(const Engine& engine, const Server::Reviews& reviews) {
-  // A collection being opened hands over a million answers, three texts each. Each thread encodes
+  // A collection being opened hands over a million answers, three ids each. Each thread writes
   // its slice of them as UTF-8 into one block of its own, which the engine reads them from.
   // Left unconstructed here: each thread makes its own slice's records, so the fresh pages of this
   // block are first touched on many threads rather than zeroed on one.
@@ -43,32 +72,40 @@ std::uint32_t mergeInto(const Engine& engine, const Server::Reviews& reviews) {
       [](ReviewText* block) { ::operator delete(block); });
   const auto threads = static_cast<qsizetype>(sliceCount(static_cast<std::size_t>(reviews.size()), 1 << 16));
   const qsizetype slice = (reviews.size() + threads - 1) / threads;
-  std::vector<std::unique_ptr<char[]>> blocks(static_cast<std::size_t>(threads));
+  std::vector<Scratch> blocks(static_cast<std::size_t>(threads));
+  // A UUID's text is ASCII; other text takes three bytes of UTF-8 at most for each UTF-16 unit.
+  const auto mostBytes = [](const CompactId& id) {
+    return static_cast<std::size_t>(id.isUuid() ? id.size() : 3 * id.size());
+  };
   const auto fill = [&](qsizetype part) {
     const qsizetype first = part * slice;
     const qsizetype last = std::min(reviews.size(), first + slice);
-    qsizetype units = 0;
+    std::size_t bytes = 0;
     auto review = reviews.from(first);
     for (qsizetype i = first; i < last; ++i, ++review) {
-      units += review->id.size() + review->card_id.size() + review->device_id.size();
+      bytes += mostBytes(review->id) + mostBytes(review->card_id) + mostBytes(review->device_id);
     }
-    // Three bytes of UTF-8 at most for each UTF-16 unit; the pages beyond what is written are never touched.
+    // The pages beyond what is written are never touched.
     auto& block = blocks[static_cast<std::size_t>(part)];
-    block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(3 * units + 1));
-    char* at = block.get();
+    block = Scratch(bytes + 1);
+    char* at = block.data();
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const auto encode = [&](const QString& text) {
+    const auto encode = [&](const CompactId& id) {
       char* start = at;
-      at = utf8.appendToBuffer(at, text);
+      if (id.isUuid()) {
+        id.writeUuid(at);
+        at += CompactId::uuidLength;
+      } else {
+        at = utf8.appendToBuffer(at, id.text());
+      }
       return std::string_view(start, static_cast<std::size_t>(at - start));
     };
-    // A card's or a device's id is mostly one text shared by all its answers (reading the file
-    // shares them): encoded once, it is borrowed again.
-    std::unordered_map<const QChar*, std::string_view> shared;
-    const auto encodeShared = [&](const QString& text) {
-      const auto [found, added] = shared.try_emplace(text.constData());
-      if (added) found->second = encode(text);
-      return found->second;
+    // A card's or a device's id is the same for all its answers: written once, it is borrowed again.
+    QHash<CompactId, std::string_view> shared;
+    const auto encodeShared = [&](const CompactId& id) {
+      auto found = shared.constFind(id);
+      if (found == shared.constEnd()) found = shared.insert(id, encode(id));
+      return *found;
     };
     review = reviews.from(first);
     for (qsizetype i = first; i < last; ++i, ++review) {

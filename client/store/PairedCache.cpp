@@ -74,7 +74,7 @@ void PairedCache::remove(const QString& deviceID, const Storage& storage) {
 
 void PairedCache::absorb(const Server::Reviews& incoming) {
   if (incoming.isEmpty()) return;
-  QSet<QString> known;
+  QSet<CompactId> known;
   known.reserve(events.size() + incoming.size());
   for (const Server::Review& event : events) known.insert(event.id);
   for (const Server::Review& event : incoming) {

@@ -32,8 +32,8 @@ bool SignedInSync::apply(Run& run, const QList<Server::Review>& batch, const Ser
                          Engine& engine, PairedCache* cache) {
   mergeInto(engine, reply.events);
   const QList<QString> heldList = reply.held.value_or(QList<QString>());
-  const QSet<QString> heldNow(heldList.begin(), heldList.end());
-  QSet<QString> taken;
+  const QSet<CompactId> heldNow(heldList.begin(), heldList.end());
+  QSet<CompactId> taken;
   QList<Server::Review> sentAndTaken;
   for (const auto& answer : batch) {
     if (heldNow.contains(answer.id)) continue;

@@ -27,7 +27,7 @@ struct SignedInSync {
 
   // One run of rounds, from its start until the service says nothing more follows.
   struct Run {
-    QSet<QString> held;  // held for the clock in this run: not sent again until the next run
+    QSet<CompactId> held;  // held for the clock in this run: not sent again until the next run
     qsizetype pendingAtStart = 0;
     qint64 cursorAtStart = 0;
     qint64 received = 0;

@@ -154,7 +154,7 @@ StudyCache& Store::derived() const {
   } else {
     // Answers given here since the last read: only their cards' decks change.
     for (qsizetype i = d.recorded; i < recorded.size(); ++i) {
-      const auto card = cards_.constFind(recorded[i].card_id.toLower());
+      const auto card = cards_.constFind(recorded[i].card_id.toString().toLower());
       if (card != cards_.constEnd()) d.forget(card->deck_id);
     }
   }
@@ -338,7 +338,7 @@ Store::Glance Store::glance(const Server::Deck& deck) const {
 Server::Reviews Store::reviewEvents() const {
   if (open_->isLocal()) return open_->local.reviews;
   Server::Reviews events = open_->cache ? open_->cache->events : Server::Reviews();
-  QSet<QString> ids;
+  QSet<CompactId> ids;
   ids.reserve(events.size());
   for (const auto& event : events) ids.insert(event.id);
   for (const auto& answer : open_->sync.pending) {
@@ -367,7 +367,7 @@ std::vector<std::optional<quint32>> Store::daysBought(const QList<Server::Review
   if (!open_->engine || reviews.isEmpty()) return result;
   std::vector<EventKey> keys;
   keys.reserve(result.size());
-  for (const auto& review : reviews) keys.push_back(EventKey{utf8(review.id), utf8(review.card_id), review.at_ms});
+  for (const auto& review : reviews) keys.push_back(EventKey{review.id.toStdString(), review.card_id.toStdString(), review.at_ms});
   const auto days = open_->engine->intervalsAfter(keys);
   for (std::size_t i = 0; i < result.size() && i < days.size(); ++i) result[i] = days[i];
   return result;

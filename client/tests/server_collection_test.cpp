@@ -81,7 +81,7 @@ TEST_F(ServerTest, SyncSendsAnswersAndPagesTheAccountsAnswers) {
   EXPECT_EQ(first.accepted, 1);
   EXPECT_TRUE(first.more);
   ASSERT_EQ(first.events.size(), 2);
-  EXPECT_EQ(first.events.at(0).id, u"o1");
+  EXPECT_EQ(first.events.at(0).id.toString(), u"o1");
   EXPECT_EQ(first.events.at(0).duration_ms, 1200u);
   const auto second = await(server.sync({}, first.next_since_ms));
   EXPECT_FALSE(second.more);

@@ -208,7 +208,7 @@ TEST_F(StudyTest, LocalAnswerHistoryAndOwnDeviceAndDaysBought) {
   ASSERT_TRUE(store->answer(cardID(0), 3, 1));
   const auto events = store->reviewEvents();
   ASSERT_EQ(events.size(), 1);
-  EXPECT_EQ(store->ownDeviceIDs(), QSet<QString>{events[0].device_id.toLower()});
+  EXPECT_EQ(store->ownDeviceIDs(), QSet<QString>{events[0].device_id.toString().toLower()});
   const auto days = store->daysBought(events[0]);
   ASSERT_TRUE(days.has_value());
   EXPECT_GE(*days, 1u);

@@ -63,7 +63,7 @@ TEST(ReviewLogText, DaysSplitAtLocalMidnightOfTheZoneGiven) {
   EXPECT_EQ(inBerlin[0].title, "Today");
   EXPECT_EQ(inBerlin[0].id, midnight / 1000);
   EXPECT_EQ(inBerlin[1].title, "Yesterday");
-  EXPECT_EQ(inBerlin[1].answers.first().id, "a");
+  EXPECT_EQ(inBerlin[1].answers.first().id.toString(), "a");
 
   // 23:00 and 23:00:00.001 UTC of the ninth: one day, with its own midnight as id.
   const auto inUtc = ReviewLogText::days(log, Filter::all, now, utc);
@@ -82,7 +82,7 @@ TEST(ReviewLogText, SameMillisecondOrdersByDescendingIdWhateverTheInput) {
     const auto grouped = ReviewLogText::days(input, Filter::all, now, QTimeZone::utc());
     ASSERT_EQ(grouped.size(), 1);
     QStringList ids;
-    for (const auto& review : grouped[0].answers) ids << review.id;
+    for (const auto& review : grouped[0].answers) ids << review.id.toString();
     EXPECT_EQ(ids, (QStringList{"d", "c", "b", "a"}));
   }
 }

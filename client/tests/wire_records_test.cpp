@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WireRecords, SixtyFourBitTimesTravelExactly) {
   for (const qint64 at : {qint64{9007199254740993}, std::numeric_limits<qint64>::max(),
                           std::numeric_limits<qint64>::min()}) {
-    const Server::Review review{"e", "c", at, 4, 4294967295u, "d"};
+    const Server::Review review{QStringLiteral("e"), QStringLiteral("c"), at, 4, 4294967295u, QStringLiteral("d")};
     const QByteArray text = json::encode(review);
     EXPECT_TRUE(text.contains("\"at_ms\":" + QByteArray::number(at))) << text.constData();
     EXPECT_EQ(decode<Server::Review>(text), review);

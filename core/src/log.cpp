@@ -418,7 +418,12 @@ MergeCounts ReviewLog::merge(EventRoom& room, std::size_t size, WorkPool* pool) 
 MergeCounts ReviewLog::merge(std::span<const ReviewEvent> events, EventRoom* room, WorkPool* pool) {
   MergeCounts counts;
   counts.before = len();
-  order_.reserve(order_.size() + events.size());
+  // Room past the batch as well: the answers given next would otherwise each find the order full
+  // and the first of them wait while all of it moves to fresh pages. Room never written costs
+  // address space, not memory.
+  if (const std::size_t most = order_.size() + events.size(); order_.capacity() < most) {
+    order_.reserve(most + most / 8);
+  }
   key_all();
   make_room(order_.size() + events.size());
   if (pool != nullptr && events.size() >= parallel_from) {

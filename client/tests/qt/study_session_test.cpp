@@ -276,7 +276,7 @@ class StudySessionTest : public QObject {
     QCOMPARE(session->notSaved(), QString());
     const Server::Reviews answers = bench.store->reviewEvents();
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers.last().card_id.toLower(), shown.toLower());
+    QCOMPARE(answers.last().card_id.toString().toLower(), shown.toLower());
     QCOMPARE(answers.last().duration_ms, 5500u);
     bench.store->flushSaves();
     settleEvents();
