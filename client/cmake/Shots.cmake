@@ -36,6 +36,12 @@ qt_add_resources(tessalo-shots tessalo_shots_qml PREFIX /shots
   ${PROJECT_SOURCE_DIR}/testing/shots/KitAlert.qml ${PROJECT_SOURCE_DIR}/testing/shots/SettingsPaneHost.qml
   ${PROJECT_SOURCE_DIR}/testing/shots/SettingsPageHost.qml)
 tessalo_link_views(tessalo-shots)
+# The rows compile in batches (each file's helpers sit in a namespace named after it); the harness
+# beside them compiles file by file.
+tessalo_unity_build(tessalo-shots)
+foreach(part main Quiet Runner Shot ShotRow)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/testing/shots/${part}.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
 target_link_libraries(tessalo-shots PRIVATE tessalo_fixtures tessalo_standin)
 target_include_directories(tessalo-shots PRIVATE ${PROJECT_SOURCE_DIR}/testing/shots ${CMAKE_CURRENT_SOURCE_DIR})
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace {
+namespace account_rows {
 
 using namespace tessalo;
 using shots::ShotScene;
@@ -205,4 +205,4 @@ const shots::ShotRegistrar rows{{
      .setup = [](ShotScene& scene) { pendingAnswers(scene, 2); }},
 }};
 
-}  // namespace
+}  // namespace account_rows

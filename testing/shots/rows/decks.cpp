@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QQuickItem>
 
-namespace {
+namespace decks_rows {
 
 using tessalo::shots::ShotScene;
 
@@ -166,4 +166,4 @@ const tessalo::shots::ShotRegistrar rows{{
          }},
 }};
 
-}  // namespace
+}  // namespace decks_rows

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace {
+namespace editor_rows {
 
 using tessalo::shots::ShotScene;
 
@@ -176,4 +176,4 @@ const tessalo::shots::ShotRegistrar rows{{
          }},
 }};
 
-}  // namespace
+}  // namespace editor_rows

@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-namespace {
+namespace kit_rows {
 
 using tessalo::shots::ShotScene;
 
@@ -30,4 +30,4 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "kit", .state = "faces", .qml = "qrc:/shots/CardFaces.qml", .setup = cardFaces},
 }};
 
-}  // namespace
+}  // namespace kit_rows

@@ -14,7 +14,7 @@
 
 #include <QQuickItem>
 
-namespace {
+namespace reviewlog_rows {
 
 using tessalo::shots::ShotScene;
 using Fault = tessalo::testing::StandIn::Fault;
@@ -193,4 +193,4 @@ const tessalo::shots::ShotRegistrar rows{{
      .ready = sent("sending")},
 }};
 
-}  // namespace
+}  // namespace reviewlog_rows

@@ -10,7 +10,7 @@
 
 #include <QTimeZone>
 
-namespace {
+namespace settings_page_rows {
 
 using namespace tessalo;
 using shots::ShotScene;
@@ -124,4 +124,4 @@ const shots::ShotRegistrar rows{{
     at("help-about", on(Pane::about, Pane::about)),
 }};
 
-}  // namespace
+}  // namespace settings_page_rows

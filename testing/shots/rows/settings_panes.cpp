@@ -9,7 +9,7 @@
 #include <QQmlComponent>
 #include <QTimeZone>
 
-namespace {
+namespace settings_panes_rows {
 
 using tessalo::UpdateControls;
 using tessalo::shots::ShotScene;
@@ -144,4 +144,4 @@ const tessalo::shots::ShotRegistrar rows{{
      })},
 }};
 
-}  // namespace
+}  // namespace settings_panes_rows

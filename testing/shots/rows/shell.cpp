@@ -8,7 +8,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-namespace {
+namespace shell_rows {
 
 using namespace tessalo;
 using shots::ShotScene;
@@ -74,4 +74,4 @@ const shots::ShotRegistrar rows{{
      .setup = [](ShotScene& scene) { showRoot(scene, scene.store, true); }},
 }};
 
-}  // namespace
+}  // namespace shell_rows

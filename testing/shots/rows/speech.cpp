@@ -10,7 +10,7 @@
 #include <QQuickItem>
 #include <QStandardPaths>
 
-namespace {
+namespace speech_rows {
 
 using tessalo::SpeechControls;
 using tessalo::StudySession;
@@ -93,4 +93,4 @@ const tessalo::shots::ShotRegistrar rows{{
      .ready = reveal(false, true)},
 }};
 
-}  // namespace
+}  // namespace speech_rows

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 
-namespace {
+namespace study_rows {
 
 using tessalo::Store;
 using tessalo::StudySession;
@@ -195,4 +195,4 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "study", .state = "picture-revealed", .qml = screen, .setup = newPictures(), .ready = play({}, true)},
 }};
 
-}  // namespace
+}  // namespace study_rows

@@ -15,7 +15,7 @@
 
 #include "build_paths.h"
 
-namespace {
+namespace transfer_rows {
 
 using tessalo::AnkiImport;
 using tessalo::ImportViewModel;
@@ -208,4 +208,4 @@ const tessalo::shots::ShotRegistrar rows{{
          }},
 }};
 
-}  // namespace
+}  // namespace transfer_rows

@@ -3,7 +3,7 @@
 
 #include "updates/UpdateSession.h"
 
-namespace {
+namespace updates_rows {
 
 using tessalo::UpdateSession;
 using tessalo::shots::ShotScene;
@@ -72,4 +72,4 @@ const tessalo::shots::ShotRegistrar rows{{
     {.screen = "update", .state = "failed", .fixture = "empty", .qml = view, .setup = stage(Stage::failed)},
 }};
 
-}  // namespace
+}  // namespace updates_rows
