@@ -8,6 +8,7 @@ find_package(PkgConfig REQUIRED)
 
 set(client_dir ${CMAKE_CURRENT_LIST_DIR}/..)
 add_library(tessalo_client_parsers STATIC
+  ${client_dir}/foundation/CompactId.cpp
   ${client_dir}/foundation/JsonCoding.cpp
   ${client_dir}/foundation/Network.cpp
   ${client_dir}/records/ServerRecords.cpp
