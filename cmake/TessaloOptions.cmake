@@ -11,11 +11,13 @@ if(NOT TESSALO_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 endif()
 
-# The debug info names the checkout's folders relative to it (the build folder inside it too), so
-# an object the compiler cache keeps for a clone elsewhere (scripts/build) is right in this one. A
-# debugger started in the checkout finds the sources and each object's split debug info.
+# The debug info and __FILE__ name the checkout's folders relative to it (the build folder inside it
+# too), so an object the compiler cache keeps for a clone elsewhere (scripts/build) is right in this
+# one; the tests' assertions name their files through __FILE__, and with the whole path in it their
+# batches missed the cache in every other folder. A debugger started in the checkout finds the
+# sources and each object's split debug info.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=. -fmacro-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
 
 # tessalo_unity_build(target): the target's sources compile in batches, one compiler run a batch.
