@@ -67,6 +67,15 @@ walk_launch() {
   WALK_PIDS+=("$!")
 }
 
+# Waits up to 10 s for a stand-in to print its "Serving" line into FILE; fails the walk naming WHAT.
+walk_wait_serving() {
+  local file=$1 what=$2 tries=0
+  until grep -q '^Serving' "$file"; do
+    (( ++tries > 100 )) && walk_fail "$what did not start: $(cat "$file")"
+    sleep 0.1
+  done
+}
+
 # Starts the stand-in desktop portal on the walk's bus: file choosers are answered with the first
 # line of $WALK_PORTAL_ANSWERS (empty: cancelled) and each question is logged, one JSON line, in
 # $WALK_PORTAL_LOG. WALK_PORTAL_PID is its process; ending it leaves the application's own dialog.
@@ -78,11 +87,7 @@ walk_portal() {
   "$WALK_BUILD/client/tessalo-portal-standin" --answers "$WALK_PORTAL_ANSWERS" --log "$WALK_PORTAL_LOG" >"$out" 2>&1 &
   WALK_PORTAL_PID=$!
   WALK_PIDS+=("$WALK_PORTAL_PID")
-  local tries=0
-  until grep -q '^Serving' "$out"; do
-    (( ++tries > 100 )) && walk_fail "the stand-in portal did not start: $(cat "$out")"
-    sleep 0.1
-  done
+  walk_wait_serving "$out" "the stand-in portal"
 }
 
 # Starts the stand-in web service with the arguments given (e.g. --collection FILE, --log FILE)
@@ -130,11 +135,7 @@ walk_keyring_standin() {
   [[ $1 == never ]] || answering=(--answer-after "$1" --upstream "$WALK_KEYRING_UPSTREAM")
   "$WALK_BUILD/testing/keyring/tessalo-keyring-standin" "${answering[@]}" >"$WALK_KEYRING_LOG" 2>&1 &
   WALK_PIDS+=("$!")
-  local tries=0
-  until grep -q '^Serving' "$WALK_KEYRING_LOG"; do
-    (( ++tries > 100 )) && walk_fail "the stand-in keyring did not start: $(cat "$WALK_KEYRING_LOG")"
-    sleep 0.1
-  done
+  walk_wait_serving "$WALK_KEYRING_LOG" "the stand-in keyring"
 }
 
 # Fails the walk when the application recorded an event loop run where none may run: before its
