@@ -33,9 +33,10 @@ class ShellHarness {
 
   Storage storage() { return {home.filePath(QStringLiteral("Tessalo")), &recorder}; }
 
-  std::unique_ptr<Store> makeStore() {
+  // A store on this harness's keyring, or on one standing in front of it.
+  std::unique_ptr<Store> makeStore(Keychain* through = nullptr) {
     StoreServices services;
-    services.keychain = &keychain;
+    services.keychain = through ? through : &keychain;
     services.storage = storage();
     services.network = &network;
     services.deviceName = QStringLiteral("Test desk");

@@ -241,16 +241,12 @@ class RootModelTest : public QObject {
     ShellHarness harness;
     harness.pair();
     LateKeychain late(harness.recorder, harness.keychain);
-    StoreServices services;
-    services.keychain = &late;
-    services.storage = harness.storage();
-    services.network = &harness.network;
-    Store store(services);
+    auto store = harness.makeStore(&late);
     auto preferences = harness.makePreferences();
     SettingsWindowState state;
-    RootModel model(store, *preferences, state);
+    RootModel model(*store, *preferences, state);
     model.start();  // the window is on screen
-    QVERIFY(store.starting());
+    QVERIFY(store->starting());
     QCOMPARE(model.content(), QStringLiteral("loading"));
     QCOMPARE(model.loadingText(), QStringLiteral("Loading your collection"));
     QSignalSpy said(&model, &RootModel::loadingTextChanged);
@@ -260,7 +256,7 @@ class RootModelTest : public QObject {
 
     late.answer(true);
     QTRY_COMPARE_WITH_TIMEOUT(model.content(), QStringLiteral("deckList"), 10000);
-    QCOMPARE(store.mode(), Store::Mode::paired);
+    QCOMPARE(store->mode(), Store::Mode::paired);
     QCOMPARE(model.loadingText(), QStringLiteral("Loading your collection"));
     QVERIFY(model.keyringNotice().isEmpty());
     QCOMPARE(late.earlyReads, 0);
@@ -272,17 +268,13 @@ class RootModelTest : public QObject {
     harness.pair();
     const QByteArray kept = harness.keychain.items.value(QStringLiteral("current"));
     LateKeychain late(harness.recorder, harness.keychain);
-    StoreServices services;
-    services.keychain = &late;
-    services.storage = harness.storage();
-    services.network = &harness.network;
-    Store store(services);
-    store.signOut();
+    auto store = harness.makeStore(&late);
+    store->signOut();
     QCOMPARE(late.removes, 0);
     QCOMPARE(harness.keychain.items.value(QStringLiteral("current")), kept);
     late.answer(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!store.starting(), 10000);
-    QCOMPARE(store.mode(), Store::Mode::paired);
+    QTRY_VERIFY_WITH_TIMEOUT(!store->starting(), 10000);
+    QCOMPARE(store->mode(), Store::Mode::paired);
     QCOMPARE(late.earlyReads, 0);
   }
 
@@ -294,22 +286,18 @@ class RootModelTest : public QObject {
     const QByteArray kept = harness.keychain.items.value(QStringLiteral("current"));
     harness.keychain.items.insert(QStringLiteral("pending-revocation"), kept);
     LateKeychain late(harness.recorder, harness.keychain);
-    StoreServices services;
-    services.keychain = &late;
-    services.storage = harness.storage();
-    services.network = &harness.network;
-    Store store(services);
+    auto store = harness.makeStore(&late);
     auto preferences = harness.makePreferences();
     SettingsWindowState state;
-    RootModel model(store, *preferences, state);
+    RootModel model(*store, *preferences, state);
     model.start();
     late.answer(false);
     QTRY_COMPARE_WITH_TIMEOUT(model.content(), QStringLiteral("welcome"), 10000);
-    QCOMPARE(store.mode(), Store::Mode::local);
+    QCOMPARE(store->mode(), Store::Mode::local);
     QVERIFY(model.keyringNotice().startsWith(QStringLiteral("The keyring did not answer within 20 seconds.")));
     QVERIFY(model.keyringNotice().contains(QStringLiteral("could not see whether this computer is signed in")));
 
-    store.signOut();
+    store->signOut();
     QCOMPARE(late.removes, 0);
     QCOMPARE(harness.keychain.items.value(QStringLiteral("current")), kept);
     QCOMPARE(harness.keychain.items.value(QStringLiteral("pending-revocation")), kept);
