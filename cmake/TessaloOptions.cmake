@@ -37,6 +37,15 @@ function(tessalo_unity_build target)
   endif()
 endfunction()
 
+# tessalo_test_code(target): the target is tests, or a harness or stand-in they run. Its own code
+# compiles at -Og with line tables only, as their work runs in the optimised libraries they link;
+# at -O2 with full debug info a test batch took two to three times as long to compile, and the
+# tests were most of the build. Line tables still give a crash's backtrace its files and lines; a
+# Debug build keeps its own flags, for a debugger that shows every local.
+function(tessalo_test_code target)
+  target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Og;-g1>")
+endfunction()
+
 # tessalo_build_paths(target NAME VALUE ...): gives the target the names of testing/paths/build_paths.h
 # it uses (NAME without its "tessalo_" prefix), each set to VALUE (generator expressions allowed),
 # in one generated C source of the target's own and nowhere else; see that header for why.

@@ -39,6 +39,7 @@ tessalo_link_views(tessalo-shots)
 # The rows compile in batches (each file's helpers sit in a namespace named after it); the harness
 # beside them compiles file by file.
 tessalo_unity_build(tessalo-shots)
+tessalo_test_code(tessalo-shots)
 foreach(part main Quiet Runner Shot ShotRow)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/testing/shots/${part}.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()

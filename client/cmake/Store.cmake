@@ -6,6 +6,7 @@ target_link_libraries(tessalo_client PUBLIC tessalo_engine_interface)
 
 add_executable(tessalo-driver ${PROJECT_SOURCE_DIR}/testing/driver/main.cpp)
 target_link_libraries(tessalo-driver PRIVATE tessalo_client tessalo_warnings)
+tessalo_test_code(tessalo-driver)
 target_compile_definitions(tessalo-driver PRIVATE QT_NO_CAST_FROM_ASCII)
 
 if(TARGET tessalo-standin)

@@ -27,6 +27,7 @@ add_dependencies(tessalo_client tessalo_build_stamp)
 if(TARGET GTest::gtest)
   add_executable(tessalo_keyring_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/keyring_integration.cpp)
   target_link_libraries(tessalo_keyring_test PRIVATE tessalo_client GTest::gtest tessalo_warnings)
+  tessalo_test_code(tessalo_keyring_test)
   add_test(NAME client.keyring
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/keyring.sh $<TARGET_FILE:tessalo_keyring_test>)
   set_tests_properties(client.keyring PROPERTIES LABELS client SKIP_RETURN_CODE 77 TIMEOUT 120)

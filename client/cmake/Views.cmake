@@ -47,6 +47,10 @@ qt_add_qml_module(tessalo_views
   QML_FILES ${views_qml}
   SOURCES ${views_sources}
   NO_LINT)
+# The QML is compiled to bytecode, not to C++: the C++ that qmlcachegen writes for a module this size
+# took a sixth of a fresh build, and it is written anew in another order on every run, so the
+# compiler cache never served it.
+set_target_properties(tessalo_views PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
 target_include_directories(tessalo_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The generated type registrations include each QML type's header by its bare file name.
 set(views_source_dirs "")
@@ -105,11 +109,13 @@ target_include_directories(tessalo_views_test_helpers PUBLIC ${CMAKE_CURRENT_SOU
   ${PROJECT_SOURCE_DIR})
 target_compile_definitions(tessalo_views_test_helpers PRIVATE QT_NO_CAST_FROM_ASCII)
 set_target_properties(tessalo_views_test_helpers PROPERTIES AUTOMOC ON)
+tessalo_test_code(tessalo_views_test_helpers)
 file(GLOB views_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/*_test.cpp)
 add_executable(tessalo_views_tests ${views_tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt/main.cpp)
 tessalo_link_views(tessalo_views_tests)
 target_link_libraries(tessalo_views_tests PRIVATE tessalo_views_test_helpers)
 tessalo_unity_build(tessalo_views_tests)
+tessalo_test_code(tessalo_views_tests)
 tessalo_build_paths(tessalo_views_tests client_dir ${CMAKE_CURRENT_SOURCE_DIR})
 foreach(test_source IN LISTS views_tests)
   get_filename_component(name ${test_source} NAME_WE)
@@ -124,6 +130,7 @@ file(GLOB views_quick_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/
 if(views_quick_tests)
   add_executable(tessalo_quick_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/quick/main.cpp)
   tessalo_link_views(tessalo_quick_tests)
+  tessalo_test_code(tessalo_quick_tests)
   target_link_libraries(tessalo_quick_tests PRIVATE Qt6::QuickTest)
   add_test(NAME views.quick
     COMMAND tessalo_quick_tests -input ${CMAKE_CURRENT_SOURCE_DIR}/tests/quick)
