@@ -11,6 +11,14 @@ if(NOT TESSALO_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 endif()
 
+# lld links where it is installed (scripts/setup installs it): the links of the client's programs
+# took a twentieth of a fresh build with the default linker, three to four times what lld takes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TESSALO_HAVE_LLD)
+if(TESSALO_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # The debug info and __FILE__ name the checkout's folders relative to it (the build folder inside it
 # too), so an object the compiler cache keeps for a clone elsewhere (scripts/build) is right in this
 # one; the tests' assertions name their files through __FILE__, and with the whole path in it their
