@@ -10,7 +10,7 @@
 #include "anki_export.h"
 
 namespace tessalo::core {
-namespace {
+namespace anki_export_bench {
 
 class Pictures : public MediaSource {
   class Stream : public MediaStream {
@@ -100,5 +100,5 @@ void BM_ExportLargeCollection(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportLargeCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}  // namespace anki_export_bench
 }  // namespace tessalo::core

@@ -9,7 +9,7 @@
 #include "pronounce.h"
 
 namespace tessalo::core {
-namespace {
+namespace cardtext_bench {
 
 std::string repeated(std::string_view piece, std::size_t bytes) {
   std::string text;
@@ -49,5 +49,5 @@ void BM_GuideWithoutLanguage(benchmark::State& state) {
 }
 BENCHMARK(BM_GuideWithoutLanguage)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace cardtext_bench
 }  // namespace tessalo::core

@@ -13,7 +13,7 @@
 #include "engine.h"
 
 namespace tessalo::core {
-namespace {
+namespace id_flood_bench {
 
 constexpr std::size_t card_count = 20'000;
 
@@ -64,5 +64,5 @@ void BM_OpenCraftedIdsVersusOrdinary(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCraftedIdsVersusOrdinary)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace id_flood_bench
 }  // namespace tessalo::core

@@ -9,7 +9,7 @@
 #include "simulated_log.h"
 
 namespace tessalo::core {
-namespace {
+namespace log_bench {
 
 // What building the log of 1,000,000 answers cost before an append found an answer's key by its
 // place in the log's order and the log's growing arrays came in large pages, in wall time on the
@@ -104,5 +104,5 @@ void BM_BuildEventIds(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildEventIds);
 
-}  // namespace
+}  // namespace log_bench
 }  // namespace tessalo::core

@@ -11,7 +11,7 @@
 #include "simulated_log.h"
 
 namespace tessalo::core {
-namespace {
+namespace queue_bench {
 
 constexpr std::size_t deck_size = 20'000;
 constexpr std::size_t new_cards = 500;
@@ -146,5 +146,5 @@ void BM_ArrangeLargeRound(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrangeLargeRound)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace queue_bench
 }  // namespace tessalo::core

@@ -8,7 +8,7 @@
 #include "simulated_log.h"
 
 namespace tessalo::core {
-namespace {
+namespace schedule_bench {
 
 const ReviewLog& log_of(std::size_t events, std::size_t cards) {
   static std::map<std::pair<std::size_t, std::size_t>, ReviewLog> logs;
@@ -60,5 +60,5 @@ void BM_DeriveOneCardAsTheLogGrows(benchmark::State& state) {
 }
 BENCHMARK(BM_DeriveOneCardAsTheLogGrows)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace schedule_bench
 }  // namespace tessalo::core

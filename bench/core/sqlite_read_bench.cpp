@@ -17,7 +17,7 @@
 #include "../package_tables.h"
 
 namespace tessalo::core {
-namespace {
+namespace sqlite_read_bench {
 
 namespace fs = std::filesystem;
 
@@ -173,5 +173,5 @@ void BM_ReadEveryRowOursVersusSqlite3(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEveryRowOursVersusSqlite3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace sqlite_read_bench
 }  // namespace tessalo::core

@@ -13,7 +13,7 @@
 #include "sqlite_writer.h"
 
 namespace tessalo::core::sqlite_writer {
-namespace {
+namespace sqlite_write_bench {
 
 constexpr std::size_t row_count = 100'000;
 constexpr const char* table_sql =
@@ -127,5 +127,5 @@ void BM_SqliteWrite100kRowsThreeIndexes(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteWrite100kRowsThreeIndexes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+}  // namespace sqlite_write_bench
 }  // namespace tessalo::core::sqlite_writer
