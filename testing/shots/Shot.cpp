@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -284,7 +285,12 @@ bool anyPictureLoading() {
 // no limit of its own but the tool's for the whole row.
 void Shot::settle() {
   settleEvents(150);
-  while (anyPictureLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // A list builds the rows of its cache buffer in the background, and how many it has built
+  // changes its estimate of its length, so its scroll bar: on a busy machine a shot drew a
+  // shorter thumb than its second drawing. Those rows may show pictures of their own.
+  const QQmlIncubationController* incubation = engine_->incubationController();
+  const auto building = [incubation] { return incubation != nullptr && incubation->incubatingObjectCount() > 0; };
+  while (building() || anyPictureLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   restartEndless(window_->contentItem());
   for (int step = 0; step < 24; ++step) {
     clock()->step(50);
