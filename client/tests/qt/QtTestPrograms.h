@@ -17,7 +17,10 @@ bool registerQtTest(const char* name, QtTestRun run);
 
 }  // namespace tessalo::test
 
-// TESSALO_QT_TEST("icons", IconsTest): runs IconsTest in a QGuiApplication, as QTEST_MAIN does.
+// TESSALO_QT_TEST("icons", IconsTest): runs IconsTest in a QGuiApplication, as QTEST_MAIN does, but
+// without QTEST_SET_MAIN_SOURCE_PATH: no test finds its data through QFINDTESTDATA
+// (testing/paths/build_paths.h names the folders), and the build folder it names would put an
+// absolute path into every batch, so that a clone in another folder missed the compiler cache.
 #define TESSALO_QT_TEST(name, TestObject) TESSALO_QT_TEST_IN(name, TestObject, QGuiApplication)
 // The same in a QCoreApplication, as QTEST_GUILESS_MAIN does.
 #define TESSALO_QT_TEST_GUILESS(name, TestObject) TESSALO_QT_TEST_IN(name, TestObject, QCoreApplication)
@@ -33,7 +36,6 @@ bool registerQtTest(const char* name, QtTestRun run);
     Application application(argc, argv); \
     application.setAttribute(Qt::AA_Use96Dpi, true); \
     TestObject test; \
-    QTEST_SET_MAIN_SOURCE_PATH \
     return QTest::qExec(&test, argc, argv); \
   } \
   } \
