@@ -7,13 +7,10 @@
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-"$WALK_BUILD/client/tessalo-shots" --write-fixture starter --data "$XDG_DATA_HOME/Tessalo" >/dev/null
 shot_prefix=keyboard-settings
 . "$(dirname "$0")/keyboard-steps.bash"
 
-walk_launch "$WALK_BUILD/client/tessalo"
-walk_wait_window main
-walk_wait "item('walk.content')['text'] == 'deckList'"
+launch_on_decks
 at_focus main walk.tile.Capitals
 
 # Ctrl+, opens Settings with the keyboard on the rail, at General.

@@ -5,6 +5,15 @@ export WALK_WAIT_SECONDS=${WALK_WAIT_SECONDS:-20}
 xdotool mousemove --sync 1599 999
 
 shot_prefix=${shot_prefix:-keyboard}
+# Launches the application on the "starter" collection, kept on this computer, and waits for its
+# deck list.
+launch_on_decks() {
+  "$WALK_BUILD/client/tessalo-shots" --write-fixture starter --data "$XDG_DATA_HOME/Tessalo" >/dev/null
+  walk_launch "$WALK_BUILD/client/tessalo"
+  walk_wait_window main
+  walk_wait "item('walk.content')['text'] == 'deckList'"
+}
+
 step=0
 # Reversed: the names given, last first.
 reversed() { local i; for ((i = $# ; i >= 1; i--)); do echo "${!i}"; done; }

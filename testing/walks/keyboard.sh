@@ -8,12 +8,9 @@
 walk_begin "$0" "$@"
 
 collection=$XDG_DATA_HOME/Tessalo/collection.json
-"$WALK_BUILD/client/tessalo-shots" --write-fixture starter --data "$XDG_DATA_HOME/Tessalo" >/dev/null
 . "$(dirname "$0")/keyboard-steps.bash"
 
-walk_launch "$WALK_BUILD/client/tessalo"
-walk_wait_window main
-walk_wait "item('walk.content')['text'] == 'deckList'"
+launch_on_decks
 
 # The decks in the order shown; the keyboard starts on the first.
 decks=()
