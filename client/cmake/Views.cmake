@@ -48,7 +48,7 @@ qt_add_qml_module(tessalo_views
   SOURCES ${views_sources}
   NO_LINT)
 # The QML is compiled to bytecode, not to C++: the C++ that qmlcachegen writes for a module this size
-# took a sixth of a fresh build, and it is written anew in another order on every run, so the
+# took a tenth of a fresh build, and it is written anew in another order on every run, so the
 # compiler cache never served it.
 set_target_properties(tessalo_views PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
 target_include_directories(tessalo_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
