@@ -67,7 +67,7 @@ FieldFrame {
                 radius: 7
                 FocusRing {
                     target: parent
-                    shown: eye.visualFocus
+                    shown: eye.activeFocus
                 }
             }
         }

@@ -120,7 +120,7 @@ Item {
                         radius: 4
                         FocusRing {
                             target: parent
-                            shown: local.visualFocus
+                            shown: local.activeFocus
                         }
                     }
                 }

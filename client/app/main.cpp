@@ -10,6 +10,7 @@
 #include "foundation/FlightRecorder.h"
 #include "foundation/LegacyIdentity.h"
 #include "foundation/Preferences.h"
+#include "kit/KeyboardUse.h"
 #include "kit/Theme.h"
 #include "navigation/SettingsWindow.h"
 #include "SingleInstance.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   SettingsUpdateResume::folder = dataFolder();
   SettingsUpdateResume::settingsVisible = [] { return SettingsWindowController::shared().settingsVisible(); };
   installWalkProbe();
+  KeyboardUse::shared();  // hears the first key, before any screen draws a ring
   Store::shared();  // the collection opens (or waits for its load) before any screen reads it
   SettingsServices& settings = SettingsWindowController::shared().services();
   settings.credentials = [] { return Store::shared().credentials(); };

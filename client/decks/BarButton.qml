@@ -25,6 +25,6 @@ ToolButton {
         implicitHeight: 36
         radius: 8
         color: control.down ? Theme.hairSoft : "transparent"
-        FocusRing { target: parent; shown: control.visualFocus }
+        FocusRing { target: parent; shown: control.activeFocus }
     }
 }

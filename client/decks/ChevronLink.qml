@@ -27,6 +27,6 @@ AbstractButton {
     background: Rectangle {
         color: "transparent"
         radius: 6
-        FocusRing { target: parent; shown: link.visualFocus }
+        FocusRing { target: parent; shown: link.activeFocus }
     }
 }

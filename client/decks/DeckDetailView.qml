@@ -291,7 +291,7 @@ Page {
                 background: Rectangle {
                     color: "transparent"
                     radius: 6
-                    FocusRing { target: parent; shown: webLink.visualFocus }
+                    FocusRing { target: parent; shown: webLink.activeFocus }
                 }
             }
             Item { implicitHeight: 32 }

@@ -107,7 +107,7 @@ FocusScope {
                 background: FieldFrame {
                     implicitWidth: 160
                     implicitHeight: 36
-                    focused: picker.visualFocus
+                    focused: picker.activeFocus && KeyboardUse.active
                 }
                 onActivated: function (index) {
                     const entry = editor.entries[index]

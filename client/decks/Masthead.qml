@@ -96,7 +96,7 @@ Rectangle {
             background: Rectangle {
                 color: "transparent"
                 radius: 8
-                FocusRing { target: parent; shown: settingsButton.visualFocus }
+                FocusRing { target: parent; shown: settingsButton.activeFocus }
             }
         }
 
@@ -135,7 +135,7 @@ Rectangle {
             background: Rectangle {
                 color: "transparent"
                 radius: 8
-                FocusRing { target: parent; shown: accountButton.visualFocus }
+                FocusRing { target: parent; shown: accountButton.activeFocus }
             }
         }
     }

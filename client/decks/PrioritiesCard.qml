@@ -36,7 +36,7 @@ AbstractButton {
             radius: 2
             color: Theme.moss
         }
-        FocusRing { target: parent; shown: card.visualFocus }
+        FocusRing { target: parent; shown: card.activeFocus }
     }
 
     contentItem: RowLayout {

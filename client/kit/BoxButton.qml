@@ -115,7 +115,7 @@ T.Button {
 
         FocusRing {
             target: parent
-            shown: control.visualFocus
+            shown: control.activeFocus
         }
     }
 }

@@ -39,7 +39,7 @@ T.Switch {
 
             FocusRing {
                 target: track
-                shown: control.visualFocus
+                shown: control.activeFocus
             }
 
             Item {

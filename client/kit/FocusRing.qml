@@ -1,9 +1,11 @@
 import QtQuick
 import Tessalo
 
-// The ring around a control that has the keyboard focus, just outside its shape.
+// The ring around a control that has the keyboard focus, just outside its shape. It shows only
+// while the keyboard is in use: a focus given at start or kept after a click shows none.
 Rectangle {
     property Item target
+    // The control holds the keyboard focus.
     property bool shown: false
 
     anchors.fill: target
@@ -12,5 +14,5 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Qt.rgba(Theme.moss.r, Theme.moss.g, Theme.moss.b, 0.7)
-    visible: shown
+    visible: shown && KeyboardUse.active
 }

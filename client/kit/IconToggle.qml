@@ -47,7 +47,7 @@ T.AbstractButton {
 
             FocusRing {
                 target: disc
-                shown: control.visualFocus
+                shown: control.activeFocus
             }
         }
 

@@ -46,7 +46,7 @@ T.Button {
 
         FocusRing {
             target: parent
-            shown: control.visualFocus
+            shown: control.activeFocus
         }
     }
 }

@@ -42,7 +42,7 @@ T.Button {
 
         FocusRing {
             target: parent
-            shown: control.visualFocus
+            shown: control.activeFocus
         }
     }
 }

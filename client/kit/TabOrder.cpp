@@ -168,27 +168,6 @@ void TabOrder::enter(QQuickItem* entry, bool forward) {
   }
   target->forceActiveFocus(reason);
   reveal(target);
-  // A control that held the focus already (a page handed it back by its stack) keeps the reason
-  // it was given then, and draws its ring by that reason.
-  if (target->metaObject()->indexOfProperty("focusReason") >= 0) target->setProperty("focusReason", int(reason));
-}
-
-void TabOrder::keep() {
-  kept_ = nullptr;
-  QQuickItem* focus = window_ ? window_->activeFocusItem() : nullptr;
-  if (!focus || !focus->property("visualFocus").toBool()) return;
-  for (QQuickItem* entry : entries()) {
-    if (entry == focus || entry->isAncestorOf(focus)) {
-      kept_ = focus;
-      keptReason_ = focus->property("focusReason").toInt();
-      return;
-    }
-  }
-}
-
-void TabOrder::restore() {
-  if (kept_ && window_ && window_->activeFocusItem() == kept_) kept_->setProperty("focusReason", keptReason_);
-  kept_ = nullptr;
 }
 
 void TabOrder::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -212,13 +191,7 @@ void TabOrder::watch(QQuickWindow* window) {
 
 bool TabOrder::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
-  if (event->type() == QEvent::FocusOut) {
-    keep();
-    return false;
-  }
   if (event->type() == QEvent::FocusIn) {
-    // After the window has handed its items the focus back.
-    QMetaObject::invokeMethod(this, &TabOrder::restore, Qt::QueuedConnection);
     goHomeIfAdrift();
     return false;
   }

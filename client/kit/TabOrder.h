@@ -5,8 +5,7 @@
 //
 // A stop is a control (taken when it takes the focus on Tab), a list (any item with `currentItem`
 // and `count`: entered at its current item, the first one when none is current) or a group (its
-// own Tab controls, in tree order). Stops hidden or disabled are passed over. A control showing its
-// ring when the window loses the keyboard shows it again when the window gets it back. Main thread.
+// own Tab controls, in tree order). Stops hidden or disabled are passed over. Main thread.
 #pragma once
 
 #include <QList>
@@ -38,8 +37,8 @@ class TabOrder : public QQuickItem {
   Q_INVOKABLE QList<QQuickItem*> entries() const;
   // Moves the focus one entry on (or back) from where it is; false when the focus is on none.
   Q_INVOKABLE bool move(bool forward);
-  // Gives the focus to one entry as Tab would, so that its ring shows; a group gives it to its
-  // first control (its last, going back).
+  // Gives the focus to one entry as Tab would; a group gives it to its first control (its last,
+  // going back).
   Q_INVOKABLE void enter(QQuickItem* entry, bool forward = true);
 
  signals:
@@ -51,10 +50,6 @@ class TabOrder : public QQuickItem {
 
  private:
   void watch(QQuickWindow* window);
-  // A control that shows its ring when another window takes the keyboard shows it again when
-  // this one gets it back, though the window hands the focus back for a reason of its own.
-  void keep();
-  void restore();
   void followFocus();
   void goHomeIfAdrift();
   bool adrift(QQuickItem* focus) const;
@@ -66,8 +61,6 @@ class TabOrder : public QQuickItem {
   QMetaObject::Connection drift_;
   QMetaObject::Connection focusShown_;
   QMetaObject::Connection focusEnabled_;
-  QPointer<QQuickItem> kept_;
-  int keptReason_ = Qt::OtherFocusReason;
 };
 
 }  // namespace tessalo

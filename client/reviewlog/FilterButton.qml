@@ -34,7 +34,7 @@ T.Button {
 
         FocusRing {
             target: parent
-            shown: control.visualFocus
+            shown: control.activeFocus
         }
     }
 }

@@ -89,7 +89,7 @@ Rectangle {
                         color: row.selected ? Theme.card : "transparent"
                         border.width: row.selected ? 1 : 0
                         border.color: Theme.hair
-                        FocusRing { target: parent; shown: row.visualFocus }
+                        FocusRing { target: parent; shown: row.activeFocus }
                     }
                     contentItem: RowLayout {
                         spacing: 10
@@ -159,7 +159,7 @@ Rectangle {
                 background: Rectangle {
                     color: "transparent"
                     radius: 4
-                    FocusRing { target: parent; shown: account.visualFocus }
+                    FocusRing { target: parent; shown: account.activeFocus }
                 }
                 contentItem: Text {
                     id: accountText

@@ -249,7 +249,7 @@ Item {
                         background: Rectangle {
                             color: "transparent"
                             radius: 4
-                            FocusRing { target: parent; shown: helpButton.visualFocus }
+                            FocusRing { target: parent; shown: helpButton.activeFocus }
                         }
                         contentItem: Row {
                             spacing: 6

@@ -82,6 +82,6 @@ T.AbstractButton {
 
     FocusRing {
         target: tile
-        shown: tile.visualFocus
+        shown: tile.activeFocus
     }
 }

@@ -12,7 +12,7 @@ T.AbstractButton {
     // The first word of its link.
     property bool lead: true
     // Its link has the keyboard focus.
-    property bool ringed: visualFocus
+    property bool ringed: activeFocus
 
     padding: 0
     implicitWidth: label.implicitWidth

@@ -92,8 +92,8 @@ WordFlow {
             size: sentence.size
             lead: parent.piece.lead
             ringed: sentence.focusedLink === number
-            onVisualFocusChanged: {
-                if (visualFocus) sentence.focusedLink = number
+            onActiveFocusChanged: {
+                if (activeFocus) sentence.focusedLink = number
                 else if (sentence.focusedLink === number) sentence.focusedLink = -1
             }
         }

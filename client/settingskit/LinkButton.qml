@@ -61,6 +61,6 @@ T.AbstractButton {
 
     FocusRing {
         target: link
-        shown: link.visualFocus
+        shown: link.activeFocus
     }
 }

@@ -86,7 +86,7 @@ Rectangle {
 
                     FocusRing {
                         target: segment.background
-                        shown: segment.visualFocus
+                        shown: segment.activeFocus
                     }
                 }
             }

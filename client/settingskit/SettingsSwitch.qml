@@ -77,6 +77,6 @@ T.AbstractButton {
         color: "transparent"
         border.width: 2
         border.color: Theme.moss
-        visible: control.visualFocus
+        visible: control.activeFocus && KeyboardUse.active
     }
 }

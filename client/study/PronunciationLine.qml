@@ -101,7 +101,7 @@ T.AbstractButton {
         color: line.down ? Theme.hairSoft : "transparent"
         FocusRing {
             target: parent
-            shown: line.visualFocus
+            shown: line.activeFocus
         }
     }
 

@@ -63,7 +63,7 @@ ColumnLayout {
             background: FocusRing {
                 target: null
                 anchors.fill: parent
-                shown: link.visualFocus
+                shown: link.activeFocus
             }
         }
     }

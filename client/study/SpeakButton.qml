@@ -34,7 +34,7 @@ T.AbstractButton {
         color: control.down ? Theme.hairSoft : "transparent"
         FocusRing {
             target: parent
-            shown: control.visualFocus
+            shown: control.activeFocus
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/DataFolder.h"
 #include "foundation/JsonCoding.h"
+#include "kit/KeyboardUse.h"
 #include "kit/Theme.h"
 #include "tests/Await.h"
 
@@ -224,6 +225,8 @@ QString Shot::open() {
   engine_ = std::make_unique<QQmlEngine>();
   engine_->addImportPath(QStringLiteral("qrc:/"));
   Theme::instance()->applyAppearance(appearance_);
+  // Rings show only once a row's keys have been pressed, whatever the row before pressed.
+  KeyboardUse::shared()->setActive(false);
   owner_ = std::make_unique<QObject>();
   ShotScene scene{*store_, *engine_, service_.get(), owner_.get(), {}};
   if (row_.setup) row_.setup(scene);

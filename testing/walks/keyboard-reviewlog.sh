@@ -11,7 +11,7 @@ shot_prefix=keyboard-reviewlog
 . "$(dirname "$0")/keyboard-steps.bash"
 
 launch_on_decks
-at_focus main walk.tile.Capitals
+at_focus main walk.tile.Capitals bare
 
 # The footer's link is the stop after the decks; Return opens the log on its newest answer.
 tab_through Tessalo main Tab walk.reviewLog

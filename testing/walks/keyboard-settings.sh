@@ -1,8 +1,8 @@
-# Settings by keyboard alone, on a collection kept on this computer, with no click: Ctrl+, starts
-# on the rail at General; Tab and Shift+Tab go down the rail, the masthead, the pane and the footer
-# in reading order, each stop showing its focus ring; Up and Down choose panes; on Sync, Tab reaches
-# the link inside a sentence, and Return follows it; Escape comes back to the decks, on the first
-# one. A screenshot of every step lands in
+# Settings by keyboard alone, on a collection kept on this computer, with no click: Ctrl+, starts on
+# the rail at General, with no ring until a key moves the focus; Tab and Shift+Tab go down the rail,
+# the masthead, the pane and the footer in reading order, each stop showing its focus ring; Up and
+# Down choose panes; on Sync, Tab reaches the link inside a sentence, and Return follows it; Escape
+# comes back to the decks, on the first one. A screenshot of every step lands in
 # build/walks/keyboard-settings-*.png.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
@@ -11,12 +11,13 @@ shot_prefix=keyboard-settings
 . "$(dirname "$0")/keyboard-steps.bash"
 
 launch_on_decks
-at_focus main walk.tile.Capitals
+at_focus main walk.tile.Capitals bare
 
-# Ctrl+, opens Settings with the keyboard on the rail, at General.
+# Ctrl+, opens Settings with the keyboard on the rail, at General; a shortcut moves no focus, so
+# the ring waits for the first Tab.
 walk_keys Tessalo ctrl+comma
 walk_wait "item('walk.settingsPane') is not None and item('walk.settingsPane')['text'] == 'general'"
-at_focus main walk.rail.general
+at_focus main walk.rail.general bare
 settings=(walk.rail.accountLine walk.settingsDone walk.appearance/segment0 walk.appearance/segment1
   walk.appearance/segment2 walk.settings/paneArea/settingsScroll/rememberMain/switch
   walk.settings/paneArea/settingsScroll/rememberOthers/switch

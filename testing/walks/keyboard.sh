@@ -1,9 +1,9 @@
 # The study job by keyboard alone, on a collection kept on this computer, with no click: the deck
-# list starts on its first deck; Tab and Shift+Tab go round the deck list and the deck page in
-# reading order, each stop showing its focus ring; Down and Return open a deck, Space studies it,
-# Space and 3 answer, Escape ends; Add Card takes typing, Tab to the answer and Ctrl+Return.
-# (Settings by keyboard: keyboard-settings.sh.) A screenshot of every step lands in
-# build/walks/keyboard-*.png.
+# list starts on its first deck, with no ring until a key moves the focus; Tab and Shift+Tab go
+# round the deck list and the deck page in reading order, each stop showing its focus ring; Down and
+# Return open a deck, Space studies it, Space and 3 answer, Escape ends; Add Card takes typing, Tab
+# to the answer and Ctrl+Return. (Settings by keyboard: keyboard-settings.sh.) A screenshot of every
+# step lands in build/walks/keyboard-*.png.
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
@@ -16,7 +16,7 @@ launch_on_decks
 decks=()
 mapfile -t decks < <(walk_query "'\n'.join(e['name'] for e in sorted((e for w in report['windows'] if w['word'] == 'main' for e in w['items'] if e['name'].startswith('walk.tile.') and e['visible']), key=lambda e: e['y']))")
 (( ${#decks[@]} >= 3 )) || walk_fail "the deck list shows ${#decks[@]} decks"
-at_focus main "${decks[0]}"
+at_focus main "${decks[0]}" bare
 
 # Around the deck list: the footer's link, the masthead, the list head, back to the first deck.
 deck_list=(walk.reviewLog walk.settingsButton walk.accountButton walk.import walk.newDeck "${decks[0]}")

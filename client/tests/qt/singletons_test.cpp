@@ -2,6 +2,7 @@
 // `shared()` have to meet, or a request posted on one side is never heard on the other.
 #include "app/PreferencesType.h"
 #include "kit/HardwareKeyboard.h"
+#include "kit/KeyboardUse.h"
 #include "navigation/AppRequests.h"
 #include "navigation/PairingRequest.h"
 #include "navigation/SettingsLinks.h"
@@ -29,6 +30,7 @@ class SingletonsTest : public QObject {
     QTest::newRow("AppRequests") << u"AppRequests"_s << static_cast<QObject*>(&AppRequests::shared());
     QTest::newRow("PairingRequest") << u"PairingRequest"_s << static_cast<QObject*>(&PairingRequest::shared());
     QTest::newRow("HardwareKeyboard") << u"HardwareKeyboard"_s << static_cast<QObject*>(HardwareKeyboard::shared());
+    QTest::newRow("KeyboardUse") << u"KeyboardUse"_s << static_cast<QObject*>(KeyboardUse::shared());
     QTest::newRow("UpdateStatus") << u"UpdateStatus"_s << static_cast<QObject*>(&UpdateStatus::shared());
     QTest::newRow("UpdateController") << u"UpdateController"_s
                                       << static_cast<QObject*>(&UpdateController::shared());

@@ -178,6 +178,17 @@ Item {
         }
     }
 
+    Component {
+        id: twoButtonsComponent
+        Row {
+            property alias first: first
+            property alias second: second
+            spacing: 10
+            BoxButton { id: first; text: "Study" }
+            BoxButton { id: second; text: "Add Card" }
+        }
+    }
+
     TestCase {
         name: "KitControls"
         when: windowShown
@@ -403,6 +414,39 @@ Item {
             toggle.isOn = true
             compare(symbol.name, "speaker.wave.2.fill")
             verify(sameColor(symbol.color, CardBox.onMoss))
+        }
+
+        // The ring drawn for a control, found by what every ring has.
+        function ringOf(item) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.shown !== undefined && child.target !== undefined) return child
+                const inner = ringOf(child)
+                if (inner) return inner
+            }
+            return null
+        }
+
+        function test_theRingShowsOnceTheKeyboardMovesTheFocusAndGoesWithTheMouse() {
+            const row = createTemporaryObject(twoButtonsComponent, root)
+            const first = ringOf(row.first.background)
+            const second = ringOf(row.second.background)
+            // Focus given where the keyboard starts, with the mouse last in use: no ring yet.
+            mouseClick(root, 790, 590)
+            row.first.forceActiveFocus(Qt.TabFocusReason)
+            verify(!first.visible)
+            keyClick(Qt.Key_Tab)
+            verify(row.second.activeFocus)
+            verify(second.visible && !first.visible)
+            // A press on nothing: the focus stays, the ring goes; a key that uses it brings it back.
+            mouseClick(root, 790, 590)
+            verify(row.second.activeFocus)
+            verify(!second.visible)
+            let clicks = 0
+            row.second.clicked.connect(() => ++clicks)
+            keyClick(Qt.Key_Space)
+            compare(clicks, 1)
+            verify(second.visible)
         }
 
         function test_switchFlipsOnClickAndSpace() {

@@ -172,12 +172,17 @@ Item {
             tryCompare(knob, "x", 21)
         }
 
-        function test_switch_focus_ring_outside_the_track() {
+        function test_switch_focus_ring_outside_the_track_for_the_keyboard() {
             const control = createTemporaryObject(switchComponent, root)
             const ring = findChild(control, "focusRing")
+            KeyboardUse.active = true
             verify(!ring.visible)
             control.forceActiveFocus(Qt.TabFocusReason)
             verify(ring.visible)
+            // The focus stays, the ring goes while the mouse is in use.
+            KeyboardUse.active = false
+            verify(!ring.visible)
+            KeyboardUse.active = true
             compare(ring.width, 51)
             compare(ring.height, 33)
         }

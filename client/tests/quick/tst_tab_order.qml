@@ -115,18 +115,6 @@ Item {
             compare(names(Qt.Key_Tab, 4), ["row0", "back", "more", "first"])
         }
 
-        function test_aControlGivenTheFocusByTabShowsIt() {
-            const page = createTemporaryObject(pageComponent, root)
-            page.order.enter(page.first)
-            keyClick(Qt.Key_Tab)
-            verify(page.second.visualFocus)
-            // Given again while it has the focus already (a page handed it back): still shown.
-            page.second.focusReason = Qt.OtherFocusReason
-            verify(!page.second.visualFocus)
-            page.order.enter(page.second)
-            verify(page.second.visualFocus)
-        }
-
         function test_theFocusGoesHomeWhenItsControlGoesAway() {
             const page = createTemporaryObject(pageComponent, root)
             page.order.enter(page.extra)

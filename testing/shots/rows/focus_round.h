@@ -1,7 +1,10 @@
 // The "focus" rows' one step: once the window is up, Tab goes round it from where the focus starts,
 // and each focus ring that shows on the way is kept on, so that the shot draws the ring of every
-// control the keyboard reaches, at once. The focus ends where it started.
+// control the keyboard reaches, at once, as the window draws them once the keyboard is in use. The
+// focus ends where it started.
 #pragma once
+
+#include "kit/KeyboardUse.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -37,6 +40,7 @@ inline void tabRound(QObject* root) {
     window->requestActivate();
     QCoreApplication::processEvents();
     QQuickItem* start = window->activeFocusItem();
+    KeyboardUse::shared()->setActive(true);
     for (int stop = 0; stop < 40; ++stop) {
       keepRings(window->contentItem());
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
