@@ -82,7 +82,12 @@ Rectangle {
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     Accessible.selected: selected
-                    onClicked: rail.model.choose(modelData.word)
+                    // The keyboard on the rail goes along to the pane chosen.
+                    onClicked: {
+                        const keyboardHere = rail.selectedRow !== null && rail.selectedRow.activeFocus
+                        rail.model.choose(modelData.word)
+                        if (keyboardHere) row.forceActiveFocus(Qt.MouseFocusReason)
+                    }
 
                     background: Rectangle {
                         radius: 7

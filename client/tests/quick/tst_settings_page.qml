@@ -3,11 +3,14 @@ import QtTest
 import Tessalo
 
 // The settings page as laid out: never below 780 by 540, Escape closes the help sheet before the
-// page, the footer sentence wraps to two lines at most, and the rail stays one Tab stop.
+// page, the footer sentence wraps to two lines at most, and the rail stays one Tab stop, taking the
+// keyboard along to a pane chosen by a click.
 TestCase {
     id: testCase
     name: "SettingsPage"
     when: windowShown
+    // Shown, so that clicks reach the page.
+    visible: true
     width: 1000
     height: 700
 
@@ -54,6 +57,19 @@ TestCase {
         tryVerify(function () {
             return words.every(w => findChild(page, "walk.rail." + w).activeFocusOnTab === (w === "sync"))
         })
+    }
+
+    // A click on a pane while the keyboard is on the rail takes the keyboard along: the next Down
+    // goes on from the pane shown, and no other row keeps the focus.
+    function test_aClickedPaneTakesTheRailsKeyboardAlong() {
+        const page = makePage(1000, 700)
+        waitForRendering(page)
+        findChild(page, "walk.rail.general").forceActiveFocus(Qt.TabFocusReason)
+        mouseClick(findChild(page, "walk.rail.sync"))
+        compare(state.pane, "sync")
+        verify(findChild(page, "walk.rail.sync").activeFocus)
+        keyClick(Qt.Key_Down)
+        compare(state.pane, "account")
     }
 
     function test_escapeClosesTheHelpSheetBeforeThePage() {
