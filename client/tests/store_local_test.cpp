@@ -92,7 +92,8 @@ TEST_F(LocalStoreTest, RatingOutsideOneToFourIsRefused) {
   auto store = makeStore();
   for (int rating : {0, 5, 300}) {
     EXPECT_FALSE(store->answer(kCards[0], rating, 1));
-    EXPECT_TRUE(store->saveError().startsWith(QStringLiteral("An answer could not be saved: ")));
+    EXPECT_EQ(store->saveError(),
+              QStringLiteral("An answer could not be saved: the rating %1 is not one of 1 to 4.").arg(rating));
   }
   EXPECT_EQ(store->reviewCount(), 0u);
   EXPECT_EQ(kinds().count(QStringLiteral("answer.not-recorded")), 3);
@@ -109,7 +110,7 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
   store->flushSaves();
   QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
   // Said as a write that failed, naming the file by its name and the cause in words.
-  EXPECT_EQ(store->saveError(), QStringLiteral("Your answers are not being saved: The file collection.json could not be "
+  EXPECT_EQ(store->saveError(), QStringLiteral("Your answers are not being saved: the file collection.json could not be "
                                                "written (it is a folder)."));
   EXPECT_EQ(store->reviewCount(), 1u);
   EXPECT_TRUE(store->answer(kCards[1], 3, 1));
@@ -199,7 +200,7 @@ TEST(StoreNotice, ExpiredSignInAndUnreachableServerHaveTheirOwnSentences) {
   EXPECT_EQ(Store::notice(Server::Failure::notPaired()),
             QStringLiteral("This device's sign-in has expired. Sign in again to keep syncing."));
   EXPECT_EQ(Store::notice(Server::Failure::server(502)),
-            QStringLiteral("Could not reach the server: The server answered 502 Bad Gateway. Studying from the last copy on this "
+            QStringLiteral("Could not reach the server: the server answered 502 Bad Gateway. Studying from the last copy on this "
                            "device; answers upload when it is back."));
 }
 
