@@ -2,6 +2,8 @@
 #include "StoreFixture.h"
 #include "RowNames.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 
@@ -121,11 +123,19 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
 
 TEST_F(LocalStoreTest, UnreadableFileIsSetAsideAndNamed) {
   write(QStringLiteral("collection.json"), "{broken");
+  // The data folder in the home folder, as it is for a user: the sentence names the copy from "~",
+  // the same wherever the home folder lies.
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", home_.path().toUtf8());
   auto store = makeStore();
+  qputenv("HOME", home);
   EXPECT_EQ(store->phase(), Store::Phase::ready);
-  EXPECT_FALSE(store->keptCopy().isEmpty());
+  EXPECT_TRUE(store->keptCopy().startsWith(storage_.folder + u'/')) << store->keptCopy().toStdString();
   EXPECT_FALSE(store->savesBlocked());
-  EXPECT_TRUE(store->loadProblem().contains(QStringLiteral("A copy was kept at ") + store->keptCopy()));
+  EXPECT_TRUE(store->loadProblem().contains(QStringLiteral("A copy was kept at ~/Tessalo/") +
+                                            QFileInfo(store->keptCopy()).fileName() +
+                                            QStringLiteral(", and nothing was written over it.")))
+      << store->loadProblem().toStdString();
   // The reader's cause sits in the sentence's one pair of brackets, not in a sentence of its own.
   static const QRegularExpression sentence(QStringLiteral(R"(^Your collection file could not be read \([^()]+\)\. A copy)"));
   EXPECT_TRUE(sentence.match(store->loadProblem()).hasMatch()) << store->loadProblem().toStdString();
