@@ -19,7 +19,8 @@ void DesktopFileManager::showItem(const QUrl& item, std::function<void(bool show
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{item.toString(QUrl::FullyEncoded)} << QString();
   // No answer within the time is an error reply of its own, so the folder opens instead.
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerWithinMs_), &requests_);
+  if (!bus_) bus_ = QDBusConnection::sessionBus();
+  auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, answerWithinMs_), &requests_);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, done = std::move(done)] {
     watcher->deleteLater();
     done(!watcher->isError());

@@ -29,15 +29,16 @@ class DesktopFileManager final : public FileManager {
  public:
   static constexpr int defaultAnswerWithinMs = 3000;
 
-  explicit DesktopFileManager(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                              int answerWithinMs = defaultAnswerWithinMs);
+  // The session bus, reached at the first request rather than when made.
+  DesktopFileManager() = default;
+  DesktopFileManager(const QDBusConnection& bus, int answerWithinMs);
 
   void showItem(const QUrl& item, std::function<void(bool shown)> done) override;
   void openFolder(const QUrl& folder) override;
 
  private:
-  QDBusConnection bus_;
-  int answerWithinMs_;
+  std::optional<QDBusConnection> bus_;
+  int answerWithinMs_ = defaultAnswerWithinMs;
   QObject requests_;  // parent of the requests still unanswered, which end with it
 };
 
