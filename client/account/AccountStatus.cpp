@@ -1,5 +1,6 @@
 #include "AccountStatus.h"
 
+#include "foundation/ErrorText.h"
 #include "foundation/LocaleText.h"
 #include "navigation/SettingsPane.h"
 #include "store/Store.h"
@@ -116,7 +117,7 @@ QCoro::Task<void> AccountStatus::read(Server::Credentials credentials, quint64 g
         record(QStringLiteral("account.read-failed"), Store::plainDescription(error), true);
       } catch (const std::exception& error) {
         record(QStringLiteral("account.read-failed"), Store::plainDescription(error), true);
-        setProblem(QStringLiteral("The account could not be read: ") + Store::describe(error));
+        setProblem(QStringLiteral("The account could not be read: ") + continuing(Store::describe(error)));
       } catch (...) {
         record(QStringLiteral("account.read-failed"), QStringLiteral("unknown"), true);
         setProblem(QStringLiteral("The account could not be read."));

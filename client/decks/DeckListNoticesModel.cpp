@@ -4,8 +4,6 @@
 #include "navigation/SettingsPane.h"
 #include "ViewModelFields.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 
@@ -76,14 +74,7 @@ void DeckListNoticesModel::dismiss() {
 
 void DeckListNoticesModel::showInFiles() {
   if (keptCopy_.isEmpty()) return;
-  const QUrl item = QUrl::fromLocalFile(keptCopy_);
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{item.toString()} << QString();
-  const QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-  if (answer.type() == QDBusMessage::ReplyMessage) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(keptCopy_).absolutePath()));
+  PathReveal::reveal(*files_, QFileInfo(keptCopy_).absolutePath(), keptCopy_);
 }
 
 void DeckListNoticesModel::writeToSupport() {

@@ -3,11 +3,14 @@
 // buttons that resolve it.
 #pragma once
 
+#include "settingskit/PathReveal.h"
 #include "StoreWatch.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace tessalo {
 
@@ -60,11 +63,15 @@ class DeckListNoticesModel : public QObject {
   QString syncAction() const { return syncAction_; }
 
   Q_INVOKABLE void dismiss();
+  // Asks the file manager to show the kept copy, or opens its folder; never waits for an answer.
   Q_INVOKABLE void showInFiles();
   Q_INVOKABLE void writeToSupport();
   // The sync notice's first button.
   Q_INVOKABLE void syncActionPressed();
   Q_INVOKABLE void useThisDeviceOnly();
+
+  // The file manager "Show in Files" asks; tests hand in their own.
+  void setFileManager(std::unique_ptr<FileManager> files) { files_ = std::move(files); }
 
  signals:
   void storeChanged();
@@ -77,6 +84,7 @@ class DeckListNoticesModel : public QObject {
   void refresh();
 
   StoreWatch watch_;
+  std::unique_ptr<FileManager> files_ = std::make_unique<DesktopFileManager>();
   QUrl site_;
   bool fileShown_ = false;
   QString fileTitle_;

@@ -10,13 +10,18 @@
 
 namespace tessalo {
 
+DesktopFileManager::DesktopFileManager(const QDBusConnection& bus, int answerWithinMs)
+    : bus_(bus), answerWithinMs_(answerWithinMs) {}
+
 void DesktopFileManager::showItem(const QUrl& item, std::function<void(bool shown)> done) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{item.toString(QUrl::FullyEncoded)} << QString();
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, done = std::move(done)] {
+  // No answer within the time is an error reply of its own, so the folder opens instead.
+  if (!bus_) bus_ = QDBusConnection::sessionBus();
+  auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, answerWithinMs_), &requests_);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, done = std::move(done)] {
     watcher->deleteLater();
     done(!watcher->isError());
   });
@@ -42,14 +47,6 @@ void reveal(FileManager& files, const QString& folder, const std::optional<QStri
   files.showItem(QUrl::fromLocalFile(*select), [&files, folder](bool shown) {
     if (!shown) openCreated(files, folder);
   });
-}
-
-QString abbreviated(const QString& path) {
-  const QString home = QDir::homePath();
-  if (home.isEmpty() || home == QStringLiteral("/")) return path;
-  if (path == home) return QStringLiteral("~");
-  if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
-  return path;
 }
 
 }  // namespace PathReveal

@@ -1,5 +1,6 @@
 #include "SettingsKit.h"
 
+#include "foundation/ErrorText.h"
 #include "kit/CppOwned.h"
 #include "NumberEntry.h"
 #include "settingskit/SettingsText.h"
@@ -162,7 +163,7 @@ QVariantMap SettingsKit::commitNumber(const QString& text, qint64 value, qint64 
           {QStringLiteral("value"), commit.write.value_or(value)}};
 }
 
-QString SettingsKit::abbreviatedPath(const QString& path) const { return PathReveal::abbreviated(path); }
+QString SettingsKit::abbreviatedPath(const QString& path) const { return homeAbbreviated(path); }
 
 QString SettingsKit::lastCheckLine(const QVariant& date) const {
   const QDateTime moment = date.toDateTime();

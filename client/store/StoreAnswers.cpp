@@ -3,6 +3,8 @@
 // in memory and says so through the save message; the next successful write clears it.
 #include "Store.h"
 
+#include "foundation/ErrorText.h"
+
 #include <cmath>
 
 namespace tessalo {
@@ -16,7 +18,7 @@ quint32 Store::durationMs(double seconds) {
 
 bool Store::refuseAnswer(const QString& reason) {
   record(QStringLiteral("answer.not-recorded"), reason, true);
-  assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + reason),
+  assign(saveError_, std::optional<QString>(QStringLiteral("An answer could not be saved: ") + continuing(reason)),
          &Store::saveErrorChanged);
   return false;
 }
@@ -112,7 +114,7 @@ void Store::saved(const OpenCollection& collection, std::exception_ptr failure, 
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
     record(kind, describe(error), true);
-    assign(saveError_, std::optional<QString>(opening + describe(error)), &Store::saveErrorChanged);
+    assign(saveError_, std::optional<QString>(opening + continuing(describe(error))), &Store::saveErrorChanged);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "Store.h"
 
 #include "foundation/Build.h"
+#include "foundation/ErrorText.h"
 
 #include <QCoreApplication>
 
@@ -91,7 +92,7 @@ std::optional<QString> Store::syncNotice(qint64 held, qint64 refused) {
 
 QString Store::notice(const std::exception& error) {
   if (isNotPaired(error)) return QStringLiteral("This device's sign-in has expired. Sign in again to keep syncing.");
-  return QStringLiteral("Could not reach the server: ") + describe(error) +
+  return QStringLiteral("Could not reach the server: ") + continuing(describe(error)) +
          QStringLiteral(" Studying from the last copy on this device; answers upload when it is back.");
 }
 

@@ -63,11 +63,12 @@ void Store::showUnreadable(const QString& what, const QString& reason, const std
                            const QString& path) {
   assign(keptCopy_, keptAt, &Store::keptCopyChanged);
   const QString opening = QStringLiteral("Your ") + what + QStringLiteral(" could not be read (") + causeOf(reason);
+  // Paths read as elsewhere in the window, the home folder as "~".
   const QString problem =
-      keptAt ? opening + QStringLiteral("). A copy was kept at ") + *keptAt +
+      keptAt ? opening + QStringLiteral("). A copy was kept at ") + homeAbbreviated(*keptAt) +
                    QStringLiteral(", and nothing was written over it.")
-             : opening + QStringLiteral(") or moved aside, so Tessalo will not write over it. It is at ") + path +
-                   QStringLiteral(".");
+             : opening + QStringLiteral(") or moved aside, so Tessalo will not write over it. It is at ") +
+                   homeAbbreviated(path) + QStringLiteral(".");
   assign(loadProblem_, std::optional<QString>(problem), &Store::loadProblemChanged);
 }
 

@@ -3,6 +3,7 @@
 // the sign-in, revoking the token, opening the local collection).
 #include "Store.h"
 
+#include "foundation/ErrorText.h"
 #include "pictures/LocalMedia.h"
 #include "pictures/PictureIntake.h"
 #include "UnsentAnswers.h"
@@ -197,7 +198,8 @@ void Store::keepHandedOverAnswers(const Server::Credentials& paired, const Serve
   } catch (const std::exception& error) {
     record(QStringLiteral("cache.save-failed"), describe(error), true);
     assign(saveError_,
-           std::optional<QString>(QStringLiteral("Your answers are not being saved on this device: ") + describe(error)),
+           std::optional<QString>(QStringLiteral("Your answers are not being saved on this device: ") +
+                                  continuing(describe(error))),
            &Store::saveErrorChanged);
   }
 }

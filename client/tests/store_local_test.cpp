@@ -2,6 +2,8 @@
 #include "StoreFixture.h"
 #include "RowNames.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 
@@ -92,7 +94,8 @@ TEST_F(LocalStoreTest, RatingOutsideOneToFourIsRefused) {
   auto store = makeStore();
   for (int rating : {0, 5, 300}) {
     EXPECT_FALSE(store->answer(kCards[0], rating, 1));
-    EXPECT_TRUE(store->saveError().startsWith(QStringLiteral("An answer could not be saved: ")));
+    EXPECT_EQ(store->saveError(),
+              QStringLiteral("An answer could not be saved: the rating %1 is not one of 1 to 4.").arg(rating));
   }
   EXPECT_EQ(store->reviewCount(), 0u);
   EXPECT_EQ(kinds().count(QStringLiteral("answer.not-recorded")), 3);
@@ -109,7 +112,7 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
   store->flushSaves();
   QDir(storage_.folder).rmdir(QStringLiteral("collection.json"));
   // Said as a write that failed, naming the file by its name and the cause in words.
-  EXPECT_EQ(store->saveError(), QStringLiteral("Your answers are not being saved: The file collection.json could not be "
+  EXPECT_EQ(store->saveError(), QStringLiteral("Your answers are not being saved: the file collection.json could not be "
                                                "written (it is a folder)."));
   EXPECT_EQ(store->reviewCount(), 1u);
   EXPECT_TRUE(store->answer(kCards[1], 3, 1));
@@ -120,11 +123,19 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheAnswerAndTheNextWriteClearsTheMessage)
 
 TEST_F(LocalStoreTest, UnreadableFileIsSetAsideAndNamed) {
   write(QStringLiteral("collection.json"), "{broken");
+  // The data folder in the home folder, as it is for a user: the sentence names the copy from "~",
+  // the same wherever the home folder lies.
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", home_.path().toUtf8());
   auto store = makeStore();
+  qputenv("HOME", home);
   EXPECT_EQ(store->phase(), Store::Phase::ready);
-  EXPECT_FALSE(store->keptCopy().isEmpty());
+  EXPECT_TRUE(store->keptCopy().startsWith(storage_.folder + u'/')) << store->keptCopy().toStdString();
   EXPECT_FALSE(store->savesBlocked());
-  EXPECT_TRUE(store->loadProblem().contains(QStringLiteral("A copy was kept at ") + store->keptCopy()));
+  EXPECT_TRUE(store->loadProblem().contains(QStringLiteral("A copy was kept at ~/Tessalo/") +
+                                            QFileInfo(store->keptCopy()).fileName() +
+                                            QStringLiteral(", and nothing was written over it.")))
+      << store->loadProblem().toStdString();
   // The reader's cause sits in the sentence's one pair of brackets, not in a sentence of its own.
   static const QRegularExpression sentence(QStringLiteral(R"(^Your collection file could not be read \([^()]+\)\. A copy)"));
   EXPECT_TRUE(sentence.match(store->loadProblem()).hasMatch()) << store->loadProblem().toStdString();
@@ -199,7 +210,7 @@ TEST(StoreNotice, ExpiredSignInAndUnreachableServerHaveTheirOwnSentences) {
   EXPECT_EQ(Store::notice(Server::Failure::notPaired()),
             QStringLiteral("This device's sign-in has expired. Sign in again to keep syncing."));
   EXPECT_EQ(Store::notice(Server::Failure::server(502)),
-            QStringLiteral("Could not reach the server: The server answered 502 Bad Gateway. Studying from the last copy on this "
+            QStringLiteral("Could not reach the server: the server answered 502 Bad Gateway. Studying from the last copy on this "
                            "device; answers upload when it is back."));
 }
 

@@ -131,7 +131,7 @@ TEST_F(SyncTest, AnswersFromAnotherDeviceAreMergedAndKept) {
   await(next->load());
   EXPECT_EQ(next->phase(), Store::Phase::ready);
   EXPECT_EQ(next->reviewCount(), 5u);
-  EXPECT_EQ(next->offline(), QStringLiteral("Could not reach the server: The server answered 503 Service Unavailable. Studying from the "
+  EXPECT_EQ(next->offline(), QStringLiteral("Could not reach the server: the server answered 503 Service Unavailable. Studying from the "
                                             "last copy on this device; answers upload when it is back."));
   EXPECT_TRUE(lastDetail(QStringLiteral("load.failed")).endsWith(QStringLiteral("studying from the copy on disk")));
 }

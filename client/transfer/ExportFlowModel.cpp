@@ -1,6 +1,7 @@
 #include "ExportFlowModel.h"
 
 #include "foundation/Background.h"
+#include "foundation/ErrorText.h"
 #include "foundation/SafeFile.h"
 #include "navigation/SettingsWindow.h"
 
@@ -144,7 +145,7 @@ QCoro::Task<void> ExportFlowModel::write(QString destination) {
   if (!self) co_return;  // the destructor discarded the package
   if (reason) {
     record(QStringLiteral("export.save-failed"), *reason, true);
-    end(QStringLiteral("The file could not be saved there: ") + *reason);
+    end(QStringLiteral("The file could not be saved there: ") + continuing(*reason));
     co_return;
   }
   record(QStringLiteral("export.saved"), QFileInfo(destination).fileName(), false);

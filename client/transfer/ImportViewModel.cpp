@@ -1,6 +1,7 @@
 #include "ImportViewModel.h"
 
 #include "ExportFlowModel.h"
+#include "foundation/ErrorText.h"
 #include "navigation/SettingsPane.h"
 
 namespace tessalo {
@@ -54,7 +55,7 @@ ImportViewModel::Shown ImportViewModel::describe(const AnkiImport::State& state)
                                          "and the cards arrive when it is done.");
       break;
     case Kind::unreachable:
-      shown.sentence = QStringLiteral("Could not reach the server, which the import needs: ") + state.phase.message;
+      shown.sentence = QStringLiteral("Could not reach the server, which the import needs: ") + continuing(state.phase.message);
       break;
     case Kind::finished:
       shown.outcome = state.outcome.value_or(QString());

@@ -313,6 +313,7 @@ QStringList itemLines(const QString& folder, const QString& picture) {
 }  // namespace
 
 int checkAll(const QString& folder) {
+  const QString absolute = QDir(folder).absolutePath();
   // Every manifest; a picture drawn again later (by hand, say) counts once.
   std::map<QString, Entry> pictures;
   const QDir manifests(folder + QStringLiteral("/.manifests"));
@@ -353,11 +354,22 @@ int checkAll(const QString& folder) {
     }
     byHash.insert(entry.hash, picture);
 
+    // A shot's home folder lies in the folder the shots are written to: a picture that names it
+    // comes out differently wherever they are written.
+    const QStringList items = itemLines(folder, picture);
+    if (const auto named = std::find_if(items.cbegin(), items.cend(),
+                                        [&](const QString& item) { return item.contains(absolute); });
+        named != items.cend()) {
+      failures.append(QStringLiteral("%1: names the folder it was drawn in (\"%2\"); paths read from \"~\"")
+                          .arg(picture, *named));
+    }
+
     // Light and dark differ in their colours alone.
     if (entry.appearance != light) continue;
     const QString darkPicture = pictureName(entry.row, dark);
     if (!pictures.contains(darkPicture)) continue;
-    const QStringList lightItems = itemLines(folder, picture), darkItems = itemLines(folder, darkPicture);
+    const QStringList& lightItems = items;
+    const QStringList darkItems = itemLines(folder, darkPicture);
     if (lightItems.isEmpty() || darkItems.isEmpty()) {
       failures.append(picture + QStringLiteral(": the items of light or dark are missing"));
       continue;

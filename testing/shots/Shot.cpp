@@ -7,7 +7,6 @@
 #include "tests/Await.h"
 
 #include <QAnimationDriver>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -80,12 +79,11 @@ QString typeName(const QObject* object) {
   return QString::fromLatin1(object->metaObject()->className()).remove(generated);
 }
 
-// A text as it reads: the colours of styled text and the shot's own home folder left out.
+// A text as it reads, the colours of styled text left out. A path is left as drawn: one that names
+// the shot's home folder draws differently wherever the shots are written, which the check finds.
 QString readable(QString text) {
   static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6,8}\\b"));
-  return text.replace(colour, QStringLiteral("#colour"))
-      .replace(QDir::homePath(), QStringLiteral("~"))
-      .replace(u'\n', QStringLiteral("\\n"));
+  return text.replace(colour, QStringLiteral("#colour")).replace(u'\n', QStringLiteral("\\n"));
 }
 
 // One line an item: its type, its place and size in the window, and its text if it has one.

@@ -159,10 +159,10 @@ class AccountModelTest : public QObject {
     QTest::newRow("401") << 401 << u"{\"error\":\"unauthorized\"}"_s << expired << false;
     QTest::newRow("500") << 500 << u"{}"_s << u"The server answered 500 Internal Server Error."_s << true;
     QTest::newRow("no devices") << 200 << u"{\"email\":\"ada@example.com\"}"_s
-                                << u"The account could not be read: "_s << true;
+                                << u"The account could not be read: the data could not be read ("_s << true;
     QTest::newRow("device without this_device")
         << 200 << u"{\"email\":\"a@b.c\",\"devices\":[{\"id\":\"1\",\"name\":\"n\",\"platform\":\"web\"}]}"_s
-        << u"The account could not be read: "_s << true;
+        << u"The account could not be read: the data could not be read ("_s << true;
   }
   void failures() {
     QFETCH(int, status);

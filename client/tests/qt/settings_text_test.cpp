@@ -352,14 +352,6 @@ class SettingsTextTest : public QObject {
     PathReveal::reveal(files, folder, std::nullopt);
     QCOMPARE(files.opened.size(), 3);
   }
-
-  void homeFolderShowsAsTilde() {
-    const QString home = QDir::homePath();
-    QCOMPARE(PathReveal::abbreviated(home + u"/.local/share/Tessalo"_s), u"~/.local/share/Tessalo"_s);
-    QCOMPARE(PathReveal::abbreviated(home), u"~"_s);
-    QCOMPARE(PathReveal::abbreviated(home + u"other/x"_s), home + u"other/x"_s);
-    QCOMPARE(PathReveal::abbreviated(u"/srv/data"_s), u"/srv/data"_s);
-  }
 };
 
 TESSALO_QT_TEST("settings_text", SettingsTextTest)

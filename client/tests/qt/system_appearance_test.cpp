@@ -1,6 +1,7 @@
 // The desktop's dark setting through a stand-in portal on a private session bus: what the reply
 // says, changes while running, and every way of falling back to the palette.
 #include "kit/SystemAppearance.h"
+#include "PrivateBus.h"
 #include "QtTestPrograms.h"
 
 #include <QDBusConnection>
@@ -8,7 +9,6 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -51,34 +51,23 @@ class FakePortal : public QObject {
 class SystemAppearanceTest : public QObject {
   Q_OBJECT
 
-  QProcess daemon;
-  QString address;
+  tessalo::test::PrivateBus bus;
   FakePortal portal;
 
-  QDBusConnection portalSide() { return QDBusConnection(u"portal"_qs); }
-  QDBusConnection appSide() { return QDBusConnection::connectToBus(address, u"app"_qs); }
+  QDBusConnection portalSide() { return bus.connect(u"portal"_qs); }
+  QDBusConnection appSide() { return bus.connect(u"app"_qs); }
 
   // A value wrapped in a variant, as newer portals send it inside the method's own variant.
   static QVariant wrapped(const QVariant& value) { return QVariant::fromValue(QDBusVariant(value)); }
 
  private slots:
   void initTestCase() {
-    daemon.start(u"dbus-daemon"_qs, {u"--session"_qs, u"--nofork"_qs, u"--print-address=1"_qs});
-    QVERIFY2(daemon.waitForStarted(), "dbus-daemon is not installed");
-    QVERIFY(daemon.waitForReadyRead(5000));
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
-    QDBusConnection bus = QDBusConnection::connectToBus(address, u"portal"_qs);
-    QVERIFY(bus.isConnected());
-    QVERIFY(bus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    QVERIFY(bus.registerService(portalService));
-  }
-
-  void cleanupTestCase() {
-    QDBusConnection::disconnectFromBus(u"portal"_qs);
-    QDBusConnection::disconnectFromBus(u"app"_qs);
-    daemon.terminate();
-    daemon.waitForFinished();
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon could not be started");
+    QDBusConnection portalBus = portalSide();
+    QVERIFY(portalBus.isConnected());
+    QVERIFY(portalBus.registerObject(portalPath, &portal,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    QVERIFY(portalBus.registerService(portalService));
   }
 
   void init() { QGuiApplication::setPalette(paletteOf(false)); }

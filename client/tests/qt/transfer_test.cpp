@@ -232,7 +232,7 @@ class TransferTest : public QObject {
     QCOMPARE(readAll(destination), QByteArray("the user's own earlier export"));
     QCOMPARE(QDir(saves_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Verbs.apkg"_s});
     QCOMPARE(recorded(u"export.save-failed"_s), QStringList{u"The disk stopped answering."_s});
-    QCOMPARE(flow.failure(), u"The file could not be saved there: The disk stopped answering."_s);
+    QCOMPARE(flow.failure(), u"The file could not be saved there: the disk stopped answering."_s);
   }
 
   void aFailedExportShowsTheStoresSentence() {
@@ -331,7 +331,7 @@ class TransferTest : public QObject {
     QTest::newRow("unreachable")
         << AnkiImport::State{AnkiImport::Phase::unreachable(u"The server is down."_s), {}, {}, {}, {}, false}
         << ImportViewModel::Shown{u"unreachable"_s, {},
-                                  u"Could not reach the server, which the import needs: The server is down."_s};
+                                  u"Could not reach the server, which the import needs: the server is down."_s};
     QTest::newRow("finished well") << AnkiImport::State{AnkiImport::Phase::finished(false), file, {}, {},
                                                         u"Brought in 1 note and 1 card."_s, false}
                                    << ImportViewModel::Shown{u"finished"_s, {}, {}, {}, {}, {},
