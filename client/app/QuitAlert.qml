@@ -7,10 +7,13 @@ Alert {
     id: alert
 
     required property QuitGuard guard
+    readonly property bool asking: guard.asking
 
     objectName: "quitAlert"
     title: guard.title
     message: guard.message
+
+    onAskingChanged: if (asking) open()
 
     AlertButton {
         objectName: "walk.quitStay"
@@ -28,12 +31,5 @@ Alert {
         objectName: "walk.quitTryAgain"
         text: "Try Again"
         onTriggered: alert.guard.tryAgain()
-    }
-
-    Connections {
-        target: alert.guard
-        function onAskingChanged() {
-            if (alert.guard.asking) alert.open()
-        }
     }
 }
