@@ -17,8 +17,11 @@ walk_wait "item('walk.content')['text'] == 'deckList'"
 
 rm "$collection"
 mkdir "$collection"
+# The keyboard starts on the first deck; Return opens it, and Space on its Study button studies.
+walk_wait "window('main')['focusName'].startswith('walk.tile.')"
 walk_keys Tessalo Return
 walk_wait "item('walk.deckHeading') is not None"
+walk_wait "window('main')['focusName'] == 'walk.study'"
 walk_keys Tessalo space
 walk_wait_window Study
 walk_wait "item('walk.studyState')['text'] == 'card/hidden/0'"
