@@ -4,6 +4,11 @@ import Tessalo
 
 // The menu bar in Linux order: File, View, Window, Help.
 MenuBar {
+    id: bar
+
+    // Ctrl+Q: the window decides, since it may have to ask first.
+    signal quitRequested()
+
     MenuModel {
         id: menus
     }
@@ -26,7 +31,7 @@ MenuBar {
         Action {
             text: "Quit"
             shortcut: "Ctrl+Q"
-            onTriggered: Qt.quit()
+            onTriggered: bar.quitRequested()
         }
     }
 

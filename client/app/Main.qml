@@ -16,11 +16,27 @@ ApplicationWindow {
     minimumWidth: SettingsWindowController.state.presented ? 780 : 0
     minimumHeight: SettingsWindowController.state.presented ? 540 + (menuBar ? menuBar.implicitHeight : 0) : 0
 
-    menuBar: AppMenus {}
+    menuBar: AppMenus {
+        onQuitRequested: quitGuard.quit()
+    }
 
     RootView {
         anchors.fill: parent
         model: RootModel {}
+    }
+
+    // Nothing unsaved goes with the window without a word.
+    QuitGuard {
+        id: quitGuard
+    }
+
+    QuitAlert {
+        guard: quitGuard
+        transientParent: window
+    }
+
+    onClosing: close => {
+        close.accepted = quitGuard.mayClose()
     }
 
     Component.onCompleted: {

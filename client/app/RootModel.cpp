@@ -137,7 +137,10 @@ void RootModel::activityChanged(Qt::ApplicationState state) {
   const QString name = activityName(state);
   store_.services().storage.recorder->record(QStringLiteral("app.") + name, QString(), FlightRecorder::Level::info);
   store_.writeSnapshot();
-  if (state == Qt::ApplicationActive) syncAndPrefetch();
+  if (state != Qt::ApplicationActive) return;
+  // Space may have been freed on the disk meanwhile.
+  store_.saveAgain();
+  syncAndPrefetch();
 }
 
 QCoro::Task<void> RootModel::syncAndPrefetch() {

@@ -67,7 +67,8 @@ class RootModel : public QObject {
   // The welcome screen's request for the account-creation sheet.
   Q_INVOKABLE void requestCreation() { setCreating(true); }
 
-  // A change of the application's activity: one event and a snapshot; becoming active syncs.
+  // A change of the application's activity: one event and a snapshot; becoming active writes
+  // again what a failed write left unwritten, and syncs.
   void activityChanged(Qt::ApplicationState state);
 
  signals:

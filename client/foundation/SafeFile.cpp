@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,44 @@
 
 namespace tessalo {
 
+namespace {
+
+// The folder a file at `path` would go into, or the nearest one of its parents that exists.
+QString existingFolderOf(const QString& path) {
+  QFileInfo folder(QFileInfo(path).absolutePath());
+  while (!folder.isDir() && !folder.isRoot()) folder.setFile(folder.absolutePath());
+  return folder.absoluteFilePath();
+}
+
+// Too little room left for `needed` bytes, or no file left to make on a file system that counts
+// them. The system's error is not always kept by the time a file's end fails to be written.
+bool diskFull(const QString& folder, qint64 needed) {
+  struct statvfs disk {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return false;
+  if (disk.f_files > 0 && disk.f_favail == 0) return true;
+  const auto block = static_cast<qint64>(disk.f_frsize);
+  return static_cast<qint64>(disk.f_bavail) * block < std::max(needed, block);
+}
+
+}  // namespace
+
+bool finishWriting(QSaveFile& file) {
+  return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+QString writeProblem(const QString& path, int error, const QString& systemReason, qint64 needed) {
+  const QString folder = existingFolderOf(path);
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("the disk is full");
+    case EROFS: return QStringLiteral("the disk it is on is read-only");
+    case EACCES:
+    case EPERM: return QStringLiteral("the folder %1 cannot be written to").arg(QDir::toNativeSeparators(folder));
+    default: break;
+  }
+  return diskFull(folder, needed) ? QStringLiteral("the disk is full") : systemReason;
+}
+
 std::optional<QString> makeFolder(const QString& path) {
   if (QFileInfo(path).isDir()) return std::nullopt;
   // Create parents one by one so that only the folders made here are narrowed to the user.
@@ -26,9 +65,13 @@ std::optional<QString> makeFolder(const QString& path) {
   if (parent != path) {
     if (auto problem = makeFolder(parent)) return problem;
   }
-  if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
-      !QFileInfo(path).isDir()) {
-    return QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(path));
+  errno = 0;
+  const bool made = QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const int error = errno;
+  if (!made && !QFileInfo(path).isDir()) {
+    const QString cause = writeProblem(path, error, QString());
+    const QString opening = QStringLiteral("The folder %1 could not be created").arg(QDir::toNativeSeparators(path));
+    return cause.isEmpty() ? opening + u'.' : opening + QStringLiteral(" (") + cause + QStringLiteral(").");
   }
   return std::nullopt;
 }
@@ -136,21 +179,36 @@ std::optional<QString> writeWholeFileInPieces(const QString& path, const std::fu
                                               const std::function<void()>& beforeReplace,
                                               std::unique_ptr<WrittenFile>* written) {
   if (written) written->reset();
+  const QString writing = QStringLiteral("written");
   QSaveFile file(path);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly)) {
-    return fileFailure(path, QStringLiteral("written"), file.errorString());
+    const int error = errno;
+    return fileFailure(path, writing, writeProblem(path, error, file.errorString()));
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   std::optional<QString> failed;
+  int failedErrno = 0;
+  qint64 size = 0;
   write([&](QByteArrayView piece) {
     if (failed) return false;
+    errno = 0;
+    size += piece.size();
     if (file.write(piece.data(), piece.size()) == piece.size()) return true;
+    failedErrno = errno;
     failed = file.errorString();
     return false;
   });
+  if (!failed) {
+    errno = 0;
+    if (!finishWriting(file)) {
+      failedErrno = errno;
+      failed = file.errorString();
+    }
+  }
   if (failed) {
     file.cancelWriting();
-    return fileFailure(path, QStringLiteral("written"), *failed);
+    return fileFailure(path, writing, writeProblem(path, failedErrno, *failed, size));
   }
   if (beforeReplace) beforeReplace();
   struct stat wrote {};
@@ -183,7 +241,14 @@ namespace tessalo {
 std::optional<QString> saveCopy(QIODevice& source, const QString& destination) {
   QSaveFile out(destination);
   out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+  const auto failed = [&] {
+    const int error = errno;
+    const QString reason = writeProblem(destination, error, out.errorString());
+    out.cancelWriting();
+    return reason;
+  };
+  errno = 0;
+  if (!out.open(QIODevice::WriteOnly)) return failed();
   QByteArray buffer(1 << 20, Qt::Uninitialized);
   for (;;) {
     const qint64 count = source.read(buffer.data(), buffer.size());
@@ -193,12 +258,11 @@ std::optional<QString> saveCopy(QIODevice& source, const QString& destination) {
       return reason.isEmpty() ? QStringLiteral("The exported file could not be read.") : reason;
     }
     if (count == 0) break;
-    if (out.write(buffer.constData(), count) != count) {
-      const QString reason = out.errorString();
-      out.cancelWriting();
-      return reason;
-    }
+    errno = 0;
+    if (out.write(buffer.constData(), count) != count) return failed();
   }
+  errno = 0;
+  if (!finishWriting(out)) return failed();
   if (!out.commit()) return out.errorString();
   return std::nullopt;
 }

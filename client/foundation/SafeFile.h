@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSaveFile>
 #include <QString>
 
 #include <cstddef>
@@ -18,6 +19,17 @@ namespace tessalo {
 // Creates the folder and any missing parents; folders it creates get owner-only access.
 // Returns the reason on failure.
 std::optional<QString> makeFolder(const QString& path);
+
+// Why writing at `path` failed, in words for the parentheses of a sentence about the file: a full
+// disk and a folder that may not be written say so, where the system says no more than "unknown
+// error" (a file whose end could not be written). `error` is the errno of the failed call, 0 when
+// unknown; `needed` is how many bytes the write wanted to place.
+QString writeProblem(const QString& path, int error, const QString& systemReason, qint64 needed = 0);
+
+// Writes out what a QSaveFile still buffers and waits for the disk to hold it; false, with errno
+// and the file's error set, when it could not. Its commit must not run without this: a buffer
+// that could not be written out does not stop the commit, which then puts a cut-off file in place.
+bool finishWriting(QSaveFile& file);
 
 // Replaces the file at `path` with `bytes` (mode 0600). Returns the reason on failure; the file
 // is then as it was. `beforeReplace`, when given, runs between writing the temporary file and

@@ -183,7 +183,7 @@ void LocalCollection::save(const Storage& storage, SavedText* saved) const {
   // a write, which is what the user is told.
   if (!backedUp(storage.folder) && QFileInfo(path).isFile()) {
     // Copied a piece at a time: the file may be hundreds of megabytes.
-    throwIf(writeWholeFileInPieces(
+    const auto failed = writeWholeFileInPieces(
         storage.path(QLatin1String(backupName)),
         [&](const PutPiece& put) {
           QFile previous(path);
@@ -195,8 +195,14 @@ void LocalCollection::save(const Storage& storage, SavedText* saved) const {
             if (got == 0 || !put(QByteArrayView(buffer.constData(), got))) return;
           }
         },
-        storage.beforeReplace));
-    markBackedUp(storage.folder);
+        storage.beforeReplace);
+    // The answers matter more than the copy: the collection is still written, which replaces the
+    // old file only once the new one is whole, and the next save tries the copy again.
+    if (failed) {
+      storage.recordError(QStringLiteral("collection"), QStringLiteral("no backup copy: ") + *failed);
+    } else {
+      markBackedUp(storage.folder);
+    }
   }
   writeDocument(path, {QByteArrayView(head), &reviews, QByteArrayView("]}")}, storage, saved);
 }

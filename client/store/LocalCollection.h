@@ -74,6 +74,8 @@ struct LocalCollection {
   // on disk is then as it was. Safe on another thread while the owner's collection changes, when
   // called on a copy: the copy shares the answers block by block and reads only its own.
   // `saved`, kept from one save of the file to the next, spares encoding the answers again.
+  // A backup copy that cannot be written is recorded and tried again at the next save; the
+  // collection is written all the same.
   void save(const Storage& storage = Storage::standard(), SavedText* saved = nullptr) const;
 
   // Edits. Decks and cards are found by exact id; ids that match nothing change nothing.

@@ -138,6 +138,7 @@ std::shared_ptr<OpenCollection> OpenCollection::ofLocal(LocalCollection collecti
   auto open = std::make_shared<OpenCollection>(Kind::local, std::move(storage));
   open->engine = std::move(engine);
   open->local = std::move(collection);
+  open->written.answers = open->local.reviews.size();
   return open;
 }
 

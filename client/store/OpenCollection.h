@@ -60,6 +60,17 @@ class OpenCollection {
   // What the last save of this collection's file kept for the next; the writer thread's alone.
   const std::shared_ptr<SavedText> savedText = std::make_shared<SavedText>();
 
+  // What the file held after its last write that succeeded, so that quitting can tell what only
+  // memory holds.
+  struct Written {
+    qsizetype answers = 0;    // local: answers in the log written
+    quint64 changes = 0;      // local: changes handed over up to that write, answers included
+    Server::Reviews pending;  // signed in: the waiting answers the copy holds
+  };
+  Written written;
+  quint64 changes = 0;               // local: every change handed to the writer
+  std::optional<QString> unwritten;  // why the newest write failed or was refused; none once one succeeds
+
   bool isLocal() const { return kind == Kind::local; }
   bool isPaired() const { return kind == Kind::paired; }
   // The configuration the engine was built from.

@@ -54,8 +54,10 @@ Store::Store(StoreServices services, QObject* parent)
   open_ = std::make_shared<OpenCollection>(OpenCollection::Kind::local, services_.storage);
   // Signing in or out changes which configuration is reported before the new one is installed.
   connect(this, &Store::modeChanged, this, &Store::publishScheduling);
+  saveRetry_.setSingleShot(true);
+  connect(&saveRetry_, &QTimer::timeout, this, &Store::saveAgain);
   if (auto* application = QCoreApplication::instance()) {
-    connect(application, &QCoreApplication::aboutToQuit, this, &Store::flushSaves);
+    connect(application, &QCoreApplication::aboutToQuit, this, &Store::quitting);
   }
   if (services_.keychain != nullptr && !services_.keychain->answersAtOnce()) {
     start();
@@ -144,6 +146,8 @@ void Store::install(std::shared_ptr<OpenCollection> collection) {
   writer_.flush();
   open_->retire();
   open_ = std::move(collection);
+  saveRetry_.stop();
+  saveRetryMs_ = firstRetryMs;
   // A sync or prefetch of the collection that closed stops at its next step; its flags go with it.
   assign(syncing_, false, &Store::syncingChanged);
   assign(bringingHistory_, std::optional<int>(), &Store::bringingHistoryChanged);

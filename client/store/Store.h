@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
@@ -153,6 +154,26 @@ class Store : public QObject {
   // Waits until every change handed to the writer is on disk and its outcome is shown.
   Q_INVOKABLE void flushSaves();
   const FileWriter& writer() const { return writer_; }
+
+  // A write that failed is tried again by itself, soon and then less often, until one succeeds:
+  // space may be freed on the disk without any change made here.
+  static constexpr int firstRetryMs = 1000;
+  static constexpr int longestRetryMs = 60'000;
+  // Writes at once what a failed write left unwritten: the disk may have changed. Nothing when
+  // every write succeeded.
+  Q_INVOKABLE void saveAgain();
+  // What only memory holds because the newest write of the open collection failed or was refused.
+  struct Unsaved {
+    int answers = 0;            // answers given here since the last write that succeeded
+    bool otherChanges = false;  // edits of decks and cards, or scheduling settings
+    bool signedIn = false;      // the signed-in copy, whose waiting answers the service lacks too
+    QString reason;             // why, as a sentence
+  };
+  // Meaningful once the writer is idle; none when nothing would be lost.
+  std::optional<Unsaved> unsaved() const;
+  // Before quitting: everything handed over is written, a failed write is tried once more, and
+  // what is still not on disk is answered.
+  std::optional<Unsaved> lastTry();
 
   // The credentials under "current", read afresh; absent when missing or undecodable.
   std::optional<Server::Credentials> credentials() const;
@@ -344,11 +365,18 @@ class Store : public QObject {
   bool refuseAnswer(const QString& reason);
   // A file that could not be read lies in place: nothing is written over it.
   void refuseBlockedSave(const QString& what);
+  // A change of the open collection, handed to the writer.
   void persistLocal();
   void persistCache();
-  // The outcome of a write of `collection`, shown while it is still the open one.
+  // The writes themselves; a retry carries no new change.
+  void writeLocal(bool retry);
+  void writeCache(bool retry);
+  // The outcome of a write of `collection`, shown while it is still the open one. `written` is
+  // what the file holds when it succeeded; a retry that fails as the write before it is not
+  // recorded again.
   void saved(const OpenCollection& collection, std::exception_ptr failure, const QString& kind,
-             const QString& opening);
+             const QString& opening, const OpenCollection::Written& written, bool retry);
+  void quitting();
   void watchNetwork();
   QCoro::Task<void> networkReported(bool online);
   // Sends the local collection to the account; answers its answers, to be queued.
@@ -369,6 +397,9 @@ class Store : public QObject {
   std::shared_ptr<OpenCollection> open_;
   // Writes the collection file and the signed-in copy off the main thread.
   FileWriter writer_;
+  // The next try of a failed write, and the wait before the one after it.
+  QTimer saveRetry_;
+  int saveRetryMs_ = firstRetryMs;
 
   Phase phase_ = Phase::loading;
   QString failure_;

@@ -5,6 +5,9 @@
 
 #include "foundation/ErrorText.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tessalo {
@@ -60,61 +63,130 @@ void Store::refuseBlockedSave(const QString& what) {
 
 void Store::persistLocal() {
   if (!open_->isLocal() || !open_->engine) return;
+  ++open_->changes;
+  writeLocal(false);
+}
+
+void Store::writeLocal(bool retry) {
   if (savesBlocked_) {
+    open_->unwritten = QStringLiteral("The collection file could not be read or set aside.");
     refuseBlockedSave(QStringLiteral("collection file"));
     return;
   }
   const std::shared_ptr<const OpenCollection> collection = open_;
   const Storage storage = services_.storage;
+  const auto written = std::make_shared<OpenCollection::Written>();
   // The snapshot shares the collection's lists, its answers block by block: taking it costs no
   // serialising here, and the next answer copies at most the last, unfilled block.
-  auto snapshot = [collection, storage]() -> FileWriter::Write {
+  auto snapshot = [collection, storage, written]() -> FileWriter::Write {
+    written->answers = collection->local.reviews.size();
+    written->changes = collection->changes;
     return [local = collection->local, saved = collection->savedText, storage] { local.save(storage, saved.get()); };
   };
   writer_.submit(LocalCollection::fileURL(storage), std::move(snapshot),
-                 [this, collection](std::exception_ptr failure) {
+                 [this, collection, written, retry](std::exception_ptr failure) {
                    saved(*collection, failure, QStringLiteral("save.failed"),
-                         QStringLiteral("Your answers are not being saved: "));
+                         QStringLiteral("Your answers are not being saved: "), *written, retry);
                  });
 }
 
-void Store::persistCache() {
+void Store::persistCache() { writeCache(false); }
+
+void Store::writeCache(bool retry) {
   OpenCollection& collection = *open_;
   if (mode_ != Mode::paired || !collection.isPaired() || !collection.cache || !credentials()) return;
   collection.cache->pending = collection.sync.pending;
   collection.cache->cursor = collection.sync.cursor;
   collection.cache->lastSyncedAt = collection.sync.lastSyncedAt;
   if (collection.cacheSavesBlocked) {
+    open_->unwritten = QStringLiteral("The signed-in copy could not be read or set aside.");
     refuseBlockedSave(QStringLiteral("signed-in copy"));
     return;
   }
   const std::shared_ptr<const OpenCollection> held = open_;
   const Storage storage = services_.storage;
-  auto snapshot = [held, storage]() -> FileWriter::Write {
+  const auto written = std::make_shared<OpenCollection::Written>();
+  auto snapshot = [held, storage, written]() -> FileWriter::Write {
+    written->pending = held->cache->pending;
     return [cache = *held->cache, deviceID = held->deviceID, saved = held->savedText, storage] {
       cache.save(deviceID, storage, saved.get());
     };
   };
   writer_.submit(PairedCache::fileURL(collection.deviceID, storage).value_or(collection.deviceID), std::move(snapshot),
-                 [this, held](std::exception_ptr failure) {
+                 [this, held, written, retry](std::exception_ptr failure) {
                    saved(*held, failure, QStringLiteral("cache.save-failed"),
-                         QStringLiteral("Your answers are not being saved on this device: "));
+                         QStringLiteral("Your answers are not being saved on this device: "), *written, retry);
                  });
 }
 
 void Store::saved(const OpenCollection& collection, std::exception_ptr failure, const QString& kind,
-                  const QString& opening) {
+                  const QString& opening, const OpenCollection::Written& written, bool retry) {
   // A collection no longer open has no say in what the screens show.
   if (&collection != open_.get() || collection.retired()) return;
   if (!failure) {
+    open_->written = written;
+    open_->unwritten.reset();
+    saveRetry_.stop();
+    saveRetryMs_ = firstRetryMs;
     assign(saveError_, std::optional<QString>(), &Store::saveErrorChanged);
     return;
   }
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    record(kind, describe(error), true);
-    assign(saveError_, std::optional<QString>(opening + continuing(describe(error))), &Store::saveErrorChanged);
+    const QString reason = describe(error);
+    if (!retry || open_->unwritten != reason) record(kind, reason, true);
+    open_->unwritten = reason;
+    assign(saveError_, std::optional<QString>(opening + continuing(reason)), &Store::saveErrorChanged);
+  }
+  if (!saveRetry_.isActive()) {
+    saveRetry_.start(saveRetryMs_);
+    saveRetryMs_ = std::min(2 * saveRetryMs_, longestRetryMs);
+  }
+}
+
+void Store::saveAgain() {
+  if (!open_->unwritten) return;
+  if (open_->isLocal()) {
+    writeLocal(true);
+  } else {
+    writeCache(true);
+  }
+}
+
+std::optional<Store::Unsaved> Store::unsaved() const {
+  const OpenCollection& collection = *open_;
+  if (!collection.unwritten || !collection.engine) return std::nullopt;
+  Unsaved unsaved;
+  unsaved.reason = *collection.unwritten;
+  if (collection.isLocal()) {
+    const qsizetype answers = std::max<qsizetype>(0, collection.local.reviews.size() - collection.written.answers);
+    unsaved.answers = static_cast<int>(answers);
+    unsaved.otherChanges = collection.changes - collection.written.changes > static_cast<quint64>(answers);
+  } else {
+    unsaved.signedIn = true;
+    QSet<CompactId> kept;
+    for (const Server::Review& review : collection.written.pending) kept.insert(review.id);
+    for (const Server::Review& review : collection.sync.pending) unsaved.answers += kept.contains(review.id) ? 0 : 1;
+  }
+  if (unsaved.answers == 0 && !unsaved.otherChanges) return std::nullopt;
+  return unsaved;
+}
+
+std::optional<Store::Unsaved> Store::lastTry() {
+  writer_.flush();
+  saveAgain();
+  writer_.flush();
+  return unsaved();
+}
+
+void Store::quitting() {
+  const auto lost = lastTry();
+  if (lost) {
+    record(QStringLiteral("quit.unsaved"),
+           QStringLiteral("%1 answers%2 not written: ").arg(lost->answers).arg(QLatin1String(lost->otherChanges ? " and edits" : "")) +
+               lost->reason,
+           true);
   }
 }
 

@@ -489,6 +489,23 @@ class StudySessionTest : public QObject {
     }
     QCOMPARE(image.pixelColor(QPoint(80, 20)).alpha(), 0);
   }
+
+  // A failed write is tried again by itself: once it succeeds the notice goes, with no answer since.
+  void notSavedNoticeGoesWhenTheWriteSucceedsOnItsOwn() {
+    Bench bench(3);
+    auto session = bench.session();
+    session->start();
+    session->reveal();
+    const QString file = bench.harness.path(u"collection.json"_s);
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    session->record(3);
+    bench.store->flushSaves();
+    QVERIFY(!session->notSaved().isEmpty());
+    QVERIFY(QDir(file).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(session->notSaved(), QString(), 10000);
+    QCOMPARE(session->done(), 1);
+  }
 };
 
 TESSALO_QT_TEST("study_session", StudySessionTest)

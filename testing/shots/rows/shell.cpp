@@ -1,10 +1,13 @@
 // The application shell's root view: loading, the two failures, the welcome screen and the
-// settings page in place of the collection.
+// settings page in place of the collection; and the question before quitting with unsaved answers.
+#include "app/QuitGuard.h"
 #include "app/RootModel.h"
 #include "foundation/JsonCoding.h"
 #include "ShotRow.h"
 #include "tests/MemoryKeychain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -55,6 +58,23 @@ testing::StandIn::Fault failing(int status, const char* body) {
   return {.method = "GET", .path = "/api/v1/collection", .status = status, .body = body};
 }
 
+// Quitting after the collection file could no longer be written (a folder stands in its place):
+// two answers and a deck renamed are only in memory when the question comes.
+void unsavedQuit(ShotScene& scene) {
+  Store& store = scene.store;
+  store.flushSaves();
+  const QString file = store.services().storage.path(QLatin1String(LocalCollection::fileName));
+  QFile::remove(file);
+  QDir().mkpath(file);
+  const auto cards = store.cards();
+  store.answer(cards.first().id, 3, 4);
+  store.answer(cards.last().id, 3, 4);
+  store.updateDeck(store.decks().first().id, QStringLiteral("Spanish verbs"), std::nullopt);
+  auto* guard = new QuitGuard(store, [] {}, scene.owner);
+  guard->quit();
+  scene.properties.insert(QStringLiteral("guard"), QVariant::fromValue(guard));
+}
+
 const shots::ShotRegistrar rows{{
     {.screen = "root", .state = "loading", .fixture = "empty", .qml = "qrc:/Tessalo/app/RootView.qml",
      .setup = [](ShotScene& scene) { showRoot(scene, *(new WaitingStore(scene))->store); }},
@@ -72,6 +92,8 @@ const shots::ShotRegistrar rows{{
      .setup = [](ShotScene& scene) { showRoot(scene, scene.store); }},
     {.screen = "root", .state = "settings", .fixture = "starter", .qml = "qrc:/Tessalo/app/RootView.qml",
      .setup = [](ShotScene& scene) { showRoot(scene, scene.store, true); }},
+    {.screen = "quit", .state = "unsaved", .fixture = "starter", .qml = "qrc:/Tessalo/app/QuitAlert.qml",
+     .setup = unsavedQuit},
 }};
 
 }  // namespace shell_rows
