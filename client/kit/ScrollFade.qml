@@ -13,6 +13,10 @@ Item {
     property color color: Theme.desk
     // The height of the bottom fade; the top fade is 0.6 of it.
     property real fadeHeight: 84
+    // Under content whose controls reach the bottom edge, the bottom fade ends this far above it
+    // and the cue sits on plain background below, clear of any row or border it could be read
+    // as part of.
+    property real cueBand: 0
     property color cue: Theme.muted
     property bool above: edges.above
     property bool below: edges.below
@@ -51,20 +55,31 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: fade.fadeHeight
+        height: fade.fadeHeight + fade.cueBand
         opacity: fade.below ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         Accessible.ignored: true
 
         Rectangle {
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.rightMargin: 15
+            height: fade.fadeHeight
             gradient: Gradient {
                 GradientStop { position: edges.bottomStops[0].x; color: fade.tinted(edges.bottomStops[0]) }
                 GradientStop { position: edges.bottomStops[1].x; color: fade.tinted(edges.bottomStops[1]) }
                 GradientStop { position: edges.bottomStops[2].x; color: fade.tinted(edges.bottomStops[2]) }
                 GradientStop { position: edges.bottomStops[3].x; color: fade.tinted(edges.bottomStops[3]) }
             }
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 15
+            height: fade.cueBand
+            color: fade.color
         }
 
         Row {
