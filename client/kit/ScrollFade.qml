@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Tessalo
 
 // Laid over a vertical Flickable (anchors.fill: it): fades the top edge while content is hidden
@@ -105,28 +104,17 @@ Item {
         }
     }
 
-    T.ScrollBar {
+    BoxScrollBar {
         id: bar
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        orientation: Qt.Vertical
-        policy: T.ScrollBar.AlwaysOn
-        active: true
-        padding: 3
         visible: fade.flickable !== null && size < 1
         size: fade.flickable ? fade.flickable.visibleArea.heightRatio : 1
         position: fade.flickable ? fade.flickable.visibleArea.yPosition : 0
         onPositionChanged: {
             if (pressed && fade.flickable)
                 fade.flickable.contentY = position * fade.flickable.contentHeight + fade.flickable.originY
-        }
-
-        contentItem: Rectangle {
-            implicitWidth: 6
-            radius: 3
-            color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, bar.pressed ? 0.5 : 0.3)
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "kit/SystemAppearance.h"
 
+#include "kit/DesktopPortal.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -12,8 +14,6 @@ namespace tessalo {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString schemeKey = QStringLiteral("color-scheme");
@@ -41,9 +41,9 @@ SystemAppearance::SystemAppearance(QDBusConnection bus, QObject* parent)
   m_paletteDark = qGuiApp && paletteIsDark(QGuiApplication::palette());
   m_dark = m_paletteDark;
   if (!m_bus.isConnected()) return;
-  m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+  m_bus.connect(DesktopPortal::service, DesktopPortal::path, settingsInterface, QStringLiteral("SettingChanged"),
                 this, SLOT(settingChanged(QString, QString, QDBusVariant)));
-  QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+  QDBusMessage read = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, settingsInterface,
                                                      QStringLiteral("Read"));
   read << appearanceGroup << schemeKey;
   auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);
