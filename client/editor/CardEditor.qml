@@ -114,8 +114,12 @@ FocusScope {
                 objectName: "cardEditor.fade"
                 readonly property Flickable flick: form.item ? form.item.contentItem : null
                 anchors.fill: parent
+                // Over the form, which the loader makes after it.
+                z: 1
                 color: Theme.desk
-                fadeHeight: 60
+                fadeHeight: 40
+                // The forms' buttons and switches run to the bottom edge while scrolling.
+                cueBand: 26
                 above: flick !== null && flick.contentY - flick.originY > 1
                 below: flick !== null && flick.contentY - flick.originY + flick.height < flick.contentHeight - 1
             }

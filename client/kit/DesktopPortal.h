@@ -1,12 +1,11 @@
-// Where the desktop portal answers on the session bus, for the kit's calls to it: the file chooser
-// and the appearance setting.
+// The desktop portal's D-Bus address, for the kit's users of its interfaces.
 #pragma once
 
 #include <QString>
 
-namespace tessalo {
+namespace tessalo::DesktopPortal {
 
-inline const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-inline const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+inline const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+inline const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 
-}  // namespace tessalo
+}  // namespace tessalo::DesktopPortal

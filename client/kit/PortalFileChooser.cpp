@@ -126,7 +126,7 @@ bool PortalFileChooser::ask(bool saving, const QString& title, const QString& ac
   QString sender = bus_.baseService().mid(1);
   sender.replace(u'.', u'_');
   request_ = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-  bus_.connect(portalService, request_, requestInterface, QStringLiteral("Response"), this,
+  bus_.connect(DesktopPortal::service, request_, requestInterface, QStringLiteral("Response"), this,
                SLOT(responded(uint, QVariantMap)));
   emit askingChanged();
 
@@ -136,7 +136,7 @@ bool PortalFileChooser::ask(bool saving, const QString& title, const QString& ac
   if (folder.isLocalFile()) options.insert(QStringLiteral("current_folder"), pathBytes(folder.toLocalFile()));
   if (saving && !name.isEmpty()) options.insert(QStringLiteral("current_name"), name);
 
-  QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface,
+  QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, chooserInterface,
                                                      saving ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
   call << parentOf(window) << title << options;
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
@@ -147,10 +147,10 @@ bool PortalFileChooser::ask(bool saving, const QString& title, const QString& ac
       // A portal older than the token rule answers on a path of its own choosing.
       const QString handle = reply.value().path();
       if (asking() && handle != request_) {
-        bus_.disconnect(portalService, request_, requestInterface, QStringLiteral("Response"), this,
+        bus_.disconnect(DesktopPortal::service, request_, requestInterface, QStringLiteral("Response"), this,
                         SLOT(responded(uint, QVariantMap)));
         request_ = handle;
-        bus_.connect(portalService, request_, requestInterface, QStringLiteral("Response"), this,
+        bus_.connect(DesktopPortal::service, request_, requestInterface, QStringLiteral("Response"), this,
                      SLOT(responded(uint, QVariantMap)));
       }
       return;
@@ -174,7 +174,7 @@ void PortalFileChooser::responded(uint response, const QVariantMap& results) {
 }
 
 void PortalFileChooser::finish() {
-  bus_.disconnect(portalService, request_, requestInterface, QStringLiteral("Response"), this,
+  bus_.disconnect(DesktopPortal::service, request_, requestInterface, QStringLiteral("Response"), this,
                   SLOT(responded(uint, QVariantMap)));
   request_.clear();
   emit askingChanged();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Tessalo
 
 // Laid over a vertical Flickable (anchors.fill: it): fades the top edge while content is hidden
@@ -13,6 +12,10 @@ Item {
     property color color: Theme.desk
     // The height of the bottom fade; the top fade is 0.6 of it.
     property real fadeHeight: 84
+    // Under content whose controls reach the bottom edge, the bottom fade ends this far above it
+    // and the cue sits on plain background below, clear of any row or border it could be read
+    // as part of.
+    property real cueBand: 0
     property color cue: Theme.muted
     property bool above: edges.above
     property bool below: edges.below
@@ -51,20 +54,31 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: fade.fadeHeight
+        height: fade.fadeHeight + fade.cueBand
         opacity: fade.below ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         Accessible.ignored: true
 
         Rectangle {
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.rightMargin: 15
+            height: fade.fadeHeight
             gradient: Gradient {
                 GradientStop { position: edges.bottomStops[0].x; color: fade.tinted(edges.bottomStops[0]) }
                 GradientStop { position: edges.bottomStops[1].x; color: fade.tinted(edges.bottomStops[1]) }
                 GradientStop { position: edges.bottomStops[2].x; color: fade.tinted(edges.bottomStops[2]) }
                 GradientStop { position: edges.bottomStops[3].x; color: fade.tinted(edges.bottomStops[3]) }
             }
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 15
+            height: fade.cueBand
+            color: fade.color
         }
 
         Row {
@@ -90,28 +104,17 @@ Item {
         }
     }
 
-    T.ScrollBar {
+    BoxScrollBar {
         id: bar
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        orientation: Qt.Vertical
-        policy: T.ScrollBar.AlwaysOn
-        active: true
-        padding: 3
         visible: fade.flickable !== null && size < 1
         size: fade.flickable ? fade.flickable.visibleArea.heightRatio : 1
         position: fade.flickable ? fade.flickable.visibleArea.yPosition : 0
         onPositionChanged: {
             if (pressed && fade.flickable)
                 fade.flickable.contentY = position * fade.flickable.contentHeight + fade.flickable.originY
-        }
-
-        contentItem: Rectangle {
-            implicitWidth: 6
-            radius: 3
-            color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, bar.pressed ? 0.5 : 0.3)
         }
     }
 }

@@ -41,9 +41,9 @@ SystemAppearance::SystemAppearance(QDBusConnection bus, QObject* parent)
   m_paletteDark = qGuiApp && paletteIsDark(QGuiApplication::palette());
   m_dark = m_paletteDark;
   if (!m_bus.isConnected()) return;
-  m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+  m_bus.connect(DesktopPortal::service, DesktopPortal::path, settingsInterface, QStringLiteral("SettingChanged"),
                 this, SLOT(settingChanged(QString, QString, QDBusVariant)));
-  QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+  QDBusMessage read = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, settingsInterface,
                                                      QStringLiteral("Read"));
   read << appearanceGroup << schemeKey;
   auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);

@@ -4,10 +4,11 @@ import QtQuick.Layouts
 import Tessalo
 
 // "How to say it": what each symbol of a pronunciation sounds like, in a popover whose arrow
-// points at its parent. 400 wide and at most 560 high, it opens below its parent when it fits
-// there, else above it, else on the roomier side with its list cut after a whole row. Where not
-// even the first row fits beside the parent, it stands over the middle of the window without an
-// arrow: its header repeats the line it covers. Done, Return and Escape close it.
+// points at its parent and which never covers it. 400 wide and at most 560 high, it stands below
+// its parent when all of it fits there, else above, else to its right or left; else as high as
+// the window allows on the roomiest side but above (over the rating keys if need be), its list
+// scrolling, and above only when no other side has room. Where its room cannot hold the header
+// beside a row, the header scrolls with the rows. Done, Return and Escape close it.
 Popup {
     id: guide
 
@@ -15,47 +16,35 @@ Popup {
     property string language
     signal done()
 
-    // The window's height above and below the parent and in all, inside the popup's margins.
-    property real roomAbove: 0
-    property real roomBelow: 560 + 9
-    property real roomOver: 560
-    property real parentTop: 0
-    // The panel without its list; with all of it, within the height limit; with its first row.
-    readonly property real chrome: 44 + header.implicitHeight + header.Layout.bottomMargin
-                                   + doneButton.Layout.topMargin + doneButton.implicitHeight
-    readonly property real natural: Math.min(560, chrome + rows.implicitHeight) + 9
-    readonly property real least: chrome + wholeRows(1) + 9
-    readonly property string side: natural <= roomBelow ? "below"
-                                 : natural <= roomAbove ? "above"
-                                 : least <= Math.max(roomAbove, roomBelow) ? (roomAbove > roomBelow ? "above" : "below")
-                                 : "over"
-    readonly property int arrow: side === "over" ? 0 : 9
-    readonly property real listHeight: wholeRows(Math.min(560, (side === "above" ? roomAbove : side === "below" ? roomBelow
-                                                                : roomOver) - arrow) - chrome)
+    // The panel's parts around its list, and the first row with its hairlines.
+    readonly property real buttonPart: doneButton.Layout.topMargin + doneButton.implicitHeight
+    readonly property real headerPart: header.implicitHeight + 14
+    readonly property real firstRow: rowRepeater.count > 0 && rowRepeater.itemAt(0) ? rowRepeater.itemAt(0).height + 1 : 1
+    readonly property real natural: Math.min(560, 44 + headerPart + rows.implicitHeight + buttonPart)
+    readonly property real least: 44 + headerPart + 1 + firstRow + buttonPart
+    readonly property real compactLeast: 44 + 1 + firstRow + buttonPart
+    readonly property string side: placement.side
+    readonly property bool compact: placement.compact
+    readonly property int arrow: 9
 
-    // The height of the rows that fit in `limit`: all of them, or as many whole ones as fit, and
-    // at least the first.
-    function wholeRows(limit) {
-        if (rows.implicitHeight <= limit) return rows.implicitHeight
-        let height = 1  // the hairline over the first row
-        for (let i = 0; i < rowRepeater.count; ++i) {
-            const row = rowRepeater.itemAt(i)
-            if (!row || (i > 0 && height + row.height > limit)) break
-            height += row.height
-        }
-        return height
-    }
-
+    // Where the parent and the window are, read again while the guide is open: the window lays
+    // out what opened with it, the line rises into its place, the card scrolls and the window
+    // resizes.
+    property rect anchorRect: Qt.rect(0, 0, 0, 0)
+    property size windowSize: Qt.size(0, 0)
     function place() {
         if (!parent || !Overlay.overlay) return
-        parentTop = parent.mapToItem(null, 0, 0).y
-        roomAbove = Math.max(0, Math.floor(parentTop - margins))
-        roomBelow = Math.max(0, Math.floor(Overlay.overlay.height - parentTop - parent.height - margins))
-        roomOver = Math.max(0, Math.floor(Overlay.overlay.height - 2 * margins))
+        anchorRect = parent.mapToItem(null, 0, 0, parent.width, parent.height)
+        windowSize = Qt.size(Overlay.overlay.width, Overlay.overlay.height)
     }
     onAboutToShow: place()
-    // Follows its parent while open: the window lays out what opened with it, the line rises into
-    // its place, the card scrolls and the window resizes.
+    // A compact guide opens at its rows: the line it stands beside shows the pronunciation, and
+    // the header is a scroll away.
+    function showRows() {
+        if (compact) list.contentY = Math.max(0, Math.min(rows.y, list.contentHeight - list.height))
+    }
+    onOpened: showRows()
+    onCompactChanged: Qt.callLater(showRows)
     Timer {
         interval: 40
         repeat: true
@@ -63,21 +52,34 @@ Popup {
         onTriggered: guide.place()
     }
 
+    PopoverPlacement {
+        id: placement
+        window: guide.windowSize
+        anchor: guide.anchorRect
+        width: 400
+        natural: guide.natural
+        least: guide.least
+        compactLeast: guide.compactLeast
+        margin: 8
+        arrow: guide.arrow
+        corner: 12
+    }
+
     objectName: "walk.study.guide"
     modal: true
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: 400
-    x: parent ? (parent.width - width) / 2 : 0
-    y: !parent ? 0
-     : side === "above" ? -height
-     : side === "below" ? parent.height
-     : margins + (roomOver - height) / 2 - parentTop
     margins: 8
+    x: placement.panel.x - (side === "right" ? arrow : 0) - anchorRect.x
+    y: placement.panel.y - (side === "below" ? arrow : 0) - anchorRect.y
+    width: placement.panel.width + (side === "right" || side === "left" ? arrow : 0)
+    height: placement.panel.height + (side === "below" || side === "above" ? arrow : 0)
     padding: 22
     topPadding: side === "below" ? 22 + arrow : 22
     bottomPadding: side === "above" ? 22 + arrow : 22
+    leftPadding: side === "right" ? 22 + arrow : 22
+    rightPadding: side === "left" ? 22 + arrow : 22
 
     PronunciationGuideModel {
         id: guideModel
@@ -86,28 +88,42 @@ Popup {
     }
 
     background: Item {
+        PanelShadow {
+            anchors.fill: panel
+            radius: panel.radius
+        }
         Rectangle {
             id: panel
             anchors.fill: parent
             anchors.topMargin: guide.side === "below" ? guide.arrow : 0
             anchors.bottomMargin: guide.side === "above" ? guide.arrow : 0
+            anchors.leftMargin: guide.side === "right" ? guide.arrow : 0
+            anchors.rightMargin: guide.side === "left" ? guide.arrow : 0
             radius: 12
             color: Theme.card
             border.width: 1
             border.color: Theme.hair
         }
-        // The arrow: a turned square whose inner half hides under the panel's edge, on the side
-        // that faces the parent.
+        // The arrow: a turned square whose inner half hides under the panel's edge, on the edge
+        // that faces the parent, across from its middle.
         Item {
-            visible: guide.arrow > 0
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: guide.side === "above" ? parent.height - height : 0
-            width: guide.arrow * 2 + 2
-            height: guide.arrow + 1
+            readonly property bool across: guide.side === "below" || guide.side === "above"
+            x: guide.side === "right" ? 0
+             : guide.side === "left" ? parent.width - width
+             : placement.arrowAt - width / 2
+            y: guide.side === "below" ? 0
+             : guide.side === "above" ? parent.height - height
+             : placement.arrowAt - height / 2
+            width: across ? guide.arrow * 2 + 2 : guide.arrow + 1
+            height: across ? guide.arrow + 1 : guide.arrow * 2 + 2
             clip: true
             Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: guide.side === "above" ? -height / 2 : parent.height - height / 2
+                x: guide.side === "right" ? parent.width - width / 2
+                 : guide.side === "left" ? -width / 2
+                 : (parent.width - width) / 2
+                y: guide.side === "below" ? parent.height - height / 2
+                 : guide.side === "above" ? -height / 2
+                 : (parent.height - height) / 2
                 width: guide.arrow * 2 * 0.72
                 height: width
                 rotation: 45
@@ -118,6 +134,41 @@ Popup {
         }
     }
 
+    component Header: ColumnLayout {
+        property string pronunciation
+        property string languageLine
+
+        spacing: 4
+
+        Text {
+            Layout.fillWidth: true
+            text: "How to say it"
+            textFormat: Text.PlainText
+            font: Theme.sans(13.5, Font.DemiBold)
+            color: Theme.muted
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            objectName: "guidePronunciation"
+            Layout.fillWidth: true
+            text: parent.pronunciation
+            textFormat: Text.PlainText
+            font: Theme.sans(26)
+            color: Theme.ink
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: parent.languageLine
+            textFormat: Text.PlainText
+            font: Theme.sans(14)
+            color: Theme.ink2
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
     // Holds the focus while the guide is open, so Return reaches it.
     contentItem: ColumnLayout {
         focus: true
@@ -125,69 +176,62 @@ Popup {
         Keys.onReturnPressed: guide.done()
         Keys.onEnterPressed: guide.done()
 
-        ColumnLayout {
+        // Measured at the panel's width even while the compact guide scrolls its copy.
+        Header {
             id: header
+            pronunciation: guide.pronunciation
+            languageLine: guideModel.languageLine
+            width: guide.availableWidth
+            visible: !guide.compact
             Layout.fillWidth: true
             Layout.bottomMargin: 14
-            spacing: 4
-
-            Text {
-                Layout.fillWidth: true
-                text: "How to say it"
-                textFormat: Text.PlainText
-                font: Theme.sans(13.5, Font.DemiBold)
-                color: Theme.muted
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Text {
-                objectName: "guidePronunciation"
-                Layout.fillWidth: true
-                text: guide.pronunciation
-                textFormat: Text.PlainText
-                font: Theme.sans(26)
-                color: Theme.ink
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
-            Text {
-                Layout.fillWidth: true
-                text: guideModel.languageLine
-                textFormat: Text.PlainText
-                font: Theme.sans(14)
-                color: Theme.ink2
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
         }
 
         Flickable {
             id: list
             objectName: "guideList"
             Layout.fillWidth: true
-            Layout.preferredHeight: guide.listHeight
+            Layout.fillHeight: true
             contentWidth: width
-            contentHeight: rows.implicitHeight
+            contentHeight: content.implicitHeight
             clip: true
             interactive: contentHeight > height
             boundsBehavior: interactive ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: list.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: BoxScrollBar {}
 
             Column {
-                id: rows
+                id: content
                 width: list.width
-                Rectangle { width: parent.width; height: 1; color: Theme.hairSoft }
-                Repeater {
-                    id: rowRepeater
-                    model: guideModel.rows
-                    Column {
-                        required property var modelData
-                        width: rows.width
-                        GuideRow {
-                            objectName: "guideRow"
-                            width: parent.width
-                            row: modelData
+
+                Header {
+                    pronunciation: guide.pronunciation
+                    languageLine: guideModel.languageLine
+                    width: parent.width
+                    visible: guide.compact
+                }
+                Item {
+                    width: 1
+                    height: 14
+                    visible: guide.compact
+                }
+                Column {
+                    id: rows
+                    width: parent.width
+                    Rectangle { width: parent.width; height: 1; color: Theme.hairSoft }
+                    Repeater {
+                        id: rowRepeater
+                        model: guideModel.rows
+                        Column {
+                            required property var modelData
+                            width: rows.width
+                            // The scroll bar runs in the gutter the rows leave beside them.
+                            GuideRow {
+                                objectName: "guideRow"
+                                width: parent.width - 14
+                                row: modelData
+                            }
+                            Rectangle { width: parent.width; height: 1; color: Theme.hairSoft }
                         }
-                        Rectangle { width: parent.width; height: 1; color: Theme.hairSoft }
                     }
                 }
             }

@@ -5,10 +5,8 @@
 namespace tessalo {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QString kindOf(const GuideRow& row) {
-  const QString symbol = qs(row.symbol);
+  const QString symbol = QString::fromStdString(row.symbol);
   if (symbol == u"\u02C8" || symbol == u"\u02CC") return QStringLiteral("stress");
   return row.mark ? QStringLiteral("mark") : QStringLiteral("sound");
 }
@@ -38,13 +36,13 @@ void PronunciationGuideModel::rebuild() {
   QVariantList rows;
   for (const GuideRow& row : guide.rows) {
     rows.append(QVariantMap{
-        {QStringLiteral("symbol"), qs(row.symbol)},
+        {QStringLiteral("symbol"), QString::fromStdString(row.symbol)},
         {QStringLiteral("kind"), kindOf(row)},
-        {QStringLiteral("soundsLike"), row.soundsLike ? qs(*row.soundsLike) : QStringLiteral("Not in this guide yet.")},
-        {QStringLiteral("example"), row.example ? QStringLiteral("as in ") + qs(*row.example) : QString()},
+        {QStringLiteral("soundsLike"), row.soundsLike ? QString::fromStdString(*row.soundsLike) : QStringLiteral("Not in this guide yet.")},
+        {QStringLiteral("example"), row.example ? QStringLiteral("as in ") + QString::fromStdString(*row.example) : QString()},
     });
   }
-  languageLine_ = qs(guide.language) + QStringLiteral(" sounds, said for an English speaker");
+  languageLine_ = QString::fromStdString(guide.language) + QStringLiteral(" sounds, said for an English speaker");
   rows_ = rows;
   emit changed();
 }

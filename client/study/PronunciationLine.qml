@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import Tessalo
 
 // The card's pronunciation with a question mark: a press opens the pronunciation guide in a
-// popover under the line, which follows the card as it scrolls.
+// popover beside the line, which follows the card as it scrolls.
 T.AbstractButton {
     id: line
 

@@ -13,9 +13,9 @@ namespace {
 constexpr int depthLimit = 128;
 
 // Kept with their tag.
-const QSet<QByteArray> keptElements = {"h1", "h2", "h3", "h4", "h5", "h6", "p", "br", "ul", "ol", "li",
-                                       "blockquote", "pre", "code", "b", "strong", "i", "em", "u", "s",
-                                       "sub", "sup", "hr", "dl", "dt", "dd", "tt", "kbd", "small", "big", "a"};
+const QSet<QByteArray> keptElements = {"p", "br", "ol", "li", "blockquote", "pre", "code", "b", "strong", "i",
+                                       "em", "u", "s", "sub", "sup", "hr", "dl", "dt", "dd", "tt", "kbd", "small",
+                                       "big", "a"};
 // Left out with everything inside them.
 const QSet<QByteArray> droppedElements = {"script", "style", "head", "title", "template", "iframe", "object",
                                           "embed", "noscript", "svg", "math", "form", "textarea", "select",
@@ -24,6 +24,22 @@ const QSet<QByteArray> droppedElements = {"script", "style", "head", "title", "t
 // Blocks whose tag goes but whose content stays, as a paragraph break.
 const QSet<QByteArray> blockElements = {"div", "section", "article", "main", "aside", "figure", "figcaption",
                                         "table", "tr", "center", "address"};
+
+// The notes in the window's own type: its face (the text item's font) and sizes, and its
+// semibold for headings. A heading is a paragraph of class h1 to h6, since Qt sizes a heading
+// element only relative to its default point size and sets h4 to h6 bold, whatever the style
+// asks; numbered items are indented as far as bulleted ones.
+const QString styleSheet = QStringLiteral(
+    ".h1{font-size:18px}.h2{font-size:16px}.h3{font-size:15px}.h4,.h5,.h6{font-size:14px}"
+    ".h1,.h2,.h3,.h4,.h5,.h6{font-weight:600;margin-top:14px;margin-bottom:6px}"
+    "ol{-qt-list-indent:0;margin-left:20px}");
+const QSet<QByteArray> headings = {"h1", "h2", "h3", "h4", "h5", "h6"};
+
+// A bulleted item is a block whose bullet hangs in its left margin. A list's own bullet is the
+// item face's bullet glyph, a speck in the interface face; DejaVu's is round, sits at the middle
+// of the small letters, and at this size leaves the line as high as the text makes it.
+const QString bulletItem = QStringLiteral("<div style=\"margin-left:20px;text-indent:-13px;margin-top:%1px\">"
+                                          "<span style=\"font-family:'DejaVu Sans';font-size:16px\">\u2022</span> ");
 
 QByteArray nameOf(const xmlNode* node) {
   return node->name ? QByteArray(reinterpret_cast<const char*>(node->name)).toLower() : QByteArray();
@@ -50,6 +66,17 @@ bool firstOfType(const xmlNode* node) {
   return true;
 }
 
+// The first child of `node` that is an element, when no text comes before it.
+const xmlNode* firstElement(const xmlNode* node) {
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) return child;
+    if (child->type == XML_TEXT_NODE && !QByteArray(reinterpret_cast<const char*>(child->content)).trimmed().isEmpty()) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
 struct Writer {
   QUrl base;
   QString out;
@@ -74,9 +101,16 @@ struct Writer {
     const bool body = name == "body";
     if (name == "a") {
       link(node, depth);
+    } else if (name == "ul") {
+      children(node, depth, false);
+    } else if (name == "li" && !(node->parent && nameOf(node->parent) == "ol")) {
+      item(node, depth);
+    } else if (headings.contains(name)) {
+      out += QStringLiteral("<p class=\"") + QString::fromLatin1(name) + QStringLiteral("\">");
+      children(node, depth, false);
+      out += QStringLiteral("</p>");
     } else if (keptElements.contains(name)) {
-      const bool lower = name == "ul" && firstOfType(node);
-      out += u'<' + QString::fromLatin1(name) + (lower ? QStringLiteral(" style=\"margin-top:16px\"") : QString()) + u'>';
+      out += u'<' + QString::fromLatin1(name) + u'>';
       if (name != "br" && name != "hr") {
         children(node, depth, false);
         out += QStringLiteral("</") + QString::fromLatin1(name) + u'>';
@@ -88,6 +122,20 @@ struct Writer {
     } else {
       children(node, depth, body);
     }
+  }
+
+  // The first item of a list sits lower than the rest; the first item of the first list among its
+  // siblings lower still.
+  void item(const xmlNode* node, int depth) {
+    const xmlNode* list = node->parent;
+    const bool lowered = list && nameOf(list) == "ul" && firstOfType(list);
+    out += bulletItem.arg(!firstOfType(node) ? 4 : lowered ? 16 : 12);
+    for (const xmlNode* child = node->children; child; child = child->next) {
+      // An item's opening paragraph is its first line, beside the bullet.
+      if (child == firstElement(node) && nameOf(child) == "p") children(child, depth + 1, false);
+      else this->node(child, depth + 1, false);
+    }
+    out += QStringLiteral("</div>");
   }
 
   void link(const xmlNode* node, int depth) {
@@ -120,7 +168,7 @@ QString richText(const QByteArray& html, const QString& encoding, const QUrl& ba
   if (document) {
     for (const xmlNode* top = document->children; top; top = top->next) writer.node(top, 0, false);
   }
-  return QStringLiteral("<html><body>") + writer.out + QStringLiteral("</body></html>");
+  return QStringLiteral("<html><head><style>") + styleSheet + QStringLiteral("</style></head><body>") + writer.out + QStringLiteral("</body></html>");
 }
 
 }  // namespace tessalo::ReleaseNotes

@@ -4,7 +4,9 @@
 // link's address are dropped, so the text runs nothing and fetches nothing. As the window's
 // notes style asks, header, nav, footer and class "ver" are left out with the first h1 and the
 // first h2 directly inside the body, and a list that is the first list among its siblings sits
-// 16 px lower. Callable from any thread.
+// 16 px lower. The text carries its own style sheet, so that it reads in the window's type with
+// the item's font as its face: headings are classed paragraphs and bulleted items blocks with a
+// hanging bullet. Callable from any thread.
 #pragma once
 
 #include <QByteArray>

@@ -28,7 +28,7 @@ Item {
             wrapMode: Text.Wrap
             textFormat: Text.RichText
             text: notes.model ? notes.model.notesText : ""
-            font: Theme.sans(13.5)
+            font: Theme.sans(14)
             color: Theme.ink
             linkColor: Theme.moss
             Accessible.name: "Release notes"

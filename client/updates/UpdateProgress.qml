@@ -20,7 +20,6 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: Theme.desk
-        clip: true
 
         Rectangle {
             objectName: "progressFill"
@@ -32,17 +31,25 @@ Item {
             Behavior on width { NumberAnimation { duration: 150; easing.type: Easing.Linear } }
         }
 
+        // The sweep as the track shows it: where it runs past an end, only its part inside the
+        // track is drawn, rounded like the track's own end, so the capsule clips it.
         Rectangle {
-            id: sweep
-            visible: !bar.known
+            objectName: "progressSweep"
+            visible: !bar.known && width > 0
+            x: Math.max(0, sweep.position)
             height: parent.height
             radius: height / 2
-            width: parent.width * 0.28
+            width: Math.min(track.width, sweep.position + sweep.length) - x
             color: Theme.moss
-            NumberAnimation on x {
-                running: sweep.visible
+        }
+        Item {
+            id: sweep
+            readonly property real length: track.width * 0.28
+            property real position: -length
+            NumberAnimation on position {
+                running: !bar.known
                 loops: Animation.Infinite
-                from: -sweep.width
+                from: -sweep.length
                 to: track.width
                 duration: 1400
             }

@@ -212,6 +212,9 @@ class DeckScreensTest : public QObject {
     auto* form = fade->parentItem()->property("item").value<QQuickItem*>();
     auto* flick = form ? form->property("contentItem").value<QQuickItem*>() : nullptr;
     QVERIFY(flick && flick->inherits("QQuickFlickable"));
+    // The fades and the cue are drawn over the form they fade, not under it.
+    const QList<QQuickItem*> layers = fade->parentItem()->childItems();
+    QVERIFY(fade->z() > form->z() || (fade->z() == form->z() && layers.indexOf(fade) > layers.indexOf(form)));
     QTRY_VERIFY(flick->property("contentHeight").toReal() > 0);
     QTest::qWait(100);
     const bool fits = flick->property("contentHeight").toReal() <= flick->height() + 0.5;

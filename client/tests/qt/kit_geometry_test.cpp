@@ -1,9 +1,10 @@
-// The kit's pure rules: equal-width geometry, scroll edges and fade stops, grid lines, the mark's
-// square, the appearance words and the priority sentences.
+// The kit's pure rules: equal-width geometry, scroll edges and fade stops, a popover's place, grid
+// lines, the mark's square, the appearance words and the priority sentences.
 #include "foundation/Appearance.h"
 #include "kit/EqualWidth.h"
 #include "kit/Mark.h"
 #include "kit/PaperGrid.h"
+#include "kit/PopoverPlace.h"
 #include "kit/ScrollEdges.h"
 #include "QtTestPrograms.h"
 #include "study/PriorityText.h"
@@ -118,6 +119,60 @@ class KitGeometryTest : public QObject {
       QVERIFY(qFuzzyCompare(1 + top[index].first, 1 + expected[index].first));
       QCOMPARE(top[index].second, expected[index].second);
     }
+  }
+
+  // A 400 wide panel in a 1000 by 720 window, 8 clear of its edges, its arrow 9 long and 12 clear
+  // of the panel's corners, never over the anchor.
+  void popoverPlace_data() {
+    QTest::addColumn<QRectF>("anchor");
+    QTest::addColumn<qreal>("natural");
+    QTest::addColumn<qreal>("least");
+    QTest::addColumn<qreal>("compactLeast");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QRectF>("panel");
+    QTest::addColumn<qreal>("arrowAt");
+    QTest::addColumn<bool>("compact");
+    const auto side = [](PopoverSide value) { return int(value); };
+    QTest::newRow("all of it below") << QRectF(450, 100, 100, 27) << 400.0 << 200.0 << 100.0
+                                     << side(PopoverSide::below) << QRectF(300, 136, 400, 400) << 200.0 << false;
+    QTest::newRow("above when below is short") << QRectF(450, 600, 100, 27) << 400.0 << 200.0 << 100.0
+                                               << side(PopoverSide::above) << QRectF(300, 191, 400, 400) << 200.0
+                                               << false;
+    QTest::newRow("right when neither above nor below holds it")
+        << QRectF(450, 365, 100, 27) << 569.0 << 257.0 << 128.0 << side(PopoverSide::right)
+        << QRectF(559, 94, 400, 569) << 284.5 << false;
+    QTest::newRow("left when the right is narrow") << QRectF(800, 365, 100, 27) << 569.0 << 257.0 << 128.0
+                                                   << side(PopoverSide::left) << QRectF(391, 94, 400, 569) << 284.5
+                                                   << false;
+    QTest::newRow("below over the keys rather than over the word")
+        << QRectF(160, 355, 680, 50) << 569.0 << 370.0 << 222.0 << side(PopoverSide::below)
+        << QRectF(300, 414, 400, 298) << 200.0 << true;
+    QTest::newRow("above only when no other side holds it compact")
+        << QRectF(160, 355, 680, 50) << 569.0 << 370.0 << 300.0 << side(PopoverSide::above)
+        << QRectF(300, 8, 400, 338) << 200.0 << true;
+    QTest::newRow("inside the window, the arrow clear of the corner")
+        << QRectF(10, 100, 20, 20) << 100.0 << 50.0 << 25.0 << side(PopoverSide::below) << QRectF(8, 129, 400, 100)
+        << 21.0 << false;
+    QTest::newRow("beside, pushed up from the window's bottom")
+        << QRectF(450, 650, 100, 27) << 650.0 << 257.0 << 128.0 << side(PopoverSide::right)
+        << QRectF(559, 62, 400, 650) << 601.5 << false;
+  }
+
+  void popoverPlace() {
+    QFETCH(QRectF, anchor);
+    QFETCH(qreal, natural);
+    QFETCH(qreal, least);
+    QFETCH(qreal, compactLeast);
+    QFETCH(int, side);
+    QFETCH(QRectF, panel);
+    QFETCH(qreal, arrowAt);
+    QFETCH(bool, compact);
+    const PopoverPlace place = placePopover({QSizeF(1000, 720), anchor, 400, natural, least, compactLeast, 8, 9, 12});
+    QCOMPARE(int(place.side), side);
+    QCOMPARE(place.panel, panel);
+    QCOMPARE(place.arrowAt, arrowAt);
+    QCOMPARE(place.compact, compact);
+    QVERIFY(!place.panel.intersects(anchor));
   }
 
   void gridLines() {

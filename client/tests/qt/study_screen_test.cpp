@@ -200,23 +200,34 @@ class StudyScreenTest : public QObject {
     QCOMPARE(session->done(), 1);
   }
 
-  // A long pronunciation's guide, opened under the answer: below the line when it fits there,
-  // else above it, else over the window's middle; always inside the window, its list cut after a
-  // whole row; Return presses Done.
+  // The guide opened under the answer, in a window 1000 wide. A long pronunciation's line is too
+  // wide for the guide to stand beside it: below the line when it fits there, and over the rating
+  // keys when all of it does not fit anywhere, its header scrolling with the rows where the room
+  // cannot hold it beside a row. A short one's guide stands beside
+  // its line when neither below nor above holds it. Always inside the window and clear of the
+  // line, as many rows showing as the room allows; Return presses Done.
   void guideFitsAndReturnCloses_data() {
+    QTest::addColumn<QString>("pronunciation");
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("side");
-    QTest::newRow("room below") << 1400 << u"below"_s;
-    QTest::newRow("room above") << 900 << u"above"_s;
-    QTest::newRow("room on neither side") << 600 << u"over"_s;
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("rowsShown");  // at least
+    const QString longText = u"ˈdon.de es.ˈta la ˌbi.bljo.ˈte.ka ˈʎe.ɣa ˈt͡ʃo.ko.ˈla.te ˈɲo.ɲo ˈxa.ɾa.βe ˈθe.na"_s;
+    QTest::newRow("room below") << longText << 1400 << u"below"_s << false << 3;
+    QTest::newRow("over the keys rather than over the word") << longText << 900 << u"below"_s << false << 1;
+    QTest::newRow("header scrolling with the rows") << longText << 600 << u"below"_s << true << 1;
+    QTest::newRow("beside a short line") << u"el ˈpe.ro"_s << 720 << u"right"_s << false << 5;
   }
   void guideFitsAndReturnCloses() {
+    QFETCH(QString, pronunciation);
     QFETCH(int, height);
     QFETCH(QString, side);
+    QFETCH(bool, compact);
+    QFETCH(int, rowsShown);
     auto local = harness->localStore();
     const QString deck = local->addDeck(u"Spanish"_s, u"es"_s)->id;
     Server::Card card = DeckStoreHarness::basicCard(deck, u"la biblioteca"_s, u"the library"_s);
-    card.pronunciation = u"ˈdon.de es.ˈta la ˌbi.bljo.ˈte.ka ˈʎe.ɣa ˈt͡ʃo.ko.ˈla.te ˈɲo.ɲo ˈxa.ɾa.βe ˈθe.na"_s;
+    card.pronunciation = pronunciation;
     local->saveCard(card);
     open(std::move(local), deck, height);
     session->reveal();
@@ -232,21 +243,22 @@ class StudyScreenTest : public QObject {
                           QSizeF(guide->property("width").toReal(), guide->property("height").toReal()));
     QVERIFY2(guideBox.top() >= 0 && guideBox.bottom() <= height, qPrintable(u"%1..%2"_s.arg(guideBox.top()).arg(guideBox.bottom())));
     QCOMPARE(guide->property("side").toString(), side);
-    if (side == u"below"_s) QVERIFY(guideBox.top() >= lineBox.bottom());
-    if (side == u"above"_s) QVERIFY(guideBox.bottom() <= lineBox.top());
+    QCOMPARE(guide->property("compact").toBool(), compact);
+    QVERIFY(!guideBox.intersects(lineBox));
 
-    // No row is cut by the list's lower edge.
     QQuickItem* list = item(u"guideList"_s);
     QVERIFY(list);
     const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-    int whole = 0;
-    for (QQuickItem* row : findAll(list, u"guideRow"_s)) {
-      const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
-      QVERIFY2(box.bottom() <= shown.bottom() || box.top() >= shown.bottom(),
-               qPrintable(u"row %1..%2, list ends at %3"_s.arg(box.top()).arg(box.bottom()).arg(shown.bottom())));
-      if (box.bottom() <= shown.bottom()) ++whole;
+    const QList<QQuickItem*> rows = findAll(list, u"guideRow"_s);
+    QVERIFY(!rows.isEmpty());
+    int showing = 0;
+    for (QQuickItem* row : rows) {
+      if (row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).top() < shown.bottom()) ++showing;
     }
-    QVERIFY(whole >= 1);
+    QVERIFY2(showing >= rowsShown, qPrintable(u"%1 of %2 rows show"_s.arg(showing).arg(rows.size())));
+    // The scroll bar runs beside the rows, not over them.
+    const QRectF first = rows.first()->mapRectToScene(QRectF(0, 0, rows.first()->width(), rows.first()->height()));
+    QVERIFY(shown.right() - first.right() >= 12);
 
     QTest::keyClick(window.get(), Qt::Key_Return);
     QTRY_VERIFY(!session->guideShown());

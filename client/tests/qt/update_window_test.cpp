@@ -15,8 +15,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
 
 using namespace tessalo;
+using namespace Qt::StringLiterals;
 using Stage = UpdateSession::Stage;
 
 namespace {
@@ -232,15 +237,12 @@ class UpdateWindowTest : public QObject {
     QTest::addColumn<QStringList>("absent");
     QTest::newRow("hidden parts") << QByteArray("<body><header>Top</header><nav>Menu</nav><h1>Page</h1><h2>Version</h2>"
                                                 "<p class='ver'>1.2</p><h2>Changes</h2><p>Kept</p><footer>End</footer></body>")
-                                  << QString() << QStringList{QStringLiteral("<h2>Changes</h2>"), QStringLiteral("Kept")}
+                                  << QString() << QStringList{QStringLiteral("<p class=\"h2\">Changes</p>"), QStringLiteral("Kept")}
                                   << QStringList{QStringLiteral("Top"), QStringLiteral("Menu"), QStringLiteral("Page"),
                                                  QStringLiteral("Version"), QStringLiteral("1.2"), QStringLiteral("End")};
     QTest::newRow("nested headings stay") << QByteArray("<body><div><h1>Deep</h1></div><ul><li>a</li></ul><ul><li>b</li></ul></body>")
                                           << QString()
-                                          << QStringList{QStringLiteral("<h1>Deep</h1>"),
-                                                         QStringLiteral("<ul style=\"margin-top:16px\"><li>a"),
-                                                         QStringLiteral("<ul><li>b")}
-                                          << QStringList{};
+                                          << QStringList{QStringLiteral("<p class=\"h1\">Deep</p>")} << QStringList{};
     QTest::newRow("scripts and handlers") << QByteArray("<p onclick='x()'>Hi<script>alert(1)</script><style>p{}</style>"
                                                         "<img src='http://x/y.png'><iframe src='http://x'></iframe></p>")
                                           << QString() << QStringList{QStringLiteral("<p>Hi</p>")}
@@ -264,6 +266,53 @@ class UpdateWindowTest : public QObject {
     const QString text = ReleaseNotes::richText(html, encoding, QUrl());
     for (const QString& part : present) QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
     for (const QString& part : absent) QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+  }
+
+  // The notes as the text item lays them out, in its 14 px face: headings semibold in the window's
+  // sizes, a bullet that is not the face's speck hanging 20 px in with the item's wrapped lines
+  // under its first word, numbered items as far in, and the first list of a run 16 px lower.
+  void notesReadInTheWindowsType() {
+    const QByteArray html =
+        "<body><h1>Tessalo</h1><h2>2.0</h2><h3>Study</h3><ul><li>first</li><li><p>second</p><p>more</p></li></ul>"
+        "<p>Between</p><ul><li>third<ul><li>inner</li></ul></li></ul><ol><li>counted</li></ol><h4>Fixes</h4></body>";
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Instrument Sans"), -1));
+    document.setHtml(ReleaseNotes::richText(html, {}, QUrl()));
+    QMap<QString, QTextBlock> blocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) blocks.insert(block.text(), block);
+    const QString bullet = QStringLiteral("\u2022 ");
+    QVERIFY2(!blocks.contains(u"Tessalo"_s) && !blocks.contains(u"2.0"_s), qPrintable(blocks.keys().join(u'|')));
+
+    // The face of a block's first character.
+    const auto firstFont = [](const QTextBlock& block) {
+      QTextCursor cursor(block);
+      cursor.movePosition(QTextCursor::NextCharacter);
+      return cursor.charFormat().font();
+    };
+    for (const auto& [heading, size] : {std::pair{u"Study"_s, 15}, std::pair{u"Fixes"_s, 14}}) {
+      const QFont font = firstFont(blocks.value(heading));
+      QCOMPARE(font.weight(), QFont::DemiBold);
+      QCOMPARE(font.pixelSize(), size);
+    }
+    for (const char* item : {"first", "second", "third"}) {
+      const QTextBlock block = blocks.value(bullet + QLatin1String(item));
+      QVERIFY2(block.isValid(), item);
+      QCOMPARE(block.blockFormat().leftMargin(), 20);
+      QCOMPARE(block.blockFormat().textIndent(), -13);
+      QVERIFY(!block.textList());
+      QCOMPARE(firstFont(block).family(), u"DejaVu Sans"_s);
+    }
+    QCOMPARE(blocks.value(bullet + u"inner"_s).blockFormat().leftMargin(), 40);
+    QCOMPARE(blocks.value(u"more"_s).blockFormat().leftMargin(), 20);
+    QCOMPARE(blocks.value(u"more"_s).blockFormat().textIndent(), 0);
+    const QTextBlock counted = blocks.value(u"counted"_s);
+    QVERIFY(counted.textList());
+    QCOMPARE(counted.textList()->format().indent(), 0);
+    QCOMPARE(counted.blockFormat().leftMargin(), 20);
+
+    QCOMPARE(blocks.value(bullet + u"first"_s).blockFormat().topMargin(), 16);
+    QCOMPARE(blocks.value(bullet + u"second"_s).blockFormat().topMargin(), 4);
+    QCOMPARE(blocks.value(bullet + u"third"_s).blockFormat().topMargin(), 12);
   }
 
   void linksResolveAndOnlySafeOnesStay_data() {
