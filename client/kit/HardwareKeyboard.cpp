@@ -1,7 +1,8 @@
 #include "kit/HardwareKeyboard.h"
 
+#include "kit/CppOwned.h"
+
 #include <QCoreApplication>
-#include <QJSEngine>
 
 namespace tessalo {
 
@@ -10,11 +11,7 @@ HardwareKeyboard* HardwareKeyboard::shared() {
   return instance;
 }
 
-HardwareKeyboard* HardwareKeyboard::create(QQmlEngine*, QJSEngine*) {
-  HardwareKeyboard* instance = shared();
-  QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-  return instance;
-}
+HardwareKeyboard* HardwareKeyboard::create(QQmlEngine*, QJSEngine*) { return cppOwned(*shared()); }
 
 void HardwareKeyboard::setConnected(bool connected) {
   if (m_connected == connected) return;

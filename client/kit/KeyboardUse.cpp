@@ -1,7 +1,8 @@
 #include "kit/KeyboardUse.h"
 
+#include "kit/CppOwned.h"
+
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,11 +48,7 @@ KeyboardUse* KeyboardUse::shared() {
   return instance;
 }
 
-KeyboardUse* KeyboardUse::create(QQmlEngine*, QJSEngine*) {
-  KeyboardUse* instance = shared();
-  QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-  return instance;
-}
+KeyboardUse* KeyboardUse::create(QQmlEngine*, QJSEngine*) { return cppOwned(*shared()); }
 
 void KeyboardUse::setActive(bool active) {
   if (active_ == active) return;
