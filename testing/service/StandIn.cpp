@@ -184,6 +184,7 @@ struct StandIn::State {
   mutable std::mutex mutex;
   std::condition_variable wake;
   bool stopping = false;
+  bool released = false;
 
   std::map<std::string, Account> accounts;
   std::map<std::string, Device> devices;  // by token
@@ -276,6 +277,10 @@ struct StandIn::State {
   void serve(const httplib::Request& request, httplib::Response& response) {
     const std::string target = request.target.substr(0, request.target.find('?'));
     const std::optional<Fault> fault = record(request, target);
+    if (fault && fault->held) {
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [&] { return stopping || released; });
+    }
     if (fault && fault->delay.count() > 0) {
       std::unique_lock lock(mutex);
       wake.wait_for(lock, fault->delay, [&] { return stopping; });
@@ -843,6 +848,14 @@ std::optional<std::string> StandIn::media(const std::string& sha256) const {
 void StandIn::inject(Fault fault) {
   std::lock_guard lock(state_->mutex);
   state_->faults.push_back(std::move(fault));
+}
+
+void StandIn::release() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+  }
+  state_->wake.notify_all();
 }
 
 void StandIn::clearFaults() {

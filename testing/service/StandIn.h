@@ -50,6 +50,9 @@ class StandIn {
     bool drop = false;           // close the connection in the middle of the answer
     int uses = -1;
     bool dropAfterHandling = false;  // do the work of the request, then lose the answer
+    // Hold the request until release(), then go on as above: a request kept in flight for as
+    // long as the test needs, however slow the machine.
+    bool held = false;
   };
 
   // What the service does with an import: the statuses its record goes through, one per read.
@@ -116,6 +119,8 @@ class StandIn {
   // Fault injection.
   void inject(Fault fault);
   void clearFaults();
+  // Lets every held request go on, and those held later too.
+  void release();
 
   std::vector<LoggedRequest> requests() const;
   void clearLog();
