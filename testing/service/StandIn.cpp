@@ -6,9 +6,11 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -201,6 +203,7 @@ struct StandIn::State {
   std::vector<Fault> faults;
   std::vector<LoggedRequest> log;
   std::ofstream logFile;
+  std::ofstream timesFile;
   std::int64_t nextSequence = 1;
   std::int64_t nextImportId = 1;
 
@@ -317,6 +320,12 @@ struct StandIn::State {
       logFile << entry.method << ' ' << entry.target;
       if (!entry.filename.empty()) logFile << ' ' << entry.filename;
       logFile << std::endl;
+    }
+    if (timesFile.is_open()) {
+      const auto since = std::chrono::system_clock::now().time_since_epoch();
+      const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+      timesFile << micros / 1000000 << '.' << std::setw(6) << std::setfill('0') << micros % 1000000 << std::setfill(' ')
+                << ' ' << entry.method << ' ' << entry.target << std::endl;
     }
     log.push_back(std::move(entry));
 
@@ -657,6 +666,10 @@ StandIn::StandIn(Options options) : state_(std::make_unique<State>()) {
   if (!state.options.logFile.empty()) {
     state.logFile.open(state.options.logFile, std::ios::app);
     if (!state.logFile) throw std::runtime_error("the stand-in could not open its log " + state.options.logFile);
+  }
+  if (!state.options.timesFile.empty()) {
+    state.timesFile.open(state.options.timesFile, std::ios::app);
+    if (!state.timesFile) throw std::runtime_error("the stand-in could not open " + state.options.timesFile);
   }
   state.http = state.options.tls
                    ? std::make_unique<httplib::SSLServer>((std::string(tessalo_standin_data) + "/self-signed.pem").c_str(),

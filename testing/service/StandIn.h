@@ -23,6 +23,9 @@ class StandIn {
     int port = 0;        // 0: any free port
     bool tls = false;    // https with a self-signed certificate no client should trust
     std::string logFile = {};  // when set, each request's method and target are appended as it arrives
+    // When set, each request's arrival time (seconds since 1970), method and target are appended:
+    // the times a walk measures intervals by, free of how late it gets to look.
+    std::string timesFile = {};
     std::string updatesDir = {};  // when set, GET "/updates/<name>" answers with that file of the folder
   };
 
