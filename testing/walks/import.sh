@@ -5,8 +5,7 @@
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-export TMPDIR=$WALK_TMP/tmp
-mkdir -p "$TMPDIR" "$WALK_TMP/chosen"
+mkdir -p "$WALK_TMP/chosen"
 cp "$WALK_SOURCE/core/tests/data/anki/legacy.apkg" "$WALK_TMP/chosen/small.apkg"
 log=$WALK_TMP/requests.log
 "$WALK_BUILD/client/tessalo-shots" --write-fixture starter --collection "$WALK_TMP/starter.json"
