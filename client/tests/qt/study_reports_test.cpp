@@ -230,8 +230,8 @@ class StudyReportsTest : public QObject {
     QVERIFY(!boxes->statusFailed());
     boxes->endPauses();
     QTRY_COMPARE(bodies("PATCH").size(), 2u);
-    settleEvents();
-    QCOMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
+    // Saving… until the second field's answer is in, then the first field's failure again.
+    QTRY_COMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
     QVERIFY(boxes->statusFailed());
     boxes->edit(0, u"hablé"_s);
     boxes->endPauses();
