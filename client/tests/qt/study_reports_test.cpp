@@ -282,7 +282,8 @@ class StudyReportsTest : public QObject {
   }
 
   void newerLoadVoidsTheEarlier() {
-    service().inject(Fault{.method = "GET", .path = notePath, .uses = 1, .held = true});
+    // Only the first note's load is held: the two loads may reach the service in either order.
+    service().inject(Fault{.method = "GET", .path = "/api/v1/notes/note-1/fix", .held = true});
     auto boxes = boxesOf(u"note-1"_s);
     boxes->setNoteId(u"note-2"_s);
     QTRY_COMPARE(keys(*boxes), QStringList{u"text"_s});
