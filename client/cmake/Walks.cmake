@@ -7,8 +7,10 @@ foreach(script IN LISTS walk_scripts)
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME walk.${name} COMMAND bash ${script})
   # 77: the walk needs something this build does not have, and says what.
-  # A walk that overruns this hangs; a busy machine with two cores can take minutes over a long one.
-  set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 300 SKIP_RETURN_CODE 77
+  # Each wait inside a walk has its own limit, so this only ends a walk whose harness hangs. The
+  # keyboard walks take about a minute on a quiet machine and over four with every core busy
+  # several times over (the whole suite at one entry a core, beside other builds).
+  set_tests_properties(walk.${name} PROPERTIES LABELS walk TIMEOUT 900 SKIP_RETURN_CODE 77
     ENVIRONMENT "TESSALO_BUILD_DIR=${CMAKE_BINARY_DIR};TESSALO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSALO_PYTHON=${TESSALO_PYTHON}")
 endforeach()
 

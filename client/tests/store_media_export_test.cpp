@@ -137,7 +137,31 @@ TEST_F(MediaTest, SignedInPicturesAreRefusedAndReportsAndFixesReachTheService) {
 
 // ---- export
 
-class ExportTest : public StoreTest {};
+// Exports go to the system's temporary folder, which other programs share: each test gives it
+// a folder of its own, so what it finds there is what it made.
+class ExportTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(temporary()));
+    previousTemp_ = qgetenv("TMPDIR");
+    hadTemp_ = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", temporary().toUtf8());
+  }
+  void TearDown() override {
+    if (hadTemp_) {
+      qputenv("TMPDIR", previousTemp_);
+    } else {
+      qunsetenv("TMPDIR");
+    }
+    StoreTest::TearDown();
+  }
+  QString temporary() const { return home_.filePath(QStringLiteral("temporary")); }
+
+ private:
+  QByteArray previousTemp_;
+  bool hadTemp_ = false;
+};
 
 TEST_F(ExportTest, LocalCollectionIsWrittenByTheEngineIntoAScratchFolderOfItsOwn) {
   auto store = makeStore();
@@ -148,6 +172,7 @@ TEST_F(ExportTest, LocalCollectionIsWrittenByTheEngineIntoAScratchFolderOfItsOwn
   EXPECT_EQ(QFileInfo(everything).fileName(), QStringLiteral("Tessalo.apkg"));
   EXPECT_EQ(QFileInfo(one).fileName(), QStringLiteral("Cities.apkg"));
   EXPECT_NE(QFileInfo(everything).absolutePath(), QFileInfo(one).absolutePath());
+  EXPECT_EQ(QFileInfo(QFileInfo(everything).absolutePath()).absolutePath(), temporary());
   EXPECT_TRUE(QFileInfo(everything).absolutePath().contains(QStringLiteral("/Tessalo Export ")));
   EXPECT_GT(QFileInfo(everything).size(), 0);
   EXPECT_EQ(lastDetail(QStringLiteral("export.written")),
@@ -200,10 +225,8 @@ TEST_F(ExportTest, SignedInExportIsDownloadedAndAnUnreachableServiceLeavesNothin
         << Store::exportFailure(error).toStdString();
   }
   EXPECT_TRUE(lastDetail(QStringLiteral("export.failed")).startsWith(QStringLiteral("everything: ")));
-  const auto scratch = QDir(QDir::tempPath()).entryList({QStringLiteral("Tessalo Export *")}, QDir::Dirs);
-  for (const auto& name : scratch) {
-    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u'/' + name + QStringLiteral("/Tessalo.apkg"))) << name.toStdString();
-  }
+  EXPECT_EQ(QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+      << "the cut-off download leaves no folder behind";
 }
 
 using tessalo::test::PrintTo;

@@ -6,9 +6,11 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -184,6 +186,7 @@ struct StandIn::State {
   mutable std::mutex mutex;
   std::condition_variable wake;
   bool stopping = false;
+  bool released = false;
 
   std::map<std::string, Account> accounts;
   std::map<std::string, Device> devices;  // by token
@@ -200,6 +203,7 @@ struct StandIn::State {
   std::vector<Fault> faults;
   std::vector<LoggedRequest> log;
   std::ofstream logFile;
+  std::ofstream timesFile;
   std::int64_t nextSequence = 1;
   std::int64_t nextImportId = 1;
 
@@ -276,6 +280,10 @@ struct StandIn::State {
   void serve(const httplib::Request& request, httplib::Response& response) {
     const std::string target = request.target.substr(0, request.target.find('?'));
     const std::optional<Fault> fault = record(request, target);
+    if (fault && fault->held) {
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [&] { return stopping || released; });
+    }
     if (fault && fault->delay.count() > 0) {
       std::unique_lock lock(mutex);
       wake.wait_for(lock, fault->delay, [&] { return stopping; });
@@ -312,6 +320,12 @@ struct StandIn::State {
       logFile << entry.method << ' ' << entry.target;
       if (!entry.filename.empty()) logFile << ' ' << entry.filename;
       logFile << std::endl;
+    }
+    if (timesFile.is_open()) {
+      const auto since = std::chrono::system_clock::now().time_since_epoch();
+      const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+      timesFile << micros / 1000000 << '.' << std::setw(6) << std::setfill('0') << micros % 1000000 << std::setfill(' ')
+                << ' ' << entry.method << ' ' << entry.target << std::endl;
     }
     log.push_back(std::move(entry));
 
@@ -653,6 +667,10 @@ StandIn::StandIn(Options options) : state_(std::make_unique<State>()) {
     state.logFile.open(state.options.logFile, std::ios::app);
     if (!state.logFile) throw std::runtime_error("the stand-in could not open its log " + state.options.logFile);
   }
+  if (!state.options.timesFile.empty()) {
+    state.timesFile.open(state.options.timesFile, std::ios::app);
+    if (!state.timesFile) throw std::runtime_error("the stand-in could not open " + state.options.timesFile);
+  }
   state.http = state.options.tls
                    ? std::make_unique<httplib::SSLServer>((std::string(tessalo_standin_data) + "/self-signed.pem").c_str(),
                                                           (std::string(tessalo_standin_data) + "/self-signed.key").c_str())
@@ -843,6 +861,14 @@ std::optional<std::string> StandIn::media(const std::string& sha256) const {
 void StandIn::inject(Fault fault) {
   std::lock_guard lock(state_->mutex);
   state_->faults.push_back(std::move(fault));
+}
+
+void StandIn::release() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+  }
+  state_->wake.notify_all();
 }
 
 void StandIn::clearFaults() {

@@ -23,6 +23,9 @@ class StandIn {
     int port = 0;        // 0: any free port
     bool tls = false;    // https with a self-signed certificate no client should trust
     std::string logFile = {};  // when set, each request's method and target are appended as it arrives
+    // When set, each request's arrival time (seconds since 1970), method and target are appended:
+    // the times a walk measures intervals by, free of how late it gets to look.
+    std::string timesFile = {};
     std::string updatesDir = {};  // when set, GET "/updates/<name>" answers with that file of the folder
   };
 
@@ -50,6 +53,9 @@ class StandIn {
     bool drop = false;           // close the connection in the middle of the answer
     int uses = -1;
     bool dropAfterHandling = false;  // do the work of the request, then lose the answer
+    // Hold the request until release(), then go on as above: a request kept in flight for as
+    // long as the test needs, however slow the machine.
+    bool held = false;
   };
 
   // What the service does with an import: the statuses its record goes through, one per read.
@@ -116,6 +122,8 @@ class StandIn {
   // Fault injection.
   void inject(Fault fault);
   void clearFaults();
+  // Lets every held request go on, and those held later too.
+  void release();
 
   std::vector<LoggedRequest> requests() const;
   void clearLog();

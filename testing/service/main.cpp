@@ -1,13 +1,14 @@
 // tessalo-standin: the stand-in web service as a program, for trying the application by hand and
 // for walks.
 //   tessalo-standin [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] [--log FILE]
-//                   [--updates DIR] [--recording NAME FILE]... [--import-deck NAME]
+//                   [--times FILE] [--updates DIR] [--recording NAME FILE]... [--import-deck NAME]
 // Serves on 127.0.0.1 until interrupted. The account (default demo@example.com / demo) starts with
 // one deck of two cards and may fix note fields, or with the collection in FILE: the service's
 // collection members ("config", "decks", "cards", "seeds", "can_fix"), its answers as "events"
 // (tessalo-shots --write-fixture F --collection FILE writes one) and, optionally, the fields of
 // fixable notes as "notes" (note id -> field key -> text). --log appends each request's
-// method and target to FILE as it arrives. --updates serves the files of DIR under "/updates/".
+// method and target to FILE as it arrives; --times appends the same with its arrival time in
+// seconds since 1970 in front. --updates serves the files of DIR under "/updates/".
 // --recording serves FILE's bytes at "audio/NAME". --import-deck NAME makes every upload's import
 // read twice and then finish, adding a deck NAME of two cards to the account.
 #include "StandIn.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
       collectionFile = argv[++i];
     } else if (flag == "--log" && i + 1 < argc) {
       options.logFile = argv[++i];
+    } else if (flag == "--times" && i + 1 < argc) {
+      options.timesFile = argv[++i];
     } else if (flag == "--updates" && i + 1 < argc) {
       options.updatesDir = argv[++i];
     } else if (flag == "--recording" && i + 2 < argc) {
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--port N] [--prefix /path] [--account EMAIL PASSWORD] [--collection FILE] "
-                   "[--log FILE] [--updates DIR] [--recording NAME FILE]... [--import-deck NAME]\n",
+                   "[--log FILE] [--times FILE] [--updates DIR] [--recording NAME FILE]... [--import-deck NAME]\n",
                    argv[0]);
       return 2;
     }

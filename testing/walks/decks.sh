@@ -5,9 +5,7 @@
 walk_begin "$0" "$@"
 
 title="tessalo-shots: decks-list-empty"
-# The tool keeps its collection in a temporary folder: put that where the walk can read it.
-export TMPDIR=$WALK_TMP/tmp
-mkdir -p "$TMPDIR"
+# The tool keeps its collection in a temporary folder, which is the walk's own.
 walk_launch "$WALK_BUILD/client/tessalo-shots" --show --screen decks --state list-empty
 walk_wait_window "$title"
 walk_wait "item('walk.newDeck') is not None"

@@ -6,8 +6,7 @@ walk_begin "$0" "$@"
 . "$(dirname "$0")/editor-steps.bash"
 
 title="New Card"
-export TMPDIR=$WALK_TMP/tmp TESSALO_SHOTS_KEEP=1
-mkdir -p "$TMPDIR"
+export TESSALO_SHOTS_KEEP=1
 picture=$WALK_TMP/picture.png
 convert -size 300x200 xc:skyblue -fill seagreen -draw "rectangle 0,120 300,200" "$picture"
 xclip -selection clipboard -t image/png -i "$picture"

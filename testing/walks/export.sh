@@ -8,8 +8,6 @@
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-export TMPDIR=$WALK_TMP/tmp
-mkdir -p "$TMPDIR"
 "$WALK_BUILD/client/tessalo-shots" --write-fixture starter --data "$XDG_DATA_HOME/Tessalo" >/dev/null
 # The dialog opens in the home folder (there is no Documents folder here) with the deck's name.
 target=$HOME/capitals.apkg

@@ -5,12 +5,12 @@
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-export TMPDIR=$WALK_TMP/tmp
-mkdir -p "$TMPDIR" "$WALK_TMP/chosen"
+mkdir -p "$WALK_TMP/chosen"
 cp "$WALK_SOURCE/core/tests/data/anki/legacy.apkg" "$WALK_TMP/chosen/small.apkg"
 log=$WALK_TMP/requests.log
 "$WALK_BUILD/client/tessalo-shots" --write-fixture starter --collection "$WALK_TMP/starter.json"
-walk_standin --account ada@example.com pw --collection "$WALK_TMP/starter.json" --log "$log" --import-deck "Spanish Homes"
+walk_standin --account ada@example.com pw --collection "$WALK_TMP/starter.json" --log "$log" --times "$WALK_TMP/times" \
+  --import-deck "Spanish Homes"
 out=$(printf '%s\n' "signin $WALK_SERVICE_URL ada@example.com pw" |
   "$WALK_BUILD/client/tessalo-driver" --data "$WALK_TMP/driver" --keyring)
 grep -qx "signed in" <<<"$out" || walk_fail "the driver did not sign in: $out"
@@ -30,18 +30,12 @@ xdotool key Return
 walk_wait "item('walk.importSend') is not None and item('walk.importSend')['enabled']"
 walk_screenshot import-previewed
 
-# Each poll's arrival time, while the sheet follows the import.
-( while sleep 0.05; do
-    n=$(grep -c "^GET /api/v1/imports/" "$log" || true)
-    [[ $n != "${seen:-0}" ]] && { echo "$n $(date +%s.%N)" >>"$WALK_TMP/polls"; seen=$n; }
-  done ) &
-WALK_PIDS+=("$!")
 walk_click walk.importSend
 walk_wait "item('walk.importAnother') is not None"
 walk_screenshot import-finished
 
 grep -q "^POST /api/v1/imports" "$log" || walk_fail "no upload was sent"
-python3 - "$log" "$WALK_TMP/polls" <<'PY' || walk_fail "the requests were not as expected: $(cat "$log")"
+python3 - "$log" "$WALK_TMP/times" <<'PY' || walk_fail "the requests were not as expected: $(cat "$WALK_TMP/times")"
 import sys
 lines = [line.split()[:2] for line in open(sys.argv[1])]
 upload = lines.index(["POST", "/api/v1/imports"])
@@ -49,7 +43,9 @@ polls = [i for i, line in enumerate(lines) if line[0] == "GET" and line[1].start
 fetch = [i for i, line in enumerate(lines) if line == ["GET", "/api/v1/collection"] and i > upload]
 assert len(polls) == 2 and polls[0] > upload, polls
 assert fetch and fetch[0] > polls[-1], fetch
-times = [float(line.split()[1]) for line in open(sys.argv[2])]
+# The polls' arrival times at the service: a loaded machine only makes them later.
+times = [float(when) for when, method, target, *_ in (line.split() for line in open(sys.argv[2]))
+         if method == "GET" and target.startswith("/api/v1/imports/")]
 gaps = [b - a for a, b in zip(times, times[1:])]
 assert all(gap > 1.7 for gap in gaps), gaps
 PY

@@ -1,8 +1,9 @@
 # The walk harness: sourced by every testing/walks/<name>.sh, which then calls `walk_begin "$0" "$@"`.
 # walk_begin runs the script again inside Xvfb (1600x1000x24) and a private session bus with a
-# throwaway unlocked keyring, with its own HOME and XDG folders, the xcb platform and the software
-# Qt Quick backend. The applications it starts write TESSALO_WALK_REPORT (the walk probe), which
-# the helpers read to find windows and items named "walk.*". Screenshots go to build/walks/.
+# throwaway unlocked keyring, with its own HOME, XDG and temporary folders, the xcb platform and
+# the software Qt Quick backend. The applications it starts write TESSALO_WALK_REPORT (the walk
+# probe), which the helpers read to find windows and items named "walk.*". Screenshots go to
+# build/walks/.
 # A new testing/walks/<name>.sh is the ctest entry "walk.<name>" with no CMake edit:
 #   . "$(dirname "$0")/lib.sh"
 #   walk_begin "$0" "$@"
@@ -53,7 +54,10 @@ walk_begin() {
   trap walk_cleanup EXIT
   export HOME=$WALK_TMP/home XDG_DATA_HOME=$WALK_TMP/data XDG_CONFIG_HOME=$WALK_TMP/config
   export XDG_CACHE_HOME=$WALK_TMP/cache XDG_RUNTIME_DIR=$WALK_TMP/runtime
-  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$WALK_SHOTS"
+  # The programs' temporary files (exports, import copies, scratch homes) are the walk's own too:
+  # the system's temporary folder is shared with whatever else runs.
+  export TMPDIR=$WALK_TMP/tmp
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WALK_SHOTS"
   chmod 700 "$XDG_RUNTIME_DIR"
   # The keyring daemon stays with the session bus and ends with it.
   eval "$(echo -n walk | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true

@@ -5,8 +5,6 @@
 . "$(dirname "$0")/lib.sh"
 walk_begin "$0" "$@"
 
-export TMPDIR=$WALK_TMP/tmp
-mkdir -p "$TMPDIR"
 picture=$WALK_TMP/chosen-picture.png
 convert -size 300x200 xc:skyblue -fill seagreen -draw "rectangle 0,120 300,200" "$picture"
 

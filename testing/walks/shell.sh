@@ -21,17 +21,24 @@ for _ in $(seq 50); do recorded app.active "" && break; sleep 0.1; done
 recorded launch "" || walk_fail "no launch event"
 recorded app.active "" || walk_fail "no app.active event"
 
-started=$(date +%s%N)
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+started=$(now_ms)
 "$app" tessalo://settings/sync || walk_fail "the hand-over of a settings link failed"
-(( ($(date +%s%N) - started) / 1000000 < 3000 )) || walk_fail "the second launch did not end at once"
+handed_ms=$(( $(now_ms) - started ))
 walk_wait "item('walk.content')['text'] == 'settings'"
 walk_wait "item('walk.settingsPane')['text'].endswith('sync')"
 walk_screenshot shell-settings-sync
 recorded app "link: tessalo://settings/sync" || walk_fail "the link was not recorded"
 
 status=0
+started=$(now_ms)
 "$app" https://example.org/elsewhere || status=$?
+refused_ms=$(( $(now_ms) - started ))
 [[ $status == 2 ]] || walk_fail "a web address was not refused (exit $status)"
+# A refusal takes the hand-over's path (start, ask the running window, end on its answer): on a
+# busy machine both take longer, so the hand-over is measured against it, not against the clock.
+(( handed_ms < 3000 + 2 * refused_ms )) ||
+  walk_fail "the second launch did not end at once: ${handed_ms} ms, a refusal ${refused_ms} ms"
 recorded app "link: https://example.org/elsewhere" || walk_fail "the refused link was not recorded"
 
 walk_click walk.settingsDone

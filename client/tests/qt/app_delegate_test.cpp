@@ -8,6 +8,7 @@
 #include "ShellFixture.h"
 #include "updates/UpdateStatus.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -100,11 +101,17 @@ class AppDelegateTest : public QObject {
     Recorded recorded;
     AppDelegate delegate(hooks(recorded));
     int opened = 0;
-    delegate.openMainWindow = [&opened] { ++opened; };
+    qint64 openedAfterMs = -1;
+    QElapsedTimer launch;
+    launch.start();
+    delegate.openMainWindow = [&] {
+      ++opened;
+      openedAfterMs = launch.elapsed();
+    };
     delegate.finishLaunching();
-    QTest::qWait(AppDelegate::mainWindowCheckMs - 300);
-    QCOMPARE(opened, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(opened, 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened, 1, AppDelegate::mainWindowCheckMs + 5000);
+    // A busy machine may fire the check late, never early (a coarse timer by at most 5 %).
+    QVERIFY2(openedAfterMs >= AppDelegate::mainWindowCheckMs * 95 / 100, qPrintable(QString::number(openedAfterMs)));
     QVERIFY(recorded.events.contains(QStringLiteral("app: no main window at launch; opening one")));
   }
 
@@ -125,8 +132,7 @@ class AppDelegateTest : public QObject {
     delegate.showMain();
     QCOMPARE(opened, 1);
     delegate.finishLaunching();
-    QTest::qWait(AppDelegate::mainWindowCheckMs + 200);
-    QCOMPARE(opened, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(opened, 2, AppDelegate::mainWindowCheckMs + 5000);
   }
 
   void syncNowOnlySignedIn() {

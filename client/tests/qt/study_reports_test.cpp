@@ -53,6 +53,12 @@ class StudyReportsTest : public QObject {
     return boxes;
   }
 
+  int recordedCount(const QString& kind) const {
+    int count = 0;
+    for (const auto& event : harness->recorder.events()) count += event.kind == kind;
+    return count;
+  }
+
   static QStringList keys(const FixCardBoxesModel& boxes) {
     QStringList shown;
     for (const QVariant& box : boxes.boxes()) shown.append(box.toMap().value(u"key"_s).toString());
@@ -174,7 +180,8 @@ class StudyReportsTest : public QObject {
       sheet.reset();  // cancelled while the send is under way
       if (moveOn) row.setCardId(u"1b6f7c1e-2d3a-4c5b-8e9f-0a1b2c3d4e99"_s);
       QTRY_COMPARE(bodies("POST").size(), moveOn ? 2u : 1u);
-      QTest::qWait(500);
+      // The late answer has been handled, however long the machine took to deliver it.
+      QTRY_COMPARE(recordedCount(u"report.sent"_s), moveOn ? 2 : 1);
       QCOMPARE(row.line().isEmpty(), moveOn);
     }
   }
@@ -223,8 +230,8 @@ class StudyReportsTest : public QObject {
     QVERIFY(!boxes->statusFailed());
     boxes->endPauses();
     QTRY_COMPARE(bodies("PATCH").size(), 2u);
-    settleEvents();
-    QCOMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
+    // Saving… until the second field's answer is in, then the first field's failure again.
+    QTRY_COMPARE(boxes->status(), u"The server answered 500 Internal Server Error."_s);
     QVERIFY(boxes->statusFailed());
     boxes->edit(0, u"hablé"_s);
     boxes->endPauses();
@@ -235,7 +242,7 @@ class StudyReportsTest : public QObject {
   void keystrokeDuringASendWaitsForItsAnswer() {
     auto boxes = boxesOf(u"note-1"_s);
     QTRY_COMPARE(boxes->boxes().size(), 3);
-    service().inject(Fault{.method = "PATCH", .path = notePath, .delay = std::chrono::milliseconds(400), .uses = 1});
+    service().inject(Fault{.method = "PATCH", .path = notePath, .uses = 1, .held = true});
     boxes->edit(0, u"first"_s);
     boxes->endPauses();
     QTRY_COMPARE(bodies("PATCH").size(), 1u);
@@ -243,6 +250,7 @@ class StudyReportsTest : public QObject {
     boxes->endPauses();
     QTest::qWait(100);
     QCOMPARE(bodies("PATCH").size(), 1u);
+    service().release();
     QTRY_COMPARE(boxes->status(), u"Saved"_s);
     const auto sent = bodies("PATCH");
     QCOMPARE(sent.size(), 2u);
@@ -274,10 +282,13 @@ class StudyReportsTest : public QObject {
   }
 
   void newerLoadVoidsTheEarlier() {
-    service().inject(Fault{.method = "GET", .path = notePath, .delay = std::chrono::milliseconds(300), .uses = 1});
+    // Only the first note's load is held: the two loads may reach the service in either order.
+    service().inject(Fault{.method = "GET", .path = "/api/v1/notes/note-1/fix", .held = true});
     auto boxes = boxesOf(u"note-1"_s);
     boxes->setNoteId(u"note-2"_s);
-    QTest::qWait(600);
+    QTRY_COMPARE(keys(*boxes), QStringList{u"text"_s});
+    service().release();  // the earlier answer comes last
+    QTest::qWait(300);
     QCOMPARE(keys(*boxes), QStringList{u"text"_s});
   }
 

@@ -314,7 +314,9 @@ class StudySessionTest : public QObject {
     session->start();
     session->reveal();
     const QString file = bench.harness.path(u"collection.json"_s);
-    QFile::remove(file);
+    // The cards' own writes may still be under way: one finishing later would put the file back.
+    bench.store->flushSaves();
+    QVERIFY(QFile::remove(file));
     QVERIFY(QDir().mkpath(file));  // a folder where the file goes: the write fails
     session->record(3);
     bench.store->flushSaves();

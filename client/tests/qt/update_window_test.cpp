@@ -8,6 +8,7 @@
 #include "updates/UpdateViewModel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -417,10 +418,16 @@ class UpdateWindowTest : public QObject {
     const double now = SettingsUpdateResume::referenceSeconds(QDateTime::currentDateTimeUtc());
     writeReceipt(QByteArray("{\"pane\":\"sync\",\"writtenAt\":") + QByteArray::number(now - 2, 'f', 3) + '}');
     QString opened;
-    QVERIFY(SettingsUpdateResume::restore([&](const QString& word) { opened = word; }));
-    QTest::qWait(500);
-    QVERIFY(opened.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(opened, QStringLiteral("sync"), 2000);
+    qint64 openedAfterMs = -1;
+    QElapsedTimer restored;
+    restored.start();
+    QVERIFY(SettingsUpdateResume::restore([&](const QString& word) {
+      opened = word;
+      openedAfterMs = restored.elapsed();
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QStringLiteral("sync"), SettingsUpdateResume::openDelayMs + 5000);
+    // Late on a busy machine, never early (a coarse timer by at most 5 %).
+    QVERIFY2(openedAfterMs >= SettingsUpdateResume::openDelayMs * 95 / 100, qPrintable(QString::number(openedAfterMs)));
     QVERIFY(!SettingsUpdateResume::restore([&](const QString&) {}));
   }
 };
