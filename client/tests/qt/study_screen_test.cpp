@@ -236,15 +236,19 @@ class StudyScreenTest : public QObject {
     QQuickItem* line = item(u"walk.study.pronunciation"_s);
     QObject* guide = line->findChild<QObject*>(u"walk.study.guide"_s);
     QVERIFY(guide);
-    QTest::qWait(300);  // placed again once the line has risen into its place
+    const auto lineBoxNow = [line] { return line->mapRectToScene(QRectF(0, 0, line->width(), line->height())); };
+    const auto guideBoxNow = [&] {
+      return QRectF(lineBoxNow().topLeft() + QPointF(guide->property("x").toReal(), guide->property("y").toReal()),
+                    QSizeF(guide->property("width").toReal(), guide->property("height").toReal()));
+    };
+    // The line rises into its place after it opens, and the guide follows it; on a busy machine
+    // that takes as long as it takes.
+    QTRY_COMPARE(guide->property("side").toString(), side);
+    QTRY_COMPARE(guide->property("compact").toBool(), compact);
+    QTRY_VERIFY(!guideBoxNow().intersects(lineBoxNow()));
 
-    const QRectF lineBox = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
-    const QRectF guideBox(lineBox.topLeft() + QPointF(guide->property("x").toReal(), guide->property("y").toReal()),
-                          QSizeF(guide->property("width").toReal(), guide->property("height").toReal()));
+    const QRectF guideBox = guideBoxNow();
     QVERIFY2(guideBox.top() >= 0 && guideBox.bottom() <= height, qPrintable(u"%1..%2"_s.arg(guideBox.top()).arg(guideBox.bottom())));
-    QCOMPARE(guide->property("side").toString(), side);
-    QCOMPARE(guide->property("compact").toBool(), compact);
-    QVERIFY(!guideBox.intersects(lineBox));
 
     QQuickItem* list = item(u"guideList"_s);
     QVERIFY(list);
