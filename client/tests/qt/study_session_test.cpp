@@ -56,6 +56,15 @@ struct Bench {
     }
   }
 
+  // Puts a folder where the collection file goes, so that the next write fails; answers its path.
+  // The cards' own writes may still be under way: one finishing later would put the file back.
+  QString blockCollectionFile() {
+    const QString file = harness.path(u"collection.json"_s);
+    store->flushSaves();
+    if (!QFile::remove(file) || !QDir().mkpath(file)) return {};
+    return file;
+  }
+
   std::unique_ptr<StudySession> session(const QStringList& priorities = {}) {
     StudyServices services;
     services.nowMs = [this] { return harness.clockMs; };
@@ -313,11 +322,8 @@ class StudySessionTest : public QObject {
     auto session = bench.session();
     session->start();
     session->reveal();
-    const QString file = bench.harness.path(u"collection.json"_s);
-    // The cards' own writes may still be under way: one finishing later would put the file back.
-    bench.store->flushSaves();
-    QVERIFY(QFile::remove(file));
-    QVERIFY(QDir().mkpath(file));  // a folder where the file goes: the write fails
+    const QString file = bench.blockCollectionFile();
+    QVERIFY(!file.isEmpty());
     session->record(3);
     bench.store->flushSaves();
     settleEvents();
@@ -498,9 +504,8 @@ class StudySessionTest : public QObject {
     auto session = bench.session();
     session->start();
     session->reveal();
-    const QString file = bench.harness.path(u"collection.json"_s);
-    QFile::remove(file);
-    QVERIFY(QDir().mkpath(file));
+    const QString file = bench.blockCollectionFile();
+    QVERIFY(!file.isEmpty());
     session->record(3);
     bench.store->flushSaves();
     QVERIFY(!session->notSaved().isEmpty());
